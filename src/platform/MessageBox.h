@@ -1,0 +1,30 @@
+#pragma once
+// Message boxes, in place of AfxMessageBox: one service that the command line prints to,
+// the dialog shows and the tests record.
+
+#include "platform/Text.h"
+
+enum : unsigned {
+  MB_OK = 0x0,
+  MB_YESNO = 0x4,
+  MB_ICONSTOP = 0x10,
+  MB_ICONERROR = 0x10,
+  MB_ICONINFORMATION = 0x40,
+  MB_RIGHT = 0x80000,
+  MB_RTLREADING = 0x100000,
+};
+
+enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
+
+class MessageService {
+ public:
+  virtual ~MessageService() = default;
+  // Shows the text; returns the button chosen (IDOK, or IDYES / IDNO for MB_YESNO).
+  virtual int Show(const CString& text, unsigned flags) = 0;
+};
+
+// Installs the service that AfxMessageBox uses; returns the one it replaces.
+MessageService* SetMessageService(MessageService* service);
+
+// Shows a message through the installed service. Without one, answers IDNO / IDOK.
+int AfxMessageBox(const CString& text, unsigned flags, unsigned helpContext = 0);

@@ -1,0 +1,217 @@
+#include "platform/SourceDatabase.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <utility>
+
+CDBException::CDBException(Kind kind, CString message)
+    : m_nRetCode(kind), m_strError(std::move(message)), m_utf8(ToUtf8(m_strError)) {}
+
+namespace {
+
+char16_t SimpleLower(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) return c;
+  wint_t lower = towlower_l(c, utf8);
+  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
+}
+
+// --- tables held in memory ---
+
+class MemoryReader : public SourceTableReader {
+ public:
+  explicit MemoryReader(const MemoryTable& table) : m_table(table) {}
+  const CString& TableName() const override { return m_table.name; }
+  const std::vector<CString>& Columns() const override { return m_table.columns; }
+  bool Next(SourceRow& row) override {
+    if (m_next >= m_table.rows.size()) return false;
+    row = m_table.rows[m_next++];
+    row.resize(m_table.columns.size());
+    return true;
+  }
+
+ private:
+  const MemoryTable& m_table;
+  std::size_t m_next = 0;
+};
+
+class MemorySource : public SourceBackend {
+ public:
+  explicit MemorySource(std::vector<MemoryTable> tables) : m_tables(std::move(tables)) {}
+  std::vector<SourceTableInfo> Tables() override {
+    std::vector<SourceTableInfo> infos;
+    for (const MemoryTable& t : m_tables) {
+      SourceTableInfo info{t.name, {}};
+      for (const CString& c : t.columns) info.columns.push_back({c, "TEXT"});
+      infos.push_back(std::move(info));
+    }
+    return infos;
+  }
+  std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
+    for (const MemoryTable& t : m_tables)
+      if (AccessTextEquals(t.name, name)) return std::make_unique<MemoryReader>(t);
+    throw CDBException(CDBException::kMissingTable,
+                       u"The table '" + name + u"' does not exist in the old database.");
+  }
+
+ private:
+  std::vector<MemoryTable> m_tables;
+};
+
+// Parses "SELECT * FROM <table>[ WHERE <column>='<text>']". Returns false for any other form.
+bool ParseQuery(const CString& sql, CString& table, CString& column, CString& value,
+                bool& filtered) {
+  const std::u16string_view prefix = u"SELECT * FROM ";
+  if (sql.compare(0, prefix.size(), prefix) != 0) return false;
+  CString rest = sql.substr(prefix.size());
+  const std::u16string_view where = u" WHERE ";
+  std::size_t w = rest.find(where);
+  filtered = w != CString::npos;
+  if (!filtered) {
+    table = rest;
+    return !table.empty();
+  }
+  table = rest.substr(0, w);
+  CString cond = rest.substr(w + where.size());
+  std::size_t eq = cond.find(u"='");
+  if (table.empty() || eq == CString::npos || eq == 0 || cond.size() < eq + 3 || cond.back() != u'\'')
+    return false;
+  column = cond.substr(0, eq);
+  CString quoted = cond.substr(eq + 2, cond.size() - eq - 3);
+  value.clear();
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == u'\'') {
+      if (i + 1 >= quoted.size() || quoted[i + 1] != u'\'') return false;  // a lone quote
+      ++i;
+    }
+    value += quoted[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AccessTextEquals(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && SimpleLower(a[i]) != SimpleLower(b[i])) return false;
+  return true;
+}
+
+std::unique_ptr<SourceBackend> MakeMemorySource(std::vector<MemoryTable> tables) {
+  return std::make_unique<MemorySource>(std::move(tables));
+}
+
+// --- CDatabase ---
+
+void CDatabase::Open(const CString& path) {
+  Close();
+  m_backend = OpenAccessFile(path);
+}
+
+void CDatabase::Open(std::unique_ptr<SourceBackend> backend) {
+  Close();
+  m_backend = std::move(backend);
+}
+
+void CDatabase::Close() {
+  m_backend.reset();
+}
+
+SourceBackend& CDatabase::Backend() {
+  if (!m_backend) throw CDBException(CDBException::kCannotOpen, u"The old database is not open.");
+  return *m_backend;
+}
+
+void CDatabase::CountRow(const CString& table) {
+  TableCount* count = nullptr;
+  for (TableCount& c : m_rowsRead)
+    if (c.table == table) count = &c;
+  if (count == nullptr) count = &m_rowsRead.emplace_back(TableCount{table, 0});
+  ++count->rowsRead;
+  if (m_onRow) m_onRow(table, count->rowsRead);
+}
+
+// --- CRecordset ---
+
+void CRecordset::Open(const CString& sql) {
+  Close();
+  CString table, column, value;
+  bool filtered = false;
+  if (!ParseQuery(sql, table, column, value, filtered))
+    throw CDBException(CDBException::kBadQuery, u"The query cannot be evaluated: " + sql);
+  m_reader = m_pDatabase->Backend().OpenTable(table);
+  m_table = m_reader->TableName();
+  m_filterColumn.reset();
+  if (filtered) {
+    m_filterColumn = ColumnIndex(column);
+    m_filterValue = value;
+  }
+  m_movedFirst = false;
+  m_eof = false;
+  Fetch();
+  m_bof = m_eof;
+}
+
+bool CRecordset::IsBOF() const { return m_bof; }
+
+bool CRecordset::IsEOF() const { return m_eof; }
+
+void CRecordset::MoveFirst() {
+  if (!m_reader) throw CDBException(CDBException::kBadQuery, u"The recordset is not open.");
+  if (m_movedFirst) {
+    // Positioned past the first row: read the table again from its start.
+    m_reader = m_pDatabase->Backend().OpenTable(m_table);
+    m_movedFirst = false;
+    m_eof = false;
+    Fetch();
+  }
+}
+
+void CRecordset::MoveNext() {
+  if (!m_reader || m_eof) throw CDBException(CDBException::kBadQuery, u"There is no next row.");
+  m_movedFirst = true;
+  Fetch();
+}
+
+void CRecordset::Fetch() {
+  while (m_reader->Next(m_row)) {
+    if (m_filterColumn) {
+      const SourceValue& v = m_row[*m_filterColumn];
+      if (!v || !AccessTextEquals(*v, m_filterValue)) continue;
+    }
+    m_pDatabase->CountRow(m_table);
+    return;
+  }
+  m_eof = true;
+  m_row.clear();
+}
+
+std::size_t CRecordset::ColumnIndex(const CString& column) const {
+  const std::vector<CString>& columns = m_reader->Columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == column) return i;
+  throw CDBException(CDBException::kMissingColumn, u"The column '" + column +
+                                                       u"' does not exist in the table '" +
+                                                       m_table + u"' of the old database.");
+}
+
+void CRecordset::GetFieldValue(const CString& column, CString& value) {
+  if (!m_reader || m_eof) throw CDBException(CDBException::kBadQuery, u"There is no current row.");
+  const SourceValue& v = m_row[ColumnIndex(column)];
+  value = v ? *v : CString();
+}
+
+bool CRecordset::IsFieldNull(const CString& column) {
+  if (!m_reader || m_eof) throw CDBException(CDBException::kBadQuery, u"There is no current row.");
+  return !m_row[ColumnIndex(column)].has_value();
+}
+
+void CRecordset::Close() {
+  m_reader.reset();
+  m_row.clear();
+  m_bof = m_eof = true;
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The version-1 database as the converters read it: CDatabase, CRecordset and CDBException
+// with the operations the converters rely on. Where the rows come from is a SourceBackend:
+// an Access file read through libmdb, or tables held in memory (tests).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Text.h"
+
+// The error every source operation raises.
+class CDBException : public std::exception {
+ public:
+  enum Kind {
+    kMissingTable = 1,   // the database lacks the table
+    kMissingColumn = 2,  // the table lacks the column
+    kBadQuery = 3,       // a query form the layer does not evaluate
+    kCannotOpen = 4,     // the file is absent, unreadable or not an Access database
+    kDamaged = 5,        // the file is damaged; the reading was stopped
+  };
+
+  CDBException(Kind kind, CString message);
+
+  // The message for the user, like CException::GetErrorMessage.
+  const CString& GetErrorMessage() const { return m_strError; }
+  const char* what() const noexcept override { return m_utf8.c_str(); }
+
+  Kind m_nRetCode;
+  CString m_strError;
+
+ private:
+  std::string m_utf8;
+};
+
+// One value of a row: nullopt for NULL.
+using SourceValue = std::optional<CString>;
+using SourceRow = std::vector<SourceValue>;
+
+// Rows of one table, read once from first to last.
+class SourceTableReader {
+ public:
+  virtual ~SourceTableReader() = default;
+  // The table's own name and its columns, in table order.
+  virtual const CString& TableName() const = 0;
+  virtual const std::vector<CString>& Columns() const = 0;
+  // Fills the next row; false when the rows are exhausted. Throws CDBException.
+  virtual bool Next(SourceRow& row) = 0;
+};
+
+struct SourceColumnInfo {
+  CString name;
+  std::string accessType;  // "LONG", "TEXT", "MEMO", ...
+};
+
+struct SourceTableInfo {
+  CString name;
+  std::vector<SourceColumnInfo> columns;
+};
+
+class SourceBackend {
+ public:
+  virtual ~SourceBackend() = default;
+  // The user tables in catalog order.
+  virtual std::vector<SourceTableInfo> Tables() = 0;
+  // Opens a table by name, letter case ignored as Access does; throws CDBException
+  // (kMissingTable) when there is none.
+  virtual std::unique_ptr<SourceTableReader> OpenTable(const CString& name) = 0;
+};
+
+// Tables held in memory, for tests and tools.
+struct MemoryTable {
+  CString name;
+  std::vector<CString> columns;
+  std::vector<SourceRow> rows;
+};
+std::unique_ptr<SourceBackend> MakeMemorySource(std::vector<MemoryTable> tables);
+
+// Opens an Access file read-only through libmdb. Throws CDBException (kCannotOpen, kDamaged).
+std::unique_ptr<SourceBackend> OpenAccessFile(const CString& path);
+
+class CDatabase {
+ public:
+  CDatabase() = default;
+  ~CDatabase() { Close(); }
+  CDatabase(const CDatabase&) = delete;
+  CDatabase& operator=(const CDatabase&) = delete;
+
+  // Opens the Access file at path, read-only. Throws CDBException when it cannot.
+  void Open(const CString& path);
+  // Takes an already opened backend (in-memory tables in tests).
+  void Open(std::unique_ptr<SourceBackend> backend);
+  bool IsOpen() const { return m_backend != nullptr; }
+  void Close();
+
+  SourceBackend& Backend();
+
+  // Rows read per table, in the order the tables were first opened.
+  struct TableCount {
+    CString table;
+    long long rowsRead = 0;
+  };
+  const std::vector<TableCount>& RowsRead() const { return m_rowsRead; }
+  // Called after every row a recordset moves to (the command line shows progress with it).
+  std::function<void(const CString& table, long long rowsRead)> m_onRow;
+
+ private:
+  friend class CRecordset;
+  void CountRow(const CString& table);
+
+  std::unique_ptr<SourceBackend> m_backend;
+  std::vector<TableCount> m_rowsRead;
+};
+
+class CRecordset {
+ public:
+  explicit CRecordset(CDatabase* database) : m_pDatabase(database) {}
+  ~CRecordset() { Close(); }
+  CRecordset(const CRecordset&) = delete;
+  CRecordset& operator=(const CRecordset&) = delete;
+
+  // "SELECT * FROM <table>" or "SELECT * FROM <table> WHERE <column>='<text>'" (doubled
+  // quotes inside the text stand for one). The condition compares as Access compares text:
+  // letter case ignored, everything else exact; a NULL never matches.
+  void Open(const CString& sql);
+  bool IsOpen() const { return m_reader != nullptr; }
+  bool IsBOF() const;
+  bool IsEOF() const;
+  void MoveFirst();
+  void MoveNext();
+  // The named column of the current row, matched exactly; NULL gives the empty text.
+  void GetFieldValue(const CString& column, CString& value);
+  // Whether the named column of the current row is NULL.
+  bool IsFieldNull(const CString& column);
+  void Close();
+
+ private:
+  std::size_t ColumnIndex(const CString& column) const;
+  void Fetch();  // reads the next matching row into m_row, or sets m_eof
+
+  CDatabase* m_pDatabase;
+  std::unique_ptr<SourceTableReader> m_reader;
+  CString m_table;
+  std::optional<std::size_t> m_filterColumn;
+  CString m_filterValue;
+  SourceRow m_row;
+  bool m_bof = true;
+  bool m_eof = true;
+  bool m_movedFirst = false;
+};
+
+// Access's text comparison: each UTF-16 unit by its simple lowercase mapping.
+bool AccessTextEquals(std::u16string_view a, std::u16string_view b);

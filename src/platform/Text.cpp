@@ -1,0 +1,189 @@
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+// The C locale, for number conversions that must not follow the process locale
+// (Qt sets the process locale from the environment).
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c;
+}
+
+class ScopedCLocale {
+ public:
+  ScopedCLocale() : m_old(uselocale(CLocale())) {}
+  ~ScopedCLocale() { uselocale(m_old); }
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+ private:
+  locale_t m_old;
+};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void AppendUtf16(CString& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+// The number a C conversion function could read: the leading white space skipped, then the
+// longest run of ASCII characters (no number contains anything else).
+std::string AsciiPrefix(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  std::string ascii;
+  for (; i < text.size() && text[i] > 0 && text[i] < 0x80; ++i) ascii += static_cast<char>(text[i]);
+  return ascii;
+}
+
+void AppendAscii(CString& out, const char* s) {
+  for (; *s; ++s) out += static_cast<char16_t>(static_cast<unsigned char>(*s));
+}
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+CString FromUtf8(std::string_view text) {
+  CString out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = extra >= 0 && i + extra < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      unsigned char cb = static_cast<unsigned char>(text[i + k]);
+      if ((cb & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (cb & 0x3F);
+    }
+    static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    AppendUtf16(out, cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+CString Format(std::u16string_view format, std::initializer_list<FormatArg> args) {
+  ScopedCLocale cLocale;
+  CString out;
+  auto next = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    char16_t c = format[i];
+    if (c != u'%') {
+      out += c;
+      continue;
+    }
+    // Copy the directive's flags, width and precision as ASCII for snprintf.
+    std::string spec = "%";
+    std::size_t j = i + 1;
+    while (j < format.size() && (format[j] == u'0' || format[j] == u'-' || format[j] == u'.' ||
+                                 (format[j] >= u'1' && format[j] <= u'9'))) {
+      spec += static_cast<char>(format[j]);
+      ++j;
+    }
+    if (j >= format.size()) {
+      out.append(format.substr(i));
+      break;
+    }
+    char16_t conv = format[j];
+    i = j;
+    if (conv == u'%') {
+      out += u'%';
+      continue;
+    }
+    if (next == args.end()) continue;
+    const FormatArg& arg = *next++;
+    char buf[512];
+    if (conv == u'd') {
+      spec += 'd';
+      std::snprintf(buf, sizeof buf, spec.c_str(), std::get<std::int32_t>(arg));
+      AppendAscii(out, buf);
+    } else if (conv == u'f') {
+      spec += 'f';
+      std::string big(std::snprintf(nullptr, 0, spec.c_str(), std::get<double>(arg)) + 1, '\0');
+      std::snprintf(big.data(), big.size(), spec.c_str(), std::get<double>(arg));
+      AppendAscii(out, big.c_str());
+    } else if (conv == u's') {
+      std::u16string_view s = std::get<std::u16string_view>(arg);
+      out.append(s.substr(0, s.find(u'\0')));
+    }
+  }
+  return out;
+}
+
+bool IsCSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+CString Trim(std::u16string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && IsCSpace(text[b])) ++b;
+  while (e > b && IsCSpace(text[e - 1])) --e;
+  return CString(text.substr(b, e - b));
+}
+
+std::int32_t TextToInt(std::u16string_view text) {
+  std::string ascii = AsciiPrefix(text);
+  long long v = std::strtoll(ascii.c_str(), nullptr, 10);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
+}
+
+double TextToReal(std::u16string_view text) {
+  ScopedCLocale cLocale;
+  std::string ascii = AsciiPrefix(text);
+  return std::strtod(ascii.c_str(), nullptr);
+}

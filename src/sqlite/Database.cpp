@@ -1,0 +1,92 @@
+#include "sqlite/Database.h"
+
+namespace SQLite {
+
+namespace {
+// A statement that keeps meeting schema changes is given up after this many preparations.
+constexpr int kMaxSchemaRetries = 16;
+}  // namespace
+
+UTF8MBSTR::UTF8MBSTR(const char16_t* text) {
+  if (text != nullptr) m_buffer = ToUtf8(std::u16string_view(text));
+}
+
+int Database::Open(const CString& path) {
+  Close();
+  UTF8MBSTR utf8(path);
+  int rc = sqlite3_open(utf8.Get(), &m_db);
+  if (rc != SQLITE_OK) m_lastErrorCode = rc;
+  return rc;
+}
+
+void Database::Close() {
+  if (m_db != nullptr) {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+  }
+}
+
+int Database::Execute(const CString& sql) {
+  if (!IsOpen()) {
+    m_lastErrorCode = SQLITE_ERROR;
+    ++m_refused;
+    return SQLITE_ERROR;
+  }
+  UTF8MBSTR utf8(sql);
+  char* error = nullptr;
+  int rc = sqlite3_exec(m_db, utf8.Get(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    m_lastErrorCode = rc;
+    ++m_refused;
+  }
+  sqlite3_free(error);
+  return rc;
+}
+
+int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
+  if (!IsOpen()) {
+    m_lastErrorCode = SQLITE_ERROR;
+    ++m_refused;
+    return SQLITE_ERROR;
+  }
+  UTF8MBSTR utf8(sql);
+  int rc = SQLITE_SCHEMA;
+  for (int round = 0; rc == SQLITE_SCHEMA && round < kMaxSchemaRetries; ++round) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare(m_db, utf8.Get(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      m_lastErrorCode = rc;
+      ++m_refused;
+      return rc;
+    }
+    sqlite3_bind_blob(stmt, 1, data, size, SQLITE_STATIC);
+    sqlite3_step(stmt);
+    rc = sqlite3_finalize(stmt);
+  }
+  if (rc != SQLITE_OK) ++m_refused;
+  return rc;
+}
+
+bool Database::BeginTransaction() {
+  if (!IsOpen()) {
+    m_lastErrorCode = SQLITE_ERROR;
+    return false;
+  }
+  m_lastErrorCode = Execute(u"BEGIN TRANSACTION");
+  return m_lastErrorCode == SQLITE_OK;
+}
+
+bool Database::CommitTransaction() {
+  if (!IsOpen()) {
+    m_lastErrorCode = SQLITE_ERROR;
+    return false;
+  }
+  m_lastErrorCode = Execute(u"COMMIT TRANSACTION");
+  return m_lastErrorCode == SQLITE_OK;
+}
+
+std::int64_t Database::LastInsertRowId() const {
+  return m_db == nullptr ? 0 : sqlite3_last_insert_rowid(m_db);
+}
+
+}  // namespace SQLite

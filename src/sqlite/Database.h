@@ -1,0 +1,56 @@
+#pragma once
+// A thin wrapper over the SQLite C library for the new database: statements go in as UTF-16
+// text, failures come back as SQLite result codes, and the connection remembers one code.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Text.h"
+
+namespace SQLite {
+
+// One text converted to zero-terminated UTF-8 for the length of one library call.
+class UTF8MBSTR {
+ public:
+  explicit UTF8MBSTR(const char16_t* text);
+  explicit UTF8MBSTR(const CString& text) : UTF8MBSTR(text.c_str()) {}
+  virtual ~UTF8MBSTR() = default;
+  const char* Get() const { return m_buffer.c_str(); }
+
+ private:
+  std::string m_buffer;
+};
+
+class Database {
+ public:
+  Database() = default;
+  virtual ~Database() { Close(); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens (creating when absent) the file read-write; 0 on success.
+  int Open(const CString& path);
+  void Close();
+  bool IsOpen() const { return m_db != nullptr; }
+
+  int Execute(const CString& sql);
+  // Runs sql once with the bytes bound to its parameter 1; the bytes are not copied.
+  int ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size);
+  bool BeginTransaction();
+  bool CommitTransaction();
+
+  std::int32_t LastErrorCode() const { return m_lastErrorCode; }
+  std::int64_t LastInsertRowId() const;
+
+  // How many statements Execute or ExecuteWithBlob saw fail on this object.
+  long long RefusedStatements() const { return m_refused; }
+
+ private:
+  sqlite3* m_db = nullptr;
+  std::int32_t m_lastErrorCode = 0;
+  long long m_refused = 0;
+};
+
+}  // namespace SQLite
