@@ -1,0 +1,23 @@
+// User-defined kinds of aliyah: TBtypealiot -> aliot_types. Kinds 1 to 8 are built in and not
+// copied; kind n from 9 up becomes row n - 8 (its aliyot carry n + 4).
+
+#include "engine/KolvexConvDlg.h"
+#include "engine/SourceReading.h"
+
+void CKolvexConvDlg::ConvertAliyaTypes(CDatabase& source, SQLite::Database& target) {
+  CRecordset recordset(&source);
+  recordset.Open(u"SELECT * FROM TBtypealiot");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString value;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", value);
+    const std::int32_t id = ToInt(value);
+    if (id > 8) {
+      ReadField(recordset, u"Ups", value);
+      target.Execute(Format(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')",
+                            {id - 8, EscapeQuotes(value)}));
+    }
+    recordset.MoveNext();
+  }
+  recordset.Close();
+}

@@ -1,0 +1,26 @@
+// Fee definitions: TBtarifdemihaver -> member_fees, each under its own number.
+
+#include "engine/KolvexConvDlg.h"
+#include "engine/SourceReading.h"
+
+void CKolvexConvDlg::ConvertMemberFees(CDatabase& source, SQLite::Database& target) {
+  CRecordset recordset(&source);
+  recordset.Open(u"SELECT * FROM TBtarifdemihaver");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString value;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", value);
+    const std::int32_t id = ToInt(value);
+    if (id > 0) {
+      ReadField(recordset, u"מחיר", value);
+      const double price = ToReal(value);
+      CString name;
+      ReadField(recordset, u"שם", name);
+      target.Execute(Format(u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
+                            u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
+                            {id, EscapeQuotes(name), price}));
+    }
+    recordset.MoveNext();
+  }
+  recordset.Close();
+}
