@@ -1,0 +1,43 @@
+#include "engine/KolvexConvDlg.h"
+#include "engine/SourceReading.h"
+
+namespace {
+// Kinds 1 to 8 are the built-in ones; a user kind n (from 9) is aliyah type row n - 8,
+// which the new program numbers 12 above its row.
+// The shift wraps at the 32-bit limit instead of overflowing.
+std::int32_t AliyaTypeNumber(std::int32_t kind) {
+  return kind <= 8 ? kind : static_cast<std::int32_t>(static_cast<std::uint32_t>(kind) + 4u);
+}
+}  // namespace
+
+// Aliyot keep their numbers; the unpaid donation recorded with an aliyah (a debt under the
+// donation's number) is linked to it.
+void CKolvexConvDlg::ConvertAliyot(CDatabase& source, SQLite::Database& target) {
+  CRecordset recordset(&source);
+  recordset.Open(u"SELECT * FROM TBaliot");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString value;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", value);
+    const std::int32_t id = ToInt(value);
+    ReadField(recordset, u"IDחבר", value);
+    const std::int32_t memberId = ToInt(value);
+    ReadField(recordset, u"עליהID", value);
+    const std::int32_t type = AliyaTypeNumber(ToInt(value));
+    ReadField(recordset, u"IDתרומה", value);
+    const std::int32_t donationId = ToInt(value);
+    ReadField(recordset, u"תאריך", value);
+    const SourceDate date = ParseSourceDate(value);
+    CString comment;
+    ReadField(recordset, u"הערה", comment);
+
+    target.Execute(Format(
+        u"INSERT INTO aliot (id, member_id, type, date, comment) "
+        u"VALUES(%d, %d, %d, '%0.4d-%0.2d-%0.2d', '%s')",
+        {id, memberId, type, date.year, std::int32_t{date.month}, std::int32_t{date.day},
+         EscapeQuotes(comment)}));
+    target.Execute(Format(u"UPDATE debts SET alia_id=%d WHERE id=%d", {id, donationId}));
+    recordset.MoveNext();
+  }
+  recordset.Close();
+}

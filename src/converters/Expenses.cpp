@@ -1,0 +1,34 @@
+#include "engine/KolvexConvDlg.h"
+#include "engine/SourceReading.h"
+
+// Expenses keep their numbers; the kind word picks expense kind 1 or 2 of the seed rows.
+void CKolvexConvDlg::ConvertExpenses(CDatabase& source, SQLite::Database& target) {
+  CRecordset recordset(&source);
+  recordset.Open(u"SELECT * FROM TBhothahot");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString value;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", value);
+    const std::int32_t id = ToInt(value);
+    ReadField(recordset, u"typ", value);
+    const std::int32_t type = value == u"הוצאה" ? 1 : 2;
+    CString description;
+    ReadField(recordset, u"תיאור", description);
+    ReadField(recordset, u"סכום", value);
+    const double amount = ToReal(value);
+    CString reference;
+    ReadField(recordset, u"אסמכתא", reference);
+    ReadField(recordset, u"תאריך_תשלום", value);
+    const SourceDate date = ParseSourceDate(value);
+    ReadField(recordset, u"בנק", value);
+    const std::int32_t bankId = ToFlag(value) != 0 ? 1 : -1;
+
+    target.Execute(Format(
+        u"INSERT INTO expenses (id, amount, comment, date, type, bank_id, reference) "
+        u"VALUES(%d, %f, '%s', '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
+        {id, amount, EscapeQuotes(description), date.year, std::int32_t{date.month},
+         std::int32_t{date.day}, type, bankId, EscapeQuotes(reference)}));
+    recordset.MoveNext();
+  }
+  recordset.Close();
+}

@@ -1,0 +1,36 @@
+#include "engine/KolvexConvDlg.h"
+#include "engine/SourceReading.h"
+
+// Receipts keep their numbers: the credits link to them by number afterwards.
+void CKolvexConvDlg::ConvertReceipts(CDatabase& source, SQLite::Database& target) {
+  CRecordset recordset(&source);
+  recordset.Open(u"SELECT * FROM TBkabalot");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString value;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", value);
+    const std::int32_t id = ToInt(value);
+    ReadField(recordset, u"תאריך", value);
+    const SourceDate date = ParseSourceDate(value);
+    ReadField(recordset, u"IDחבר", value);
+    const std::int32_t memberId = ToInt(value);
+    ReadField(recordset, u"סכום", value);
+    const double amount = ToReal(value);
+    ReadField(recordset, u"מקור", value);
+    const std::int32_t printed = ToFlag(value);
+    ReadField(recordset, u"בוטל", value);
+    const std::int32_t cancelled = ToFlag(value);
+    CString paidFor;
+    ReadField(recordset, u"עבור", paidFor);
+    CString madeOutTo;
+    ReadField(recordset, u"לכבוד", madeOutTo);
+
+    target.Execute(Format(
+        u"INSERT INTO receipts (id, member_id, amount, printed, cancelled, date, comment, fname) "
+        u"VALUES(%d, %d, %f, %d, %d,'%0.4d-%0.2d-%0.2d', '%s', '%s')",
+        {id, memberId, amount, printed, cancelled, date.year, std::int32_t{date.month},
+         std::int32_t{date.day}, EscapeQuotes(paidFor), EscapeQuotes(madeOutTo)}));
+    recordset.MoveNext();
+  }
+  recordset.Close();
+}

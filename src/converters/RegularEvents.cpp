@@ -1,0 +1,29 @@
+#include "engine/KolvexConvDlg.h"
+#include "engine/SourceReading.h"
+
+// Each regular event becomes two settings, its name and its time, keyed by its position
+// (the source number less one); a later row with the same number overwrites them.
+void CKolvexConvDlg::ConvertRegularEvents(CDatabase& source, SQLite::Database& target) {
+  CRecordset recordset(&source);
+  recordset.Open(u"SELECT * FROM TBeroeimkvoeim");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString value;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", value);
+    // Wraps at the 32-bit limit instead of overflowing.
+    const auto position = static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt(value)) - 1u);
+    CString event;
+    ReadField(recordset, u"אירוע", event);
+    CString time;
+    ReadField(recordset, u"זמן", time);
+
+    target.Execute(
+        Format(u"REPLACE INTO settings (name, value) VALUES('regular_event_%d', '%s')",
+               {position, EscapeQuotes(event)}));
+    target.Execute(
+        Format(u"REPLACE INTO settings (name, value) VALUES('regular_event_t%d', '%s')",
+               {position, EscapeQuotes(time)}));
+    recordset.MoveNext();
+  }
+  recordset.Close();
+}
