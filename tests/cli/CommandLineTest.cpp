@@ -1,0 +1,122 @@
+// The command line, run as a user runs it: the real program on real files.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int exitCode;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs kolvexconv with the arguments, without a terminal.
+Result Run(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " </dev/null >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
+}
+
+TEST(CommandLine, ConvertsAndReports) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "out");
+  Result r = Run(dir, {"--lang", "en", "--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Database convereted successfully!"), std::string::npos);
+  EXPECT_NE(r.out.find("TBmitpall: "), std::string::npos);  // the summary
+
+  nlohmann::json report = LoadJson(dir / "report.json");
+  EXPECT_EQ(report["outcome"], "success");
+  EXPECT_EQ(report["counters"], (nlohmann::json{{"final_db_error_code", 0}, {"member_row_errors", 0},
+                                                {"letter_body_errors", 0}}));
+  EXPECT_GT(report["refused_statements"].get<int>(), 0);
+  EXPECT_EQ(report["tables"].size(), 12u);
+  EXPECT_EQ(report["tables"][0]["source"], "TBmitpall");
+  EXPECT_EQ(report["target"], (dir.Path() / "out" / "Kolvex2.dat").string());
+  EXPECT_TRUE(report["backup"].is_null());
+  EXPECT_EQ(report["message"].get<std::string>().rfind("Database convereted successfully!", 0), 0u);
+
+  // Again into the same folder: without a terminal and without --yes nothing is touched.
+  r = Run(dir, {"--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--yes"), std::string::npos);
+  EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "refused");
+  EXPECT_FALSE(fs::exists(dir.Path() / "out" / "Kolvex2.dat.bak"));
+
+  r = Run(dir, {"--yes", "--quiet", "--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
+  EXPECT_EQ(LoadJson(dir / "report.json")["backup"], (dir.Path() / "out" / "Kolvex2.dat.bak").string());
+  EXPECT_TRUE(fs::exists(dir.Path() / "out" / "Kolvex2.dat.bak"));
+}
+
+TEST(CommandLine, ExitCodes) {
+  TempDir dir;
+  std::ofstream(dir / "text.mdb") << "not an Access file";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string outcome;  // empty: no report expected
+  } cases[] = {
+      {{TestData("v1-members-missing-obligation-column.mdb"), dir.Path().string()}, 1, "errors"},
+      {{"", dir.Path().string()}, 2, "refused"},
+      {{dir / "missing.mdb", dir.Path().string()}, 2, "refused"},
+      {{TestData("v1-sample.mdb"), dir / "missing"}, 2, "refused"},
+      {{"--lang", "fr", TestData("v1-sample.mdb"), dir.Path().string()}, 2, ""},
+      {{"--yes", "--no", TestData("v1-sample.mdb"), dir.Path().string()}, 2, ""},
+      {{TestData("v1-sample.mdb")}, 2, ""},
+      {{dir / "text.mdb", dir.Path().string()}, 3, "failed"},
+      {{TestData("damaged/nullderef_map_find_next_jet3.mdb"), dir.Path().string()}, 3, "failed"},
+      {{TestData("v1-no-table-TBdoc.mdb"), dir.Path().string()}, 4, "aborted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    fs::remove(dir / "report.json");
+    fs::remove(dir / "Kolvex2.dat");
+    std::vector<std::string> args = {"--yes", "--report", dir / "report.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(dir, args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    if (c.outcome.empty()) {
+      EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    } else {
+      EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], c.outcome);
+    }
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  TempDir dir;
+  Result r = Run(dir, {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("Exit codes"), std::string::npos);
+  r = Run(dir, {"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("kolvexconv ", 0), 0u);
+}
+
+}  // namespace

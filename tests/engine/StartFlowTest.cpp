@@ -1,0 +1,223 @@
+// The Start button's flow on real files: path checks, the backup chain, the run and its outcome.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "engine/ErrorCounters.h"
+#include "engine/KolvexConvDlg.h"
+#include "platform/Dispatch.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSuccessHe = "מסד הנתונים הומר בהצלחה!";
+const unsigned kHebrewInfo = MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+struct StartFlow {
+  RecordingMessages messages;
+  CKolvexConvDlg dlg;
+  explicit StartFlow(bool english = false) : dlg(english) {}
+  void Start(const std::string& source, const std::string& folder) {
+    dlg.SetDlgItemText(IDC_SOURCE_PATH, U(source));
+    dlg.SetDlgItemText(IDC_TARGET_FOLDER, U(folder));
+    DispatchCommand([&] { dlg.OnStart(); });
+  }
+};
+
+TEST(StartFlow, PathsAreCheckedInOrder) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "folder");
+  const std::string sample = TestData("v1-sample.mdb");
+  struct Case {
+    std::string source, folder;
+    bool english;
+    std::string message;
+    unsigned flags;
+  } cases[] = {
+      {"", dir / "folder", true, "You must choose source database AND target folder!", MB_ICONINFORMATION},
+      {sample, " \t ", false, "אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!", kHebrewInfo},
+      // The empty box is reported before anything is looked up.
+      {dir / "missing.mdb", "", true, "You must choose source database AND target folder!", MB_ICONINFORMATION},
+      {dir / "missing.mdb", dir / "folder", false, "אין אפשרות למצוא את מסד הנתונים!", kHebrewInfo},
+      {dir / "folder", dir / "folder", true, "Database is not found!", MB_ICONINFORMATION},
+      {sample, dir / "nowhere", true, "Target folder does not exist!", MB_ICONINFORMATION},
+      {sample, sample, false, "תיקית היעד אינה קיימת!", kHebrewInfo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " | " + c.folder);
+    StartFlow flow(c.english);
+    flow.Start(c.source, c.folder);
+    ASSERT_EQ(flow.messages.messages.size(), 1u);
+    EXPECT_EQ(flow.messages.messages[0].text, c.message);
+    EXPECT_EQ(flow.messages.messages[0].flags, c.flags);
+    EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kRefused);
+  }
+  EXPECT_FALSE(fs::exists(dir.Path() / "folder" / "Kolvex2.dat"));
+}
+
+TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
+  TempDir dir;
+  const std::string sample = TestData("v1-sample.mdb");
+  const std::string before = ReadBytes(sample);
+  const auto mtime = fs::last_write_time(sample);
+
+  StartFlow flow;
+  flow.Start("  " + sample + "\t", " " + dir.Path().string() + "//\\\\ \n");
+  const CKolvexConvDlg::LastRun& run = flow.dlg.GetLastRun();
+  EXPECT_EQ(U8(run.targetPath), dir.Path().string() + "/Kolvex2.dat");
+  ASSERT_EQ(flow.messages.messages.size(), 1u);
+  // The sample holds repeated numbers (a fee, a letter subject ...): the note tells them.
+  ASSERT_GT(run.refusedStatements, 0);
+  EXPECT_EQ(flow.messages.messages[0].text,
+            kSuccessHe + "\nשים לב: " + std::to_string(run.refusedStatements) +
+                " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים).");
+  EXPECT_EQ(flow.messages.messages[0].flags, kHebrewInfo);
+  EXPECT_EQ(run.outcome, CKolvexConvDlg::Outcome::kSuccess);
+
+  const std::string target = dir / "Kolvex2.dat";
+  EXPECT_EQ(QueryRows(target, "select value from settings where name='dbver'"), (Rows{{Cell("16")}}));
+  EXPECT_EQ(QueryRows(target, "select value from settings where name='Kolvex2Settings'"),
+            (Rows{{Cell("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><Kolvex2Settings>"
+                        "<FeesRemind Type=\"Boolean\">True</FeesRemind></Kolvex2Settings>")}}));
+  EXPECT_EQ(QueryRows(target, "select id, name, init_amount from bank_accounts"),
+            (Rows{{Cell("1"), Cell("בנק"), Cell("0")}}));
+  EXPECT_EQ(QueryRows(target, "select id, name from expense_types where id <= 2 order by id"),
+            (Rows{{Cell("1"), Cell("הוצאה")}, {Cell("2"), Cell("השקעה")}}));
+  for (const char* empty : {"fee_charges", "ltm_locations", "providers", "comments_history"})
+    EXPECT_TRUE(QueryRows(target, std::string("select * from ") + empty).empty()) << empty;
+  EXPECT_FALSE(QueryRows(target, "select * from member_fees").empty());
+
+  // Every source table was read, and the source file is untouched.
+  EXPECT_EQ(run.rowsRead.size(), 12u);
+  EXPECT_EQ(ReadBytes(sample), before);
+  EXPECT_EQ(fs::last_write_time(sample), mtime);
+}
+
+TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
+  TempDir dir;
+  const std::string sample = TestData("v1-sample.mdb");
+  const std::string target = dir / "Kolvex2.dat";
+  WriteText(target, "old target");
+  WriteText(target + ".bak", "older");
+
+  // No: nothing changes and nothing more is said.
+  StartFlow no(true);
+  no.messages.answers = {IDNO};
+  no.Start(sample, dir.Path().string());
+  ASSERT_EQ(no.messages.messages.size(), 1u);
+  EXPECT_EQ(no.messages.messages[0].text,
+            "There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to overwrite it?.");
+  EXPECT_EQ(no.messages.messages[0].flags, MB_ICONINFORMATION | MB_YESNO);
+  EXPECT_EQ(ReadBytes(target), "old target");
+  EXPECT_FALSE(fs::exists(target + ".bak~"));
+
+  // Yes, twice: ".bak" is taken, so ".bak~", then ".bak~~".
+  for (const std::string& expected : {target + ".bak~", target + ".bak~~"}) {
+    StartFlow yes;
+    yes.messages.answers = {IDYES};
+    yes.Start(sample, dir.Path().string());
+    EXPECT_EQ(yes.messages.messages[0].flags, kHebrewInfo | MB_YESNO);
+    EXPECT_EQ(U8(*yes.dlg.GetLastRun().backupPath), expected);
+    EXPECT_EQ(yes.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kSuccess);
+  }
+  EXPECT_EQ(ReadBytes(target + ".bak"), "older");
+  EXPECT_EQ(ReadBytes(target + ".bak~"), "old target");
+  EXPECT_FALSE(QueryRows(target + ".bak~~", "select * from members").empty());
+}
+
+TEST(StartFlow, FolderNamedLikeTheTargetFailsTheRun) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "Kolvex2.dat");
+  StartFlow flow;
+  flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
+  ASSERT_EQ(flow.messages.messages.size(), 1u);  // no question
+  EXPECT_EQ(flow.messages.messages[0].text, "אירעה שגיאה במהלך המרת מסד הנתונים.");
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONERROR);
+  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kFailed);
+}
+
+TEST(StartFlow, UnreadableSourceShowsItsErrorThenTheRunFailed) {
+  TempDir dir;
+  WriteText(dir / "not-access.mdb", "this is not an Access database");
+  fs::create_directory(dir.Path() / "out");
+  StartFlow flow(true);
+  flow.Start(dir / "not-access.mdb", dir / "out");
+  ASSERT_EQ(flow.messages.messages.size(), 2u);
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONERROR);
+  EXPECT_FALSE(flow.messages.messages[0].text.empty());
+  EXPECT_EQ(flow.messages.messages[1].text, "An error occurred while trying to convert the database.");
+  EXPECT_EQ(flow.messages.messages[1].flags, MB_ICONINFORMATION);
+}
+
+TEST(StartFlow, MissingTableStopsTheRunAndLeavesEmptyTables) {
+  TempDir dir;
+  StartFlow flow(true);
+  flow.Start(TestData("v1-no-table-TBdoc.mdb"), dir.Path().string());
+  ASSERT_EQ(flow.messages.messages.size(), 1u);
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONSTOP);
+  EXPECT_NE(flow.messages.messages[0].text.find("TBdoc"), std::string::npos);
+  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kAborted);
+  const std::string target = dir / "Kolvex2.dat";
+  EXPECT_EQ(QueryRows(target, "select count(*) from sqlite_master where type='table'"),
+            (Rows{{Cell("21")}}));
+  EXPECT_TRUE(QueryRows(target, "select * from members").empty());
+  EXPECT_TRUE(QueryRows(target, "select * from settings").empty());
+}
+
+TEST(StartFlow, CountersStartAfreshEveryRun) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "a");
+  fs::create_directory(dir.Path() / "b");
+  StartFlow flow(true);
+  flow.Start(TestData("v1-members-missing-obligation-column.mdb"), dir / "a");
+  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kErrors);
+  ASSERT_GT(ErrorCounters::MemberRowErrors, 0);
+  EXPECT_EQ(flow.messages.messages.back().text.rfind(
+                "Errors to report: 0, " + std::to_string(ErrorCounters::MemberRowErrors) +
+                    ", 0\nPlease report these errors to " KOLVEX_SUPPORT_EMAIL,
+                0),
+            0u);
+  flow.Start(TestData("v1-sample.mdb"), dir / "b");
+  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kSuccess);
+  EXPECT_EQ(ErrorCounters::MemberRowErrors, 0);
+  EXPECT_EQ(flow.messages.messages.back().text.rfind("Database convereted successfully!", 0), 0u);
+}
+
+TEST(StartFlow, LockedTargetReportsTheCommitCode) {
+  TempDir dir;
+  StartFlow flow(true);
+  const std::string target = dir / "Kolvex2.dat";
+  // Another connection reads the new file while the run writes it: the commit meets its lock.
+  sqlite3* reader = nullptr;
+  flow.dlg.m_onSourceRow = [&](const CString&, long long) {
+    if (reader) return;
+    ASSERT_EQ(sqlite3_open(target.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kErrors);
+  EXPECT_EQ(ErrorCounters::FinalDbErrorCode, SQLITE_BUSY);
+  EXPECT_EQ(flow.messages.messages.back().text.rfind("Errors to report: 5, 0, 0\n", 0), 0u);
+  // The transaction was discarded: empty tables.
+  EXPECT_TRUE(QueryRows(target, "select * from members").empty());
+}
+
+}  // namespace
