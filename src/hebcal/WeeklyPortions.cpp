@@ -39,6 +39,17 @@ constexpr ReadingSchedule kSchedules[14] = {
 constexpr std::int32_t kLastHebrewYear = 110999;
 constexpr HebrewDate kLastCivilDay{19, 12, 107240};
 
+// Day of the year (1 Tishrei is day 1) of the first Saturday, given the weekday of 1 Tishrei.
+int FirstShabbatOfYear(std::uint8_t roshHashanaWeekday) { return 1 + (7 - roshHashanaWeekday) % 7; }
+
+// The Hebrew date of a day of the year, for the year's days-before row.
+HebrewDate DateOfDayInYear(std::int32_t year, std::uint8_t row, int day) {
+  std::uint8_t month = 1;
+  while (day > HebrewDaysBeforeMonth(row, month)) ++month;
+  return HebrewDate{static_cast<std::uint8_t>(day - HebrewDaysBeforeMonth(row, month - 1)), month,
+                    year};
+}
+
 }  // namespace
 
 std::uint8_t HebrewYearPattern(std::int32_t year) {
@@ -63,15 +74,24 @@ std::u16string_view ParashaNameOf(HebrewDate hebrew) {
 }
 
 HebrewDate ShabbatOfPortion(std::u16string_view yearText, std::u16string_view portion) {
-  const std::int64_t year = static_cast<std::int64_t>(ParseHebrewNumeral(yearText)) + 5000;
-  // The walk would stop at the calendar's last day and never leave the year.
-  if (year >= kLastHebrewYear) return kLastCivilDay;
+  const std::int64_t target = static_cast<std::int64_t>(ParseHebrewNumeral(yearText)) + 5000;
+  // The calendar ends in the year 110999: a walk from there would never leave it.
+  if (target >= kLastHebrewYear) return kLastCivilDay;
+  const auto year = static_cast<std::int32_t>(target);
 
-  HebrewDate date{1, 1, static_cast<std::int32_t>(year)};
-  while (HebrewWeekday(date) != 7) date = NextHebrewDay(date);
-  while (date.year == year) {
-    if (ParashaNameOf(date) == portion) break;
-    for (int i = 0; i < 7; ++i) date = NextHebrewDay(date);
+  // Walk the year's Shabbatot by their day of the year (1 Tishrei is day 1); the year's facts are
+  // the same for every Shabbat, so they are computed once.
+  const std::uint8_t roshHashana = RoshHashanaWeekday(year);
+  const std::uint8_t row = HebrewYearRow(year);
+  const ReadingSchedule& schedule = kSchedules[HebrewYearPattern(year) - 1];
+  const int yearLength = HebrewYearLength(year);
+  for (int day = FirstShabbatOfYear(roshHashana); day <= yearLength; day += 7) {
+    const int week = (day + roshHashana - 2) / 7 + 1;
+    if (ParashaNames[schedule.names[week - 1] - 1] == portion)
+      return HebrewToGregorian(DateOfDayInYear(year, row, day));
   }
-  return HebrewToGregorian(date);
+  // No Shabbat of the year reads it: the first Shabbat of the following year.
+  const std::int32_t next = year + 1;
+  return HebrewToGregorian(
+      HebrewDate{static_cast<std::uint8_t>(FirstShabbatOfYear(RoshHashanaWeekday(next))), 1, next});
 }
