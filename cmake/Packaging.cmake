@@ -1,0 +1,37 @@
+# Installation of the manual page and the Debian package built by CPack:
+#   cmake --build build --target package     ->  build/kolvexconv_<version>_<arch>.deb
+# The program, the reader and the dialog's desktop entry and icon install from their own folders.
+include(GNUInstallDirs)
+
+# The manual page, compressed as Debian keeps them.
+set(kolvex_man_page ${CMAKE_BINARY_DIR}/doc/kolvexconv.1.gz)
+add_custom_command(
+  OUTPUT ${kolvex_man_page}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/doc/kolvexconv.1 > ${kolvex_man_page}
+  DEPENDS ${CMAKE_SOURCE_DIR}/doc/kolvexconv.1
+  VERBATIM)
+add_custom_target(kolvex_man_page ALL DEPENDS ${kolvex_man_page})
+install(FILES ${kolvex_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kolvexconv)
+set(CPACK_PACKAGE_VENDOR "Kolvex")
+set(CPACK_PACKAGE_CONTACT "${KOLVEX_SUPPORT_EMAIL}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "converts a version-1 Kolvex synagogue database into a version-2 Kolvex2.dat")
+set(CPACK_PACKAGE_DESCRIPTION
+    "KolvexConv reads the Microsoft Access database of version 1 of the Kolvex\n\
+synagogue-management program (Kolvex.dat) and writes its data into the SQLite\n\
+file Kolvex2.dat of version 2. It runs as a bilingual Hebrew/English dialog or\n\
+from the command line.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kolvex.org")
+# The shared libraries found by dpkg-shlibdeps, and the Qt platform plugins the dialog needs
+# to open a window (a library of Qt only recommends them).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+include(CPack)
