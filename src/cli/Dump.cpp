@@ -1,0 +1,76 @@
+#include "cli/Dump.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/SourceDatabase.h"
+
+namespace {
+
+std::string Json(const CString& text) { return nlohmann::json(ToUtf8(text)).dump(); }
+
+// Streams the tables one row at a time, so that a large file needs no more memory than a
+// small one.
+void WriteTables(SourceBackend& source, const std::string& fileName, std::ostream& out) {
+  out << "{\"format\": \"kolvex-v1-source-truth/1\",\n \"file\": "
+      << nlohmann::json(fileName).dump() << ",\n \"tables\": [";
+  bool firstTable = true;
+  for (const SourceTableInfo& table : source.Tables()) {
+    out << (firstTable ? "\n" : ",\n") << "  {\"name\": " << Json(table.name)
+        << ",\n   \"columns\": [";
+    firstTable = false;
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      out << (i ? ", " : "") << "{\"name\": " << Json(table.columns[i].name)
+          << ", \"access_type\": " << nlohmann::json(table.columns[i].accessType).dump() << "}";
+    out << "],\n   \"rows\": [";
+    std::unique_ptr<SourceTableReader> reader = source.OpenTable(table.name);
+    SourceRow row;
+    bool firstRow = true;
+    while (reader->Next(row)) {
+      out << (firstRow ? "\n    [" : ",\n    [");
+      firstRow = false;
+      for (std::size_t i = 0; i < row.size(); ++i)
+        out << (i ? ", " : "") << (row[i] ? Json(*row[i]) : "null");
+      out << "]";
+    }
+    out << "]}";
+  }
+  out << "]}\n";
+}
+
+}  // namespace
+
+int RunDump(const std::string& source, const std::optional<std::string>& out) {
+  std::unique_ptr<SourceBackend> backend;
+  std::ofstream file;
+  if (out) {
+    file.open(*out, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      std::cerr << "kolvexconv: cannot write " << *out << "\n";
+      return 2;
+    }
+  }
+  try {
+    backend = OpenAccessFile(FromUtf8(source));
+    WriteTables(*backend, std::filesystem::path(source).filename().string(),
+                out ? static_cast<std::ostream&>(file) : std::cout);
+  } catch (const CDBException& e) {
+    if (out) {
+      file.close();
+      std::filesystem::remove(*out);  // no half-written dump
+    }
+    std::cerr << "kolvexconv: " << source << ": " << e.what() << "\n";
+    return 3;
+  }
+  if (out) {
+    file.close();
+    if (!file) {
+      std::cerr << "kolvexconv: cannot write " << *out << "\n";
+      return 2;
+    }
+  }
+  return 0;
+}

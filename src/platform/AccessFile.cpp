@@ -1,0 +1,128 @@
+// OpenAccessFile: an Access file read by kolvexconv-reader processes, one for the catalog
+// and one for each table opened, with the rows streamed over a pipe.
+
+#include <memory>
+
+#include "platform/ReaderProcess.h"
+#include "platform/ReaderProtocol.h"
+#include "platform/SourceDatabase.h"
+
+namespace {
+
+// Turns a failure the reader reports into the user's message.
+[[noreturn]] void ThrowReaderError(ReaderProcess& process, const CString& table) {
+  const std::uint32_t kind = process.ReadNumber();
+  CString detail;
+  process.ReadText(detail);
+  process.Stop();
+  switch (kind) {
+    case CDBException::kCannotOpen:
+      throw CDBException(CDBException::kCannotOpen,
+                         u"The old database file cannot be opened: it is not an Access "
+                         u"database, or it is of a version that cannot be read.");
+    case CDBException::kMissingTable:
+      throw CDBException(CDBException::kMissingTable,
+                         u"The table '" + table + u"' does not exist in the old database.");
+    default:
+      throw CDBException(CDBException::kDamaged, DamagedFileMessage());
+  }
+}
+
+[[noreturn]] void Garbled(ReaderProcess& process) {
+  process.Stop();
+  throw CDBException(CDBException::kDamaged, DamagedFileMessage());
+}
+
+class AccessTableReader : public SourceTableReader {
+ public:
+  AccessTableReader(const std::string& path, const CString& table)
+      : m_process({ReaderExecutable(), "rows", path, ToUtf8(table)}), m_name(table) {
+    const char tag = m_process.ReadTag();
+    if (tag == reader_protocol::kError) ThrowReaderError(m_process, table);
+    if (tag != reader_protocol::kColumns) Garbled(m_process);
+    const std::uint32_t count = m_process.ReadNumber();
+    if (count > 4096) Garbled(m_process);
+    m_columns.resize(count);
+    m_types.resize(count);
+    CString type;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      m_process.ReadText(m_columns[i]);
+      m_process.ReadText(type);
+      m_types[i] = ToUtf8(type);
+    }
+  }
+
+  const CString& TableName() const override { return m_name; }
+  const std::vector<CString>& Columns() const override { return m_columns; }
+  const std::vector<std::string>& Types() const { return m_types; }
+
+  bool Next(SourceRow& row) override {
+    if (m_done) return false;
+    while (true) {
+      const char tag = m_process.ReadTag();
+      if (tag == reader_protocol::kRow) break;
+      if (tag == reader_protocol::kAlive) continue;
+      if (tag == reader_protocol::kEnd) {
+        m_process.Stop();
+        m_done = true;
+        return false;
+      }
+      if (tag == reader_protocol::kError) ThrowReaderError(m_process, m_name);
+      Garbled(m_process);
+    }
+    row.resize(m_columns.size());
+    for (SourceValue& value : row) m_process.ReadValue(value);
+    return true;
+  }
+
+ private:
+  ReaderProcess m_process;
+  CString m_name;
+  std::vector<CString> m_columns;
+  std::vector<std::string> m_types;
+  bool m_done = false;
+};
+
+class AccessSource : public SourceBackend {
+ public:
+  explicit AccessSource(std::string path) : m_path(std::move(path)) {
+    ReaderProcess process({ReaderExecutable(), "tables", m_path});
+    while (true) {
+      const char tag = process.ReadTag();
+      if (tag == reader_protocol::kEnd) break;
+      if (tag == reader_protocol::kError) ThrowReaderError(process, CString());
+      if (tag != reader_protocol::kTableName) Garbled(process);
+      process.ReadText(m_tables.emplace_back());
+    }
+  }
+
+  std::vector<SourceTableInfo> Tables() override {
+    std::vector<SourceTableInfo> infos;
+    for (const CString& name : m_tables) {
+      AccessTableReader reader(m_path, name);
+      SourceTableInfo info{name, {}};
+      for (std::size_t i = 0; i < reader.Columns().size(); ++i)
+        info.columns.push_back({reader.Columns()[i], reader.Types()[i]});
+      infos.push_back(std::move(info));
+    }
+    return infos;
+  }
+
+  std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
+    for (const CString& table : m_tables)
+      if (AccessTextEquals(table, name))
+        return std::make_unique<AccessTableReader>(m_path, table);
+    throw CDBException(CDBException::kMissingTable,
+                       u"The table '" + name + u"' does not exist in the old database.");
+  }
+
+ private:
+  std::string m_path;
+  std::vector<CString> m_tables;
+};
+
+}  // namespace
+
+std::unique_ptr<SourceBackend> OpenAccessFile(const CString& path) {
+  return std::make_unique<AccessSource>(ToUtf8(path));
+}

@@ -1,0 +1,332 @@
+#include "platform/AccessFileReader.h"
+
+#include <mdbtools.h>
+
+#include <cstring>
+
+#include "platform/AccessValues.h"
+#include "platform/SourceDatabase.h"
+
+namespace {
+
+constexpr int kOffsetMask = 0x1FFF;
+constexpr int kMovedHere = 0x8000;   // the slot holds a row moved here by an update (or is deleted)
+constexpr int kPointer = 0x4000;     // the slot holds a pointer to where its row now lives
+constexpr int kMaxPointerHops = 8;
+constexpr int kBigInt = 0x13;        // Large Number, not among the library's type names
+
+[[noreturn]] void Damaged(const std::string& what) {
+  throw AccessReadError{CDBException::kDamaged, what};
+}
+
+struct CatalogEntry {
+  CString name;
+  unsigned long tablePage;
+};
+
+const char* TypeName(int type) {
+  switch (type) {
+    case MDB_BOOL: return "BOOLEAN";
+    case MDB_BYTE: return "BYTE";
+    case MDB_INT: return "INT";
+    case MDB_LONGINT: return "LONG";
+    case MDB_MONEY: return "MONEY";
+    case MDB_FLOAT: return "FLOAT";
+    case MDB_DOUBLE: return "DOUBLE";
+    case MDB_DATETIME: return "SHORT_DATE_TIME";
+    case MDB_BINARY: return "BINARY";
+    case MDB_TEXT: return "TEXT";
+    case MDB_OLE: return "OLE";
+    case MDB_MEMO: return "MEMO";
+    case MDB_REPID: return "GUID";
+    case MDB_NUMERIC: return "NUMERIC";
+    case MDB_COMPLEX: return "COMPLEX_TYPE";
+    case kBigInt: return "BIG_INT";
+    default: return "UNKNOWN";
+  }
+}
+
+// libmdb gives names as UTF-8; for Jet 3 the reader process has it pass the stored bytes
+// through as ISO-8859-1, so that they can be decoded with the file's own code page.
+CString NameFromLibrary(const char* utf8, bool jet3, int codePage) {
+  CString name = FromUtf8(utf8);
+  if (!jet3) return name;
+  std::basic_string<unsigned char> bytes;
+  for (char16_t c : name) bytes += static_cast<unsigned char>(c);
+  return DecodeCodePageText(ByteView(bytes), codePage);
+}
+
+CString Ascii(const char* s) {
+  CString out;
+  for (; *s; ++s) out += static_cast<char16_t>(static_cast<unsigned char>(*s));
+  return out;
+}
+
+// The table definition and its columns, freed with the object.
+class TableDef {
+ public:
+  TableDef(MdbHandle* mdb, const std::string& name, unsigned long page) {
+    std::memset(&m_entry, 0, sizeof(m_entry));
+    m_entry.mdb = mdb;
+    m_entry.object_type = MDB_TABLE;
+    m_entry.table_pg = page;
+    std::snprintf(m_entry.object_name, sizeof(m_entry.object_name), "%s", name.c_str());
+    m_table = mdb_read_table(&m_entry);
+    if (m_table == nullptr || mdb_read_columns(m_table) == nullptr)
+      Damaged("the definition of table " + name + " cannot be read");
+    // An empty usage map makes the library's page search fail.
+    if (m_table->usage_map == nullptr || m_table->map_sz < 1)
+      Damaged("table " + name + " has no usage map");
+  }
+  ~TableDef() {
+    if (m_table != nullptr) mdb_free_tabledef(m_table);
+  }
+  TableDef(const TableDef&) = delete;
+  TableDef& operator=(const TableDef&) = delete;
+
+  MdbTableDef* operator->() const { return m_table; }
+  MdbTableDef* Get() const { return m_table; }
+  MdbColumn* Column(unsigned i) const {
+    return static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, i));
+  }
+
+ private:
+  MdbCatalogEntry m_entry;
+  MdbTableDef* m_table = nullptr;
+};
+
+}  // namespace
+
+struct AccessFileReader::Impl {
+  MdbHandle* mdb = nullptr;
+  bool jet3 = false;
+  int codePage = 1252;
+
+  ~Impl() {
+    if (mdb != nullptr) mdb_close(mdb);
+  }
+
+  CString DecodeText(ByteView bytes) const {
+    return jet3 ? DecodeCodePageText(bytes, codePage) : DecodeJet4Text(bytes);
+  }
+
+  bool IsDataPageOf(const TableDef& table) const {
+    return mdb->pg_buf[0] == MDB_PAGE_DATA &&
+           static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) ==
+               table->entry->table_pg;
+  }
+
+  // Walks the slots of every data page of the table in page order. A moved row is read
+  // where its original slot points, so that it keeps its place and comes once.
+  template <typename OnFields>
+  void Scan(const TableDef& table, OnFields onFields, const std::function<void()>& afterPage) {
+    std::vector<MdbField> fields(table->num_cols + 1);
+    guint32 page = 0;
+    while (true) {
+      gint32 next = mdb_map_find_next(mdb, table->usage_map, table->map_sz, page);
+      if (next < 0) Damaged("unknown usage map");
+      if (next == 0) return;
+      page = static_cast<guint32>(next);
+      if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size) Damaged("a page cannot be read");
+      if (!IsDataPageOf(table)) continue;  // the map may name pages the table gave up
+      const int slots = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+      for (int slot = 0; slot < slots; ++slot) {
+        if (mdb->cur_pg != page && mdb_read_pg(mdb, page) != mdb->fmt->pg_size)
+          Damaged("a page cannot be read");
+        int start = 0;
+        std::size_t size = 0;
+        if (mdb_find_row(mdb, slot, &start, &size) != 0) Damaged("bad row slot");
+        if (start & kMovedHere) continue;
+        if (start & kPointer) FollowPointer(table, start, size);
+        if (size == 0) continue;
+        const int rowStart = start & kOffsetMask;
+        if (mdb_crack_row(table.Get(), rowStart, size, fields.data()) < 0) Damaged("bad row");
+        onFields(fields.data());
+      }
+      if (afterPage) afterPage();
+    }
+  }
+
+  // Replaces the page buffer with the page the pointer names and (start, size) with the row
+  // there (a row moved twice is followed on).
+  void FollowPointer(const TableDef& table, int& start, std::size_t& size) {
+    for (int hop = 0; hop < kMaxPointerHops; ++hop) {
+      if (size < 4) Damaged("bad row pointer");
+      const unsigned char* p = mdb->pg_buf + (start & kOffsetMask);
+      const int row = p[0];
+      const unsigned long page = p[1] | (p[2] << 8) | (static_cast<unsigned long>(p[3]) << 16);
+      if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size || !IsDataPageOf(table))
+        Damaged("row pointer to a foreign page");
+      if (mdb_find_row(mdb, row, &start, &size) != 0) Damaged("bad row pointer");
+      if ((start & (kMovedHere | kPointer)) != kPointer) return;
+    }
+    Damaged("row pointers in a loop");
+  }
+
+  // A value that lies outside the page is a damaged row.
+  ByteView FieldBytes(const MdbField& field) const {
+    if (field.start < 0 || field.siz < 0 || field.start + field.siz > mdb->fmt->pg_size)
+      Damaged("a value lies outside its page");
+    return ByteView(mdb->pg_buf + field.start, field.siz);
+  }
+
+  // The whole stored value of a memo: inline, on one page, or on a chain of pages.
+  std::basic_string<unsigned char> MemoBytes(ByteView field) {
+    if (field.size() < MDB_MEMO_OVERHEAD) Damaged("bad memo header");
+    const guint32 head = mdb_get_int32(const_cast<unsigned char*>(field.data()), 0);
+    const std::size_t length = head & 0x3FFFFFFF;
+    guint32 pageRow = mdb_get_int32(const_cast<unsigned char*>(field.data()), 4);
+    std::basic_string<unsigned char> out;
+    if (head & 0x80000000) {
+      if (length > field.size() - MDB_MEMO_OVERHEAD) Damaged("bad inline memo");
+      out.assign(field.data() + MDB_MEMO_OVERHEAD, length);
+      return out;
+    }
+    const bool onePage = head & 0x40000000;
+    while (out.size() < length) {
+      if (pageRow == 0) Damaged("memo shorter than its length");
+      void* buffer = nullptr;
+      int offset = 0;
+      std::size_t size = 0;
+      if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &size) != 0)
+        Damaged("memo page cannot be read");
+      const unsigned char* row = static_cast<unsigned char*>(buffer) + offset;
+      if (onePage) {
+        if (size < length) Damaged("memo shorter than its length");
+        out.assign(row, length);
+        return out;
+      }
+      if (size <= 4) Damaged("empty memo chain link");
+      pageRow = mdb_get_int32(const_cast<unsigned char*>(row), 0);
+      out.append(row + 4, std::min(size - 4, length - out.size()));
+    }
+    return out;
+  }
+
+  std::optional<CString> Value(MdbColumn* column, const MdbField& field) {
+    if (column->col_type == MDB_BOOL) return CString(field.is_null ? u"0" : u"1");
+    if (field.is_null) return std::nullopt;
+    ByteView bytes = FieldBytes(field);
+    auto need = [&](std::size_t n) {
+      if (bytes.size() < n) Damaged("a value is shorter than its type");
+      return bytes.data();
+    };
+    auto* p = const_cast<unsigned char*>(bytes.data());
+    switch (column->col_type) {
+      case MDB_BYTE: return Ascii(std::to_string(need(1)[0]).c_str());
+      case MDB_INT:
+        need(2);
+        return Ascii(std::to_string(static_cast<gint16>(mdb_get_int16(p, 0))).c_str());
+      case MDB_LONGINT:
+        need(4);
+        return Ascii(std::to_string(static_cast<gint32>(mdb_get_int32(p, 0))).c_str());
+      case MDB_MONEY:
+      case kBigInt: {
+        need(8);
+        std::int64_t v;
+        std::memcpy(&v, p, 8);
+        return column->col_type == MDB_MONEY ? FormatCurrency(v) : Ascii(std::to_string(v).c_str());
+      }
+      case MDB_FLOAT: {
+        need(4);
+        float v;
+        std::memcpy(&v, p, 4);
+        return FormatSingle(v);
+      }
+      case MDB_DOUBLE:
+      case MDB_DATETIME: {
+        need(8);
+        double v;
+        std::memcpy(&v, p, 8);
+        return column->col_type == MDB_DOUBLE ? FormatDouble(v) : FormatAccessDate(v);
+      }
+      case MDB_TEXT: return DecodeText(bytes);
+      case MDB_MEMO: {
+        std::basic_string<unsigned char> memo = MemoBytes(bytes);
+        return DecodeText(ByteView(memo));
+      }
+      case MDB_REPID: return FormatGuid(ByteView(need(16), 16));
+      case MDB_NUMERIC: {
+        need(17);
+        char* text = mdb_numeric_to_string(mdb, field.start, column->col_scale, column->col_prec);
+        CString value = Ascii(text);
+        g_free(text);
+        return value;
+      }
+      default: return std::nullopt;  // OLE, binary, attachments: no text form
+    }
+  }
+
+  std::vector<CatalogEntry> ReadCatalog() {
+    TableDef objects(mdb, "MSysObjects", 2);
+    int id = -1, name = -1, type = -1, flags = -1;
+    for (unsigned i = 0; i < objects->num_cols; ++i) {
+      const char* n = objects.Column(i)->name;
+      if (std::strcmp(n, "Id") == 0) id = i;
+      if (std::strcmp(n, "Name") == 0) name = i;
+      if (std::strcmp(n, "Type") == 0) type = i;
+      if (std::strcmp(n, "Flags") == 0) flags = i;
+    }
+    if (id < 0 || name < 0 || type < 0 || flags < 0) Damaged("the catalog lacks a column");
+    std::vector<CatalogEntry> tables;
+    Scan(
+        objects,
+        [&](const MdbField* fields) {
+          std::optional<CString> idText = Value(objects.Column(id), fields[id]);
+          std::optional<CString> nameText = Value(objects.Column(name), fields[name]);
+          std::optional<CString> typeText = Value(objects.Column(type), fields[type]);
+          std::optional<CString> flagsText = Value(objects.Column(flags), fields[flags]);
+          if (!idText || !nameText || !typeText) return;
+          const long flagBits = flagsText ? std::stol(ToUtf8(*flagsText)) : 0;
+          const bool userTable = (std::stol(ToUtf8(*typeText)) & 0x7F) == MDB_TABLE &&
+                                 (flagBits & 0x80000002L) == 0;
+          if (userTable) tables.push_back({*nameText, std::stoul(ToUtf8(*idText)) & 0x00FFFFFF});
+        },
+        nullptr);
+    return tables;
+  }
+};
+
+AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
+  m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  if (m_impl->mdb == nullptr)
+    throw AccessReadError{CDBException::kCannotOpen, "not an Access database: " + path};
+  m_impl->jet3 = IS_JET3(m_impl->mdb);
+  if (m_impl->jet3 && m_impl->mdb->f->code_page != 0) m_impl->codePage = m_impl->mdb->f->code_page;
+}
+
+AccessFileReader::~AccessFileReader() = default;
+
+std::vector<CString> AccessFileReader::TableNames() {
+  std::vector<CString> names;
+  for (const CatalogEntry& e : m_impl->ReadCatalog()) names.push_back(e.name);
+  return names;
+}
+
+void AccessFileReader::ReadTable(
+    const CString& name, const std::function<void(const std::vector<AccessColumn>&)>& onColumns,
+    const std::function<void(const AccessRow&)>& onRow, const std::function<void()>& afterPage) {
+  Impl& impl = *m_impl;
+  std::optional<CatalogEntry> entry;
+  for (CatalogEntry& e : impl.ReadCatalog())
+    if (e.name == name) entry = e;
+  if (!entry) throw AccessReadError{CDBException::kMissingTable, "no table " + ToUtf8(name)};
+
+  TableDef table(impl.mdb, ToUtf8(name), entry->tablePage);
+  std::vector<AccessColumn> columns;
+  for (unsigned i = 0; i < table->num_cols; ++i) {
+    MdbColumn* c = table.Column(i);
+    columns.push_back({NameFromLibrary(c->name, impl.jet3, impl.codePage), TypeName(c->col_type)});
+  }
+  onColumns(columns);
+
+  AccessRow row(table->num_cols);
+  impl.Scan(
+      table,
+      [&](const MdbField* fields) {
+        for (unsigned i = 0; i < table->num_cols; ++i)
+          row[fields[i].colnum] = impl.Value(table.Column(fields[i].colnum), fields[i]);
+        onRow(row);
+      },
+      afterPage);
+}

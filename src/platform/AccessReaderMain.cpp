@@ -1,0 +1,98 @@
+// kolvexconv-reader: reads an Access file for the program in a process of its own, so that
+// a fault of the Access library (a crash, an endless loop, memory without end on a damaged
+// file) cannot take the program down. The program starts it, limits it and reads its
+// messages (platform/ReaderProtocol.h) from descriptor 3; the library may print anything on
+// standard output without garbling them.
+//
+//   kolvexconv-reader tables FILE          the user tables' names
+//   kolvexconv-reader rows FILE TABLE      a table's columns and rows (TABLE in UTF-8)
+
+#include <fcntl.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/AccessFileReader.h"
+#include "platform/ReaderProtocol.h"
+#include "platform/SourceDatabase.h"
+
+namespace {
+
+using reader_protocol::MessageWriter;
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr double kAliveInterval = 1.0;  // seconds without a message before a 'K'
+
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void SendTables(AccessFileReader& reader, MessageWriter& out) {
+  for (const CString& name : reader.TableNames()) {
+    out.Tag(reader_protocol::kTableName);
+    out.Text(name);
+  }
+}
+
+void SendRows(AccessFileReader& reader, const CString& table, MessageWriter& out) {
+  double lastSent = Now();
+  auto flush = [&] {
+    out.Flush();
+    lastSent = Now();
+  };
+  reader.ReadTable(
+      table,
+      [&](const std::vector<AccessColumn>& columns) {
+        out.Tag(reader_protocol::kColumns);
+        out.Number(static_cast<std::uint32_t>(columns.size()));
+        for (const AccessColumn& c : columns) {
+          out.Text(c.name);
+          out.Text(FromUtf8(c.accessType));
+        }
+        flush();
+      },
+      [&](const AccessRow& row) {
+        out.Tag(reader_protocol::kRow);
+        for (const auto& value : row) out.Value(value);
+        if (out.Size() >= kFlushSize) flush();
+      },
+      [&] {
+        // Rows go out page by page, so the program sees progress; long stretches without
+        // rows still show it that the reading goes on.
+        if (!out.Empty()) {
+          flush();
+        } else if (Now() - lastSent > kAliveInterval) {
+          out.Tag(reader_protocol::kAlive);
+          flush();
+        }
+      });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Jet 3 text is taken through unchanged (each byte one character) and decoded with the
+  // file's code page by the reader itself.
+  setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);
+  MessageWriter out(3);
+  const bool tables = argc == 3 && std::strcmp(argv[1], "tables") == 0;
+  const bool rows = argc == 4 && std::strcmp(argv[1], "rows") == 0;
+  if ((!tables && !rows) || fcntl(3, F_GETFD) < 0) return 2;
+  try {
+    AccessFileReader reader(argv[2]);
+    if (tables)
+      SendTables(reader, out);
+    else
+      SendRows(reader, FromUtf8(argv[3]), out);
+    out.Tag(reader_protocol::kEnd);
+  } catch (const AccessReadError& e) {
+    out.Tag(reader_protocol::kError);
+    out.Number(static_cast<std::uint32_t>(e.kind));
+    out.Text(FromUtf8(e.message));
+  }
+  out.Flush();
+  return 0;
+}

@@ -1,0 +1,221 @@
+#include "platform/AccessValues.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void AppendAscii(CString& out, std::string_view ascii) {
+  for (char c : ascii) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+}
+
+// Bytes 0x80-0xFF of Windows-1255 (Hebrew) and Windows-1252 (Western).
+constexpr char16_t kWindows1255[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x008A, 0x2039, 0x008C, 0x008D, 0x008E, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x009A, 0x203A, 0x009C, 0x009D, 0x009E, 0x009F,
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
+    0x05B0, 0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7,
+    0x05B8, 0x05B9, 0x05BA, 0x05BB, 0x05BC, 0x05BD, 0x05BE, 0x05BF,
+    0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3,
+    0x05F4, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
+    0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,
+    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF,
+    0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7,
+    0x05E8, 0x05E9, 0x05EA, 0x00FB, 0x00FC, 0x200E, 0x200F, 0x00FF,
+};
+constexpr char16_t kWindows1252[128] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
+    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
+    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
+    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
+};
+
+CString DecodeByTable(ByteView bytes, const char16_t (&high)[128]) {
+  CString out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) out += b < 0x80 ? static_cast<char16_t>(b) : high[b - 0x80];
+  return out;
+}
+
+// Any other code page, one value at a time from a fresh conversion state.
+CString DecodeByIconv(ByteView bytes, int codePage) {
+  static thread_local int openCodePage = -1;
+  static thread_local iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  if (openCodePage != codePage) {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    cd = iconv_open("UTF-16LE", ("CP" + std::to_string(codePage)).c_str());
+    openCodePage = codePage;
+  }
+  CString out;
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned char b : bytes) out += static_cast<char16_t>(b);
+    return out;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string in(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  char16_t buffer[256];
+  while (true) {
+    char* outPtr = reinterpret_cast<char*>(buffer);
+    std::size_t outLeft = sizeof(buffer);
+    std::size_t rc = inLeft > 0 ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft)
+                                : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, (sizeof(buffer) - outLeft) / 2);
+    if (rc != static_cast<std::size_t>(-1)) {
+      if (inLeft == 0) {
+        // Flush what a stateful converter still holds.
+        outPtr = reinterpret_cast<char*>(buffer);
+        outLeft = sizeof(buffer);
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, (sizeof(buffer) - outLeft) / 2);
+        return out;
+      }
+    } else if (errno != E2BIG) {
+      // An undefined or cut-off byte: keep it as the character of the same number.
+      out += static_cast<char16_t>(static_cast<unsigned char>(*inPtr));
+      ++inPtr;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
+// Days since 1970-01-01 to a proleptic Gregorian date (Howard Hinnant's algorithm).
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<std::int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+}
+
+template <typename Real>
+CString FormatShortest(Real value) {
+  char buffer[512];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
+  if (result.ec != std::errc() || result.ptr - buffer > 30)
+    result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
+  CString out;
+  AppendAscii(out, std::string_view(buffer, result.ptr - buffer));
+  return out;
+}
+
+}  // namespace
+
+CString DecodeJet4Text(ByteView bytes) {
+  CString out;
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    out.reserve(bytes.size());
+    bool compressed = true;
+    std::size_t i = 2;
+    while (i < bytes.size()) {
+      if (bytes[i] == 0) {
+        compressed = !compressed;
+        ++i;
+      } else if (compressed) {
+        out += static_cast<char16_t>(bytes[i]);
+        ++i;
+      } else if (i + 1 < bytes.size()) {
+        out += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        i += 2;
+      } else {
+        break;
+      }
+    }
+    return out;
+  }
+  out.resize(bytes.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return out;
+}
+
+CString DecodeCodePageText(ByteView bytes, int codePage) {
+  if (codePage == 1255) return DecodeByTable(bytes, kWindows1255);
+  if (codePage == 1252 || codePage == 0) return DecodeByTable(bytes, kWindows1252);
+  return DecodeByIconv(bytes, codePage);
+}
+
+CString FormatAccessDate(double days) {
+  // Beyond any real date (Access keeps years 100 to 9999) the number itself is shown.
+  if (!(std::fabs(days) < 1e9)) return FormatDouble(days);
+  constexpr std::int64_t kMsPerDay = 86400000;
+  const double whole = std::trunc(days);
+  std::int64_t ms = static_cast<std::int64_t>(whole) * kMsPerDay +
+                    std::llround(std::fabs(days - whole) * kMsPerDay);
+  std::int64_t day = ms / kMsPerDay;
+  std::int64_t msOfDay = ms % kMsPerDay;
+  if (msOfDay < 0) {
+    msOfDay += kMsPerDay;
+    --day;
+  }
+  std::int64_t year;
+  unsigned month, dayOfMonth;
+  CivilFromDays(day - 25569, year, month, dayOfMonth);  // 1899-12-30 is 25569 days before 1970
+  const std::int64_t seconds = msOfDay / 1000;
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), "%s%04lld-%02u-%02u %02lld:%02lld:%02lld",
+                year < 0 ? "-" : "", static_cast<long long>(year < 0 ? -year : year), month,
+                dayOfMonth, static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  CString out;
+  AppendAscii(out, buffer);
+  return out;
+}
+
+CString FormatDouble(double value) { return FormatShortest(value); }
+
+CString FormatSingle(float value) { return FormatShortest(value); }
+
+CString FormatCurrency(std::int64_t tenThousandths) {
+  const bool negative = tenThousandths < 0;
+  // Magnitude as unsigned, so that the smallest value has one too.
+  const std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1 : tenThousandths;
+  char buffer[40];
+  std::snprintf(buffer, sizeof(buffer), "%s%llu.%04llu", negative ? "-" : "",
+                static_cast<unsigned long long>(magnitude / 10000),
+                static_cast<unsigned long long>(magnitude % 10000));
+  CString out;
+  AppendAscii(out, buffer);
+  return out;
+}
+
+CString FormatGuid(ByteView b) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof(buffer),
+                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
+                b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13],
+                b[14], b[15]);
+  CString out;
+  AppendAscii(out, buffer);
+  return out;
+}

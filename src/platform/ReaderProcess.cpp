@@ -1,0 +1,174 @@
+#include "platform/ReaderProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/ReaderProtocol.h"
+#include "platform/SourceDatabase.h"
+
+namespace {
+
+constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
+constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
+
+}  // namespace
+
+CString DamagedFileMessage() {
+  return u"The old database file is damaged and cannot be read.";
+}
+
+std::string ReaderExecutable() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  const std::vector<fs::path> candidates = {
+      self.parent_path() / "kolvexconv-reader",
+      KOLVEX_READER_INSTALLED,
+      KOLVEX_READER_BUILT,
+  };
+  for (const fs::path& candidate : candidates)
+    if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  throw CDBException(CDBException::kCannotOpen,
+                     u"The program is incomplete: its reader of old databases "
+                     u"(kolvexconv-reader) is missing. Please install the program again.");
+}
+
+ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits)
+    : m_limits(limits), m_buffer(kBufferSize) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const rlimit memory{m_limits.memoryBytes, m_limits.memoryBytes};
+  const rlimit cpu{kCpuSeconds, kCpuSeconds};
+  const rlimit noCore{0, 0};
+
+  int pipeFds[2];
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull < 0 || pipe2(pipeFds, O_CLOEXEC) != 0) {
+    if (devNull >= 0) close(devNull);
+    throw CDBException(CDBException::kCannotOpen, u"The old database cannot be read: "
+                                                  u"the system refused to start its reader.");
+  }
+  // fork, then only async-signal-safe calls until exec (the program has other threads).
+  m_pid = fork();
+  if (m_pid == 0) {
+    // Messages go to descriptor 3; whatever the library prints goes nowhere.
+    dup2(devNull, 0);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    if (pipeFds[1] == kMessageFd)
+      fcntl(kMessageFd, F_SETFD, 0);
+    else
+      dup2(pipeFds[1], kMessageFd);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_CPU, &cpu);
+    setrlimit(RLIMIT_CORE, &noCore);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  close(devNull);
+  if (m_pid < 0) {
+    close(pipeFds[0]);
+    throw CDBException(CDBException::kCannotOpen, u"The old database cannot be read: "
+                                                  u"the system refused to start its reader.");
+  }
+  m_fd = pipeFds[0];
+}
+
+ReaderProcess::~ReaderProcess() { Stop(); }
+
+void ReaderProcess::Stop() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+  }
+  if (m_fd >= 0) {
+    close(m_fd);
+    m_fd = -1;
+  }
+}
+
+void ReaderProcess::Fail() {
+  Stop();
+  throw CDBException(CDBException::kDamaged, DamagedFileMessage());
+}
+
+void ReaderProcess::Fill(std::size_t count) {
+  if (m_end - m_begin >= count) return;
+  if (m_fd < 0) Fail();
+  if (m_buffer.size() - m_begin < count) {
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+  }
+  while (m_end - m_begin < count) {
+    pollfd p{m_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(m_limits.silence.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) Fail();  // silent too long: a hang
+    const ssize_t n = read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail();  // ended before its last message: a crash or exhausted memory
+    m_end += static_cast<std::size_t>(n);
+  }
+}
+
+char ReaderProcess::ReadTag() {
+  Fill(1);
+  return m_buffer[m_begin++];
+}
+
+std::uint32_t ReaderProcess::ReadNumber() {
+  Fill(sizeof(std::uint32_t));
+  std::uint32_t n;
+  std::memcpy(&n, m_buffer.data() + m_begin, sizeof n);
+  m_begin += sizeof n;
+  return n;
+}
+
+void ReaderProcess::ReadText(CString& text) { ReadUnits(text, ReadNumber()); }
+
+void ReaderProcess::ReadValue(std::optional<CString>& value) {
+  const std::uint32_t length = ReadNumber();
+  if (length == reader_protocol::kNullLength) {
+    value.reset();
+    return;
+  }
+  if (!value) value.emplace();
+  ReadUnits(*value, length);
+}
+
+void ReaderProcess::ReadUnits(CString& text, std::uint32_t length) {
+  if (length > kLongestText) Fail();
+  text.resize(length);
+  // Long texts come in pieces, so the buffer does not grow with them.
+  char* out = reinterpret_cast<char*>(text.data());
+  std::size_t left = std::size_t(length) * sizeof(char16_t);
+  while (left > 0) {
+    Fill(1);
+    const std::size_t piece = std::min(left, m_end - m_begin);
+    std::memcpy(out, m_buffer.data() + m_begin, piece);
+    m_begin += piece;
+    out += piece;
+    left -= piece;
+  }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A reader process (kolvexconv-reader, or any command in the tests) and the messages it
+// writes to its descriptor 3 (its standard output and error go nowhere). The process runs with a memory limit and is killed when
+// it stays silent too long; a crash, a hang, exhausted memory or a garbled message all
+// raise CDBException kDamaged. Only the wait for the next message counts towards the
+// silence: while the program works on a row, the process simply waits on the full pipe.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+
+struct ReaderLimits {
+  std::chrono::milliseconds silence{15000};
+  std::size_t memoryBytes = std::size_t(1) << 30;
+};
+
+class ReaderProcess {
+ public:
+  // Starts argv[0] with the other arguments. Throws CDBException when it cannot.
+  explicit ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits = {});
+  ~ReaderProcess();
+  ReaderProcess(const ReaderProcess&) = delete;
+  ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+  char ReadTag();
+  std::uint32_t ReadNumber();
+  void ReadText(CString& text);
+  // A text, or nullopt for the null marker. Reuses the text's storage.
+  void ReadValue(std::optional<CString>& value);
+  // Ends the process (its last message has been read, or it is not needed any more).
+  void Stop();
+
+ private:
+  void Fill(std::size_t count);  // until count bytes are buffered
+  void ReadUnits(CString& text, std::uint32_t length);
+  [[noreturn]] void Fail();
+
+  pid_t m_pid = -1;
+  int m_fd = -1;
+  ReaderLimits m_limits;
+  std::vector<char> m_buffer;
+  std::size_t m_begin = 0;
+  std::size_t m_end = 0;
+};
+
+// The user's message for a file that the reading found damaged.
+CString DamagedFileMessage();
+
+// Where kolvexconv-reader is: beside the running program, in the installed helper folder,
+// or in the build tree. Throws CDBException (kCannotOpen) when it is nowhere.
+std::string ReaderExecutable();
