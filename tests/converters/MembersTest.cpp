@@ -63,7 +63,9 @@ class MembersTest : public ::testing::Test {
     dialog.CreateSchema(target);
     CDatabase source;
     source.Open(MakeMemorySource({table}));
+    EXPECT_TRUE(target.BeginTransaction());  // as in a run, and quicker
     dialog.ConvertMembers(source, target);
+    EXPECT_TRUE(target.CommitTransaction());
     return ErrorCounters::MemberRowErrors;
   }
 
@@ -258,12 +260,17 @@ TEST_F(MembersTest, NumberedObligationComments) {
                         {"תאריך_חיוב_לועזי1", date},
                         {"תיאור_חיוב1", "Azkara"},
                         {"שם_חיוב_ראשון1", "Moshe"},
-                        {"שם_חיוב_שני1", "ben Sara"}}}));
+                        {"שם_חיוב_שני1", "ben Sara"}},
+                       {{"ID", "3"},
+                        {"תאריך_חיוב_לועזי0", date},
+                        {"תיאור_חיוב0", std::string("Azkara\0old", 10)},
+                        {"שם_חיוב_ראשון0", "Moshe"}}}));
   EXPECT_EQ(Query("SELECT member_id, comment, pref, hebmonth, hebday FROM member_prefs ORDER BY id"),
             (Rows{{"1", "Yahrzeit -", "0", "6", "15"},
                   {"1", "-", "0", "6", "15"},
                   {"1", "Yahrzeit  - Levi", "0", "6", "15"},
-                  {"2", "Azkara - Moshe ben Sara", "0", "6", "15"}}));
+                  {"2", "Azkara - Moshe ben Sara", "0", "6", "15"},
+                  {"3", "Azkara - Moshe", "0", "6", "15"}}));  // cut at the NUL
 }
 
 TEST_F(MembersTest, FeeLinkForEveryRowAlsoWithoutTariff) {
