@@ -1,5 +1,6 @@
 # Installation of the manual page and the Debian package built by CPack:
-#   cmake --build build --target package     ->  build/kolvexconv_<version>_<arch>.deb
+#   cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build --target package
+#   -> build/kolvexconv_<version>_<arch>.deb
 # The program, the reader and the dialog's desktop entry and icon install from their own folders.
 include(GNUInstallDirs)
 
@@ -25,7 +26,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 synagogue-management program (Kolvex.dat) and writes its data into the SQLite\n\
 file Kolvex2.dat of version 2. It runs as a bilingual Hebrew/English dialog or\n\
 from the command line.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package installs under the prefix the program was built for: the program finds its
+# reader process by that path.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,0 +1,43 @@
+#pragma once
+// Runs the command-line program as a child process under the conditions of a fault: a
+// file-size limit, another user, a SIGKILL after a delay, a time limit. The child leads its
+// own process group, and this process adopts the group's orphans, so that the program's
+// reader process is waited for (and its leftovers seen) as well.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fault_support {
+
+struct ChildOptions {
+  std::optional<rlim_t> fileSizeLimit;  // bytes; the limit's signal is ignored, as a full disk sends none
+  std::optional<uid_t> user;            // run as this user (needs root)
+  std::optional<std::chrono::milliseconds> killAfter;  // SIGKILL to the program after this
+  std::chrono::milliseconds timeLimit{60000};          // then the whole group is killed
+};
+
+struct ChildResult {
+  bool exited = false;  // by exit(), not by a signal
+  int exitCode = -1;
+  int signal = 0;
+  bool timedOut = false;
+  bool leftovers = false;  // a process of its group outlived the program by seconds
+  long maxRssKb = 0;       // the largest of the program and its reader
+  double seconds = 0;
+  std::string output;  // standard output and standard error, interleaved
+};
+
+// The path of the command-line program under test.
+std::string ProgramPath();
+
+ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& options = {});
+
+// A short description for a failed expectation.
+std::string Describe(const ChildResult& result);
+
+}  // namespace fault_support
