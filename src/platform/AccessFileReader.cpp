@@ -3,6 +3,7 @@
 #include <mdbtools.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/AccessValues.h"
 #include "platform/SourceDatabase.h"
@@ -289,7 +290,11 @@ struct AccessFileReader::Impl {
 
 AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
   m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
-  if (m_impl->mdb == nullptr)
+  // The library opens an empty file too; an Access file holds at least its header page, one
+  // more, and the catalog's definition on page 2.
+  std::error_code error;
+  if (m_impl->mdb == nullptr ||
+      std::filesystem::file_size(path, error) < 3 * std::uintmax_t(m_impl->mdb->fmt->pg_size))
     throw AccessReadError{CDBException::kCannotOpen, "not an Access database: " + path};
   m_impl->jet3 = IS_JET3(m_impl->mdb);
   if (m_impl->jet3 && m_impl->mdb->f->code_page != 0) m_impl->codePage = m_impl->mdb->f->code_page;

@@ -1,0 +1,219 @@
+// Real Access files read through the reading layer: every table, row and column of each
+// file under tests/data must arrive exactly as the JSON beside it says.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "platform/SourceDatabase.h"
+
+namespace {
+
+using testing_support::LoadJson;
+using testing_support::TempDir;
+using testing_support::TestData;
+using testing_support::U;
+using testing_support::U8;
+
+// Every Access file with a JSON truth beside it (the damaged ones have none).
+std::vector<std::string> FilesWithTruth() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TestData(""))) {
+    const std::filesystem::path& p = entry.path();
+    if ((p.extension() == ".mdb" || p.extension() == ".accdb") &&
+        std::filesystem::exists(std::filesystem::path(p).replace_extension(".json")))
+      files.push_back(std::filesystem::relative(p, TestData("")).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class AccessFileTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
+  const std::string file = TestData(GetParam());
+  const nlohmann::json truth =
+      LoadJson(std::filesystem::path(file).replace_extension(".json").string());
+  CDatabase db;
+  db.Open(U(file));
+
+  // The tables, in catalog order, with their columns and stored types.
+  std::vector<SourceTableInfo> tables = db.Backend().Tables();
+  ASSERT_EQ(tables.size(), truth["tables"].size());
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const nlohmann::json& expected = truth["tables"][t];
+    EXPECT_EQ(U8(tables[t].name), expected["name"].get<std::string>());
+    ASSERT_EQ(tables[t].columns.size(), expected["columns"].size());
+    for (std::size_t c = 0; c < tables[t].columns.size(); ++c) {
+      EXPECT_EQ(U8(tables[t].columns[c].name), expected["columns"][c]["name"].get<std::string>());
+      EXPECT_EQ(tables[t].columns[c].accessType,
+                expected["columns"][c]["access_type"].get<std::string>());
+    }
+  }
+
+  for (const nlohmann::json& table : truth["tables"]) {
+    const std::string name = table["name"];
+    std::vector<std::string> skipped;
+    if (table.contains("skipped_columns")) skipped = table["skipped_columns"];
+    CRecordset rs(&db);
+    rs.Open(U("SELECT * FROM " + name));
+    const nlohmann::json& rows = table["rows"];
+    EXPECT_EQ(rs.IsBOF(), rows.empty()) << name;
+    if (!rs.IsBOF()) rs.MoveFirst();
+    std::size_t r = 0;
+    for (; !rs.IsEOF(); rs.MoveNext(), ++r) {
+      ASSERT_LT(r, rows.size()) << name << ": more rows than expected";
+      for (std::size_t c = 0; c < table["columns"].size(); ++c) {
+        const std::string column = table["columns"][c]["name"];
+        if (std::find(skipped.begin(), skipped.end(), column) != skipped.end()) continue;
+        const nlohmann::json& cell = rows[r][c];
+        CString value;
+        rs.GetFieldValue(U(column), value);
+        EXPECT_EQ(rs.IsFieldNull(U(column)), cell.is_null()) << name << " row " << r << " " << column;
+        EXPECT_EQ(U8(value), cell.is_null() ? "" : cell.get<std::string>())
+            << name << " row " << r << " " << column;
+      }
+    }
+    EXPECT_EQ(r, rows.size()) << name;
+    rs.Close();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestData, AccessFileTest, testing::ValuesIn(FilesWithTruth()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
+  CDatabase db;
+  db.Open(U(TestData("v1-sample.mdb")));
+  CRecordset rs(&db);
+  rs.Open(u"SELECT * FROM tbMITPALL");
+  EXPECT_FALSE(rs.IsBOF());
+  rs.Close();
+  EXPECT_THROW(rs.Open(u"SELECT * FROM TBmitpal"), CDBException);
+
+  // Hebrew table names of an Access 97 file, decoded from its code page.
+  CDatabase hebrew;
+  hebrew.Open(U(TestData("jet3-hebrew/access97-cp1255-hebrew-names.mdb")));
+  CRecordset named(&hebrew);
+  named.Open(u"SELECT * FROM טבלהאא");
+  EXPECT_FALSE(named.IsBOF());
+}
+
+TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {
+  CDatabase db;
+  db.Open(U(TestData("v1-no-table-TBdoc.mdb")));
+  CRecordset rs(&db);
+  try {
+    rs.Open(u"SELECT * FROM TBdoc");
+    FAIL() << "no exception";
+  } catch (const CDBException& e) {
+    EXPECT_EQ(e.m_nRetCode, CDBException::kMissingTable);
+  }
+}
+
+TEST(AccessFileTablesTest, ReadingAgainFromTheFirstRow) {
+  CDatabase db;
+  db.Open(U(TestData("v1-sample.mdb")));
+  CRecordset rs(&db);
+  rs.Open(u"SELECT * FROM TBtypealiot");
+  CString first, again;
+  rs.MoveFirst();
+  rs.GetFieldValue(u"ID", first);
+  rs.MoveNext();
+  rs.MoveNext();
+  rs.MoveFirst();
+  rs.GetFieldValue(u"ID", again);
+  EXPECT_EQ(first, again);
+}
+
+TEST(AccessFileOpenTest, WhatIsNoAccessFileIsRefusedClearly) {
+  TempDir dir;
+  { std::ofstream(dir / "empty.mdb"); }
+  { std::ofstream(dir / "text.mdb") << std::string(8192, 'x'); }
+  for (const std::string& path :
+       {dir / "empty.mdb", dir / "text.mdb", dir / "absent.mdb", TestData("v1-sample.json")}) {
+    CDatabase db;
+    try {
+      db.Open(U(path));
+      FAIL() << path << " opened";
+    } catch (const CDBException& e) {
+      EXPECT_EQ(e.m_nRetCode, CDBException::kCannotOpen) << path;
+      EXPECT_FALSE(e.GetErrorMessage().empty());
+    }
+  }
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
+  TempDir dir;
+  const std::string copy = dir / "Kolvex.dat";
+  std::filesystem::copy_file(TestData("v1-sample.mdb"), copy);
+  const std::string before = FileBytes(copy);
+  struct stat statBefore {};
+  ASSERT_EQ(stat(copy.c_str(), &statBefore), 0);
+
+  CDatabase db;
+  db.Open(U(copy));
+  for (const SourceTableInfo& table : db.Backend().Tables()) {
+    std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(table.name);
+    SourceRow row;
+    while (reader->Next(row)) {
+    }
+  }
+  db.Close();
+
+  struct stat statAfter {};
+  ASSERT_EQ(stat(copy.c_str(), &statAfter), 0);
+  EXPECT_EQ(FileBytes(copy), before);
+  EXPECT_EQ(statAfter.st_mtim.tv_sec, statBefore.st_mtim.tv_sec);
+  EXPECT_EQ(statAfter.st_mtim.tv_nsec, statBefore.st_mtim.tv_nsec);
+}
+
+// Damaged files: a clear error, or what is readable, and never a crash or a hang.
+class DamagedFileTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(DamagedFileTest, GivesAClearErrorOrReadsWhatIsReadable) {
+  try {
+    CDatabase db;
+    db.Open(U(TestData("damaged/" + GetParam())));
+    for (const SourceTableInfo& table : db.Backend().Tables()) {
+      std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(table.name);
+      SourceRow row;
+      while (reader->Next(row)) ASSERT_EQ(row.size(), table.columns.size());
+    }
+  } catch (const CDBException& e) {
+    EXPECT_TRUE(e.m_nRetCode == CDBException::kDamaged || e.m_nRetCode == CDBException::kCannotOpen)
+        << e.what();
+    EXPECT_FALSE(e.GetErrorMessage().empty());
+  }
+}
+
+std::vector<std::string> DamagedFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TestData("damaged")))
+    if (entry.path().extension() == ".mdb") files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedFileTest, testing::ValuesIn(DamagedFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.size() - 4);
+                         });
+
+}  // namespace
