@@ -21,8 +21,22 @@ long PeakKb(int who) {
   return usage.ru_maxrss;
 }
 
+// Processor time of the program and its finished reader processes (the machine may be busy
+// with other work, which the elapsed time would count).
+double CpuSeconds() {
+  double seconds = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec / 1e6;
+  }
+  return seconds;
+}
+
 void ReadAll(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
   CDatabase db;
   db.Open(FromUtf8(path));
   long long rows = 0, cells = 0, units = 0;
@@ -42,8 +56,10 @@ void ReadAll(const std::string& path) {
   db.Close();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s\n  %lld rows, %lld values (%lld text units) in %.2f s: %.0f rows/s\n",
-              path.c_str(), rows, cells, units, seconds, rows / seconds);
+  const double cpu = CpuSeconds() - cpuStart;
+  std::printf("%s\n  %lld rows, %lld values (%lld text units) in %.2f s: %.0f rows/s\n"
+              "  processor time %.2f s: %.0f rows per processor second\n",
+              path.c_str(), rows, cells, units, seconds, rows / seconds, cpu, rows / cpu);
   std::printf("  peak memory so far: program %ld KB, reader processes %ld KB\n",
               PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN));
 }

@@ -34,6 +34,7 @@ std::string ReaderExecutable() {
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   const std::vector<fs::path> candidates = {
       self.parent_path() / "kolvexconv-reader",
+      self.parent_path() / KOLVEX_READER_FROM_PROGRAM,  // an installed tree, wherever it was moved
       KOLVEX_READER_INSTALLED,
       KOLVEX_READER_BUILT,
   };
