@@ -18,6 +18,8 @@ enum : int {
   IDC_START = 1004,
 };
 
+class DialogWindow;  // the window that shows a dialog (src/ui)
+
 class CKolvexConvDlg : public CDialog {
  public:
   explicit CKolvexConvDlg(bool english = false) : m_bEnglish(english) {}
@@ -42,6 +44,16 @@ class CKolvexConvDlg : public CDialog {
   // The interface language: true for English, false for Hebrew.
   bool m_bEnglish;
 
+  // The dialog on screen (src/ui/KolvexConvDlgUi.cpp): shown modally until it ends.
+  int DoModal();
+  bool OnInitDialog();
+  void OnSysCommand(unsigned id);
+  void OnSwitchLanguage();
+  void OnBrowseSource();
+  void OnBrowseTarget();
+  // Set by the language button: the application shows the dialog again in the other language.
+  bool m_bSwitchLanguage = false;
+
   // What the last start flow came to, for the command line's exit code and report.
   enum class Outcome { kNone, kRefused, kFailed, kSuccess, kErrors, kAborted };
   struct LastRun {
@@ -59,4 +71,5 @@ class CKolvexConvDlg : public CDialog {
 
  private:
   LastRun m_lastRun;
+  DialogWindow* m_pWnd = nullptr;  // while on screen
 };

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Renders the conversion dialog and the about box in both languages, and the message of a
+# conversion started from the Hebrew dialog, to PNG files in OUTDIR (default: docs/screenshots).
+# The dialog's defaults come from a demonstration Wine prefix holding the sample database.
+# Usage: scripts/screenshots.sh [OUTDIR] [BUILDDIR]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$(realpath -m "${1:-$root/docs/screenshots}")"
+build="${2:-$root/build}"
+
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target kolvexconv-screenshots -j2 >/dev/null
+
+demo="${TMPDIR:-/tmp}/kolvexconv-demo"
+rm -rf "$demo"
+trap 'rm -rf "$demo"' EXIT
+programFiles="$demo/user/.wine/drive_c/Program Files"
+mkdir -p "$programFiles/Kolvex" "$programFiles/Kolvex2"
+cp "$root/tests/data/v1-sample.mdb" "$programFiles/Kolvex/Kolvex.dat"
+
+env -u WINEPREFIX -u XDG_CONFIG_HOME HOME="$demo/user" QT_QPA_PLATFORM=offscreen \
+  "$build/kolvexconv-screenshots" "$out"

@@ -1,0 +1,26 @@
+#include "ui/DefaultPaths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "platform/Files.h"
+#include "ui/QtText.h"
+
+CString TrimTrailingSeparators(CString path) {
+  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
+  return path;
+}
+
+std::vector<CString> ProgramFilesFolders() {
+  QString prefix = qEnvironmentVariable("WINEPREFIX");
+  if (prefix.isEmpty()) prefix = QDir::homePath() + QStringLiteral("/.wine");
+  const CString driveC = TrimTrailingSeparators(FromQString(prefix)) + u"/drive_c";
+  return {driveC + u"/Program Files (x86)", driveC + u"/Program Files"};
+}
+
+std::optional<CString> DesktopFolder() {
+  const CString desktop =
+      FromQString(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+  if (desktop.empty() || !FolderExists(desktop)) return std::nullopt;
+  return desktop;
+}

@@ -1,0 +1,109 @@
+// The conversion dialog on screen: its defaults, pickers, about box and language button. The
+// Start button runs the conversion (src/engine).
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeySequence>
+
+#include "engine/KolvexConvDlg.h"
+#include "platform/Files.h"
+#include "ui/AboutDlg.h"
+#include "ui/BrowseForFolder.h"
+#include "ui/DefaultPaths.h"
+#include "ui/DialogWindow.h"
+#include "ui/Icon.h"
+#include "ui/QtText.h"
+#include "ui/Resource.h"
+
+namespace {
+
+// The busy pointer while a conversion runs; the run keeps the window from answering.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+int CKolvexConvDlg::DoModal() {
+  DialogWindow window(*this, LoadDialogTemplate(m_bEnglish ? IDD_CONVERT_EN : IDD_CONVERT_HE));
+  m_pWnd = &window;
+  window.onInitDialog = [this] { OnInitDialog(); };
+  window.onCommand = [this](int id) {
+    switch (id) {
+      case IDC_START: {
+        BusyCursor busy;
+        OnStart();
+        return true;
+      }
+      case IDC_LANGUAGE: OnSwitchLanguage(); return true;
+      case IDC_BROWSE_SOURCE: OnBrowseSource(); return true;
+      case IDC_BROWSE_TARGET: OnBrowseTarget(); return true;
+    }
+    return false;
+  };
+  window.onSysCommand = [this](unsigned id) { OnSysCommand(id); };
+  const int result = window.DoModal();
+  m_pWnd = nullptr;
+  return result;
+}
+
+bool CKolvexConvDlg::OnInitDialog() {
+  // The about entry of the system menu: in the context menu, and on F1.
+  if (QMenu* systemMenu = m_pWnd->GetSystemMenu()) {
+    const CString aboutMenu = LoadString(IDS_ABOUTBOX);
+    if (!aboutMenu.empty()) {
+      systemMenu->addSeparator();
+      m_pWnd->AppendSystemCommand(IDM_ABOUTBOX, aboutMenu)->setShortcut(QKeySequence::HelpContents);
+    }
+  }
+  m_pWnd->setWindowIcon(LoadIcon(IDR_MAINFRAME));
+
+  // Only defaults that exist are filled in.
+  CString source;
+  CString target;
+  for (const CString& programFiles : ProgramFilesFolders()) {
+    const CString folder = TrimTrailingSeparators(programFiles);
+    if (source.empty() && FileExists(folder + u"/Kolvex/Kolvex.dat"))
+      source = folder + u"/Kolvex/Kolvex.dat";
+    if (target.empty() && FolderExists(folder + u"/Kolvex2")) target = folder + u"/Kolvex2";
+  }
+  if (target.empty()) target = DesktopFolder().value_or(CString());
+  SetDlgItemText(IDC_SOURCE_PATH, source);
+  SetDlgItemText(IDC_TARGET_FOLDER, target);
+  return true;
+}
+
+void CKolvexConvDlg::OnSysCommand(unsigned id) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg dlgAbout(m_bEnglish, m_pWnd);
+    dlgAbout.DoModal();
+  }
+}
+
+void CKolvexConvDlg::OnSwitchLanguage() {
+  m_bSwitchLanguage = true;
+  m_pWnd->EndDialog(IDOK);
+}
+
+void CKolvexConvDlg::OnBrowseSource() {
+  // The picker starts where the file dialog starts, not at the path in the box.
+  QFileDialog picker(m_pWnd);
+  picker.setOption(QFileDialog::DontUseNativeDialog);
+  picker.setLayoutDirection(Qt::LeftToRight);
+  picker.setAcceptMode(QFileDialog::AcceptOpen);
+  picker.setDefaultSuffix(QStringLiteral("dat"));
+  picker.setNameFilter(QStringLiteral("Database Files (*.dat *.mdb)"));
+  picker.selectFile(QStringLiteral("Kolvex.dat"));
+  if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+    SetDlgItemText(IDC_SOURCE_PATH, FromQString(picker.selectedFiles().first()));
+}
+
+void CKolvexConvDlg::OnBrowseTarget() {
+  CString folder;
+  if (BrowseForFolder(m_pWnd, GetDlgItemText(IDC_TARGET_FOLDER), m_bEnglish ? u"Target:" : u"יעד:",
+                      folder))
+    SetDlgItemText(IDC_TARGET_FOLDER, folder);
+}

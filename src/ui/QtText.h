@@ -1,0 +1,9 @@
+#pragma once
+// The program's UTF-16 text to and from Qt's, unchanged code unit by code unit.
+
+#include <QString>
+
+#include "platform/Text.h"
+
+inline QString ToQString(const CString& text) { return QString::fromStdU16String(text); }
+inline CString FromQString(const QString& text) { return text.toStdU16String(); }

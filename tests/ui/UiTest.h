@@ -1,0 +1,80 @@
+#pragma once
+// Helpers of the GUI tests: acting on modal windows as they open, and a scratch home.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <optional>
+
+#include "TestSupport.h"
+#include "ui/DialogWindow.h"
+#include "ui/QtText.h"
+
+namespace ui_test {
+
+// Runs step on the next modal window to open (not the one in front now), once it shows.
+inline void AtNextModal(std::function<void(QWidget*)> step) {
+  QPointer<QWidget> before = QApplication::activeModalWidget();
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, before, step] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == before || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(modal);
+  });
+  timer->start(10);
+}
+
+// The text of a dialog's edit box.
+inline QString ItemText(QWidget* window, int id) {
+  auto* edit = qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(id));
+  return edit ? edit->text() : QString();
+}
+
+inline void Click(QWidget* window, int id) {
+  QTest::mouseClick(static_cast<DialogWindow*>(window)->GetDlgItem(id), Qt::LeftButton);
+}
+
+// Sets an environment variable for the life of the object (unsets it for nullopt).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+    if (value)
+      qputenv(name, QByteArray::fromStdString(*value));
+    else
+      qunsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_old)
+      qputenv(m_name, *m_old);
+    else
+      qunsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::optional<QByteArray> m_old;
+};
+
+// A home of its own: no Wine prefix and no desktop unless the test makes them.
+class ScratchHome {
+ public:
+  ScratchHome()
+      : m_home("HOME", m_dir.Path().string()),
+        m_config("XDG_CONFIG_HOME", std::nullopt),
+        m_wine("WINEPREFIX", std::nullopt) {}
+  std::string operator/(const std::string& name) const { return m_dir / name; }
+
+ private:
+  testing_support::TempDir m_dir;
+  ScopedEnv m_home;
+  ScopedEnv m_config;
+  ScopedEnv m_wine;
+};
+
+}  // namespace ui_test
