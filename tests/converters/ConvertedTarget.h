@@ -1,5 +1,5 @@
 #pragma once
-// A new target file with the schema, filled by converters from in-memory source tables.
+// A new target file with the schema, filled by converters from a source.
 
 #include <functional>
 #include <string>
@@ -20,17 +20,17 @@ class ConvertedTarget {
     m_dialog.CreateSchema(m_target);
   }
 
-  // Runs the converters in the given order on the tables, in one transaction as a run does.
+  // Runs the converters in the given order on the source, in one transaction as a run does.
   void Convert(std::vector<MemoryTable> tables, const std::vector<Converter>& converters) {
     CDatabase source;
     source.Open(MakeMemorySource(std::move(tables)));
+    Convert(source, converters);
+  }
+  void Convert(CDatabase& source, const std::vector<Converter>& converters) {
     m_target.BeginTransaction();
     for (Converter convert : converters) (m_dialog.*convert)(source, m_target);
     m_target.CommitTransaction();
   }
-
-  // A statement on the target before converting, e.g. a row the converters update.
-  void Execute(const std::string& sql) { m_target.Execute(U(sql)); }
 
   Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
 

@@ -1,10 +1,12 @@
 // The sample database's receipts, donations, expenses, aliyot and regular events, converted in
-// the run's order, against rows worked out here from the sample's JSON truth.
+// the run's order from its JSON truth and from the Access file, against rows worked out here
+// from the JSON truth.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <regex>
 
 #include "ConvertedTarget.h"
@@ -75,28 +77,36 @@ Rows Values(const std::map<long, Cells>& rows) {
   return out;
 }
 
-class LedgersSample : public ::testing::Test {
+// The sample is read both from its JSON truth and from the Access file itself.
+enum class Source { kJson, kAccessFile };
+void PrintTo(Source source, std::ostream* out) {
+  *out << (source == Source::kJson ? "json" : "access file");
+}
+
+class LedgersSample : public ::testing::TestWithParam<Source> {
  protected:
-  static void SetUpTestSuite() {
-    truth = new json(LoadJson(TestData("v1-sample.json")));
-    target = new ConvertedTarget();
-    target->Convert(TablesFromJson(*truth),
-                    {&CKolvexConvDlg::ConvertReceipts, &CKolvexConvDlg::ConvertCredits,
-                     &CKolvexConvDlg::ConvertExpenses, &CKolvexConvDlg::ConvertAliyot,
-                     &CKolvexConvDlg::ConvertRegularEvents});
+  void SetUp() override {
+    static const json sampleTruth = LoadJson(TestData("v1-sample.json"));
+    static std::map<Source, std::unique_ptr<ConvertedTarget>> converted;
+    truth = &sampleTruth;
+    std::unique_ptr<ConvertedTarget>& slot = converted[GetParam()];
+    if (!slot) {
+      slot = std::make_unique<ConvertedTarget>();
+      CDatabase source;
+      if (GetParam() == Source::kJson) source.Open(MakeMemorySource(TablesFromJson(sampleTruth)));
+      else source.Open(U(TestData("v1-sample.mdb")));
+      slot->Convert(source, {&CKolvexConvDlg::ConvertReceipts, &CKolvexConvDlg::ConvertCredits,
+                             &CKolvexConvDlg::ConvertExpenses, &CKolvexConvDlg::ConvertAliyot,
+                             &CKolvexConvDlg::ConvertRegularEvents});
+    }
+    target = slot.get();
   }
-  static void TearDownTestSuite() {
-    delete target;
-    delete truth;
-  }
-  static json* truth;
-  static ConvertedTarget* target;
+  const json* truth = nullptr;
+  ConvertedTarget* target = nullptr;
 };
-json* LedgersSample::truth = nullptr;
-ConvertedTarget* LedgersSample::target = nullptr;
 
 // Receipts, credits and debts are checked together: the links run both ways.
-TEST_F(LedgersSample, ReceiptsCreditsAndDebts) {
+TEST_P(LedgersSample, ReceiptsCreditsAndDebts) {
   std::map<long, Cells> receipts;  // by id; the first row with a number stays
   for (const JsonRow& r : RowsOf(*truth, "TBkabalot"))
     receipts.emplace(r.Int("ID"), Cells{Str(r.Int("ID")), Str(r.Int("IDחבר")), r.Amount("סכום"),
@@ -142,7 +152,7 @@ TEST_F(LedgersSample, ReceiptsCreditsAndDebts) {
             Values(debts));
 }
 
-TEST_F(LedgersSample, Expenses) {
+TEST_P(LedgersSample, Expenses) {
   std::map<long, Cells> expenses;
   for (const JsonRow& r : RowsOf(*truth, "TBhothahot"))
     expenses.emplace(r.Int("ID"), Cells{Str(r.Int("ID")), r.Amount("סכום"), r.Text("תיאור"),
@@ -154,7 +164,7 @@ TEST_F(LedgersSample, Expenses) {
             Values(expenses));
 }
 
-TEST_F(LedgersSample, Aliyot) {
+TEST_P(LedgersSample, Aliyot) {
   std::map<long, Cells> aliyot;
   for (const JsonRow& r : RowsOf(*truth, "TBaliot")) {
     const long kind = r.Int("עליהID");
@@ -166,7 +176,7 @@ TEST_F(LedgersSample, Aliyot) {
             Values(aliyot));
 }
 
-TEST_F(LedgersSample, RegularEvents) {
+TEST_P(LedgersSample, RegularEvents) {
   std::map<std::string, std::string> settings;  // the last row with a number wins
   for (const JsonRow& r : RowsOf(*truth, "TBeroeimkvoeim")) {
     const std::string position = Str(r.Int("ID") - 1);
@@ -177,6 +187,12 @@ TEST_F(LedgersSample, RegularEvents) {
   for (const auto& [name, value] : settings) expected.push_back(Cells{name, value});
   EXPECT_EQ(target->Query("SELECT name, value FROM settings ORDER BY name"), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, LedgersSample,
+                         ::testing::Values(Source::kJson, Source::kAccessFile),
+                         [](const auto& info) {
+                           return info.param == Source::kJson ? "Json" : "AccessFile";
+                         });
 
 }  // namespace
 }  // namespace testing_support
