@@ -136,8 +136,9 @@ struct AccessFileReader::Impl {
           Damaged("a page cannot be read");
         int start = 0;
         std::size_t size = 0;
-        if (mdb_find_row(mdb, slot, &start, &size) != 0) Damaged("bad row slot");
-        if (start & kMovedHere) continue;
+        const int found = mdb_find_row(mdb, slot, &start, &size);
+        if (start & kMovedHere) continue;  // deleted rows may keep any offset
+        if (found != 0) Damaged("bad row slot");
         if (start & kPointer) FollowPointer(table, start, size);
         if (size == 0) continue;
         const int rowStart = start & kOffsetMask;
