@@ -1,0 +1,219 @@
+// The Start button of the conversion dialog: paths typed into the boxes reach the conversion,
+// and its messages come in the dialog's language.
+#include <QCursor>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "UiTest.h"
+#include "engine/KolvexConvDlg.h"
+#include "ui/QtMessageService.h"
+#include "ui/Resource.h"
+
+using namespace ui_test;
+using testing_support::QueryRows;
+using testing_support::RecordingMessages;
+using testing_support::TempDir;
+using testing_support::TestData;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kHebrew = MB_RTLREADING | MB_RIGHT;
+
+// Types the two paths into the dialog and presses Start; the dialog then closes.
+void StartWith(bool english, const QString& source, const QString& target) {
+  CKolvexConvDlg dlg(english);
+  AtNextModal([&](QWidget* window) {
+    for (auto [id, text] : {std::pair{IDC_SOURCE_PATH, source}, std::pair{IDC_TARGET_FOLDER, target}}) {
+      auto* edit = static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(id));
+      edit->selectAll();
+      if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+      else
+        QTest::keyClicks(edit, text);
+    }
+    Click(window, IDC_START);
+    window->close();
+  });
+  dlg.DoModal();
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+long MemberCount(const std::string& db) {
+  return std::stol(*QueryRows(db, "select count(*) from members").at(0).at(0));
+}
+
+// Records messages with the pointer shown while each one appears.
+class CursorRecordingMessages : public RecordingMessages {
+ public:
+  int Show(const CString& text, unsigned flags) override {
+    const QCursor* cursor = QApplication::overrideCursor();
+    cursorShapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    return RecordingMessages::Show(text, flags);
+  }
+  std::vector<Qt::CursorShape> cursorShapes;
+};
+
+}  // namespace
+
+class StartFlowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void convertsTheSample_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("success");
+    QTest::addColumn<unsigned>("flags");
+    QTest::newRow("hebrew") << false << QStringLiteral("מסד הנתונים הומר בהצלחה!")
+                            << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("english") << true << QStringLiteral("Database convereted successfully!")
+                             << unsigned(MB_ICONINFORMATION);
+  }
+  void convertsTheSample() {
+    QFETCH(bool, english);
+    QFETCH(QString, success);
+    QFETCH(unsigned, flags);
+    ScratchHome home;
+    TempDir work;
+    fs::create_directories(work / "old");
+    fs::create_directories(work / "new folder");
+    fs::copy_file(TestData("v1-sample.mdb"), work / "old/Kolvex.dat");
+    CursorRecordingMessages messages;
+    // White space around the paths and a trailing slash do not matter.
+    StartWith(english, Q("  " + (work / "old/Kolvex.dat")), Q(work / "new folder/") + "  ");
+    QCOMPARE(messages.messages.size(), size_t(1));
+    QVERIFY2(Q(messages.messages[0].text).startsWith(success), messages.messages[0].text.c_str());
+    QCOMPARE(messages.messages[0].flags, flags);
+    QCOMPARE(messages.cursorShapes[0], Qt::WaitCursor);  // the run shows the busy pointer
+    QCOMPARE(QApplication::overrideCursor(), nullptr);   // and gives it back
+    QVERIFY(MemberCount(work / "new folder/Kolvex2.dat") > 0);
+  }
+
+  // The same run with the boxes on screen: the Hebrew one reads right to left, right-aligned.
+  void successBoxOnScreen_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("hebrew") << false;
+    QTest::newRow("english") << true;
+  }
+  void successBoxOnScreen() {
+    QFETCH(bool, english);
+    ScratchHome home;
+    TempDir work;
+    fs::copy_file(TestData("v1-sample.mdb"), work / "Kolvex.dat");
+    QtMessageService service;
+    MessageService* previous = SetMessageService(&service);
+    QString text;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    Qt::Alignment alignment;
+    QString button;
+    CKolvexConvDlg dlg(english);
+    AtNextModal([&](QWidget* window) {
+      static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
+          ->setText(Q(work / "Kolvex.dat"));
+      static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))
+          ->setText(Q(work.Path().string()));
+      AtNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        text = box->text();
+        direction = box->layoutDirection();
+        alignment = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->alignment();
+        button = box->button(QMessageBox::Ok)->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      });
+      Click(window, IDC_START);
+      window->close();
+    });
+    dlg.DoModal();
+    SetMessageService(previous);
+    QVERIFY(text.startsWith(english ? QStringLiteral("Database convereted successfully!")
+                                    : QStringLiteral("מסד הנתונים הומר בהצלחה!")));
+    QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
+    QCOMPARE(bool(alignment & Qt::AlignRight), !english);
+    QCOMPARE(button, english ? QStringLiteral("OK") : QStringLiteral("אישור"));
+  }
+
+  void refused_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("source");  // relative to the scratch folder
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<unsigned>("flags");
+    const QString emptyHe = QStringLiteral("אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!");
+    const QString missingHe = QStringLiteral("אין אפשרות למצוא את מסד הנתונים!");
+    QTest::newRow("empty-hebrew") << false << "" << "." << emptyHe << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("blank-hebrew") << false << "Kolvex.dat" << "   " << emptyHe
+                                  << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("empty-english") << true << "" << "" << "You must choose source database AND target folder!"
+                                   << unsigned(MB_ICONINFORMATION);
+    QTest::newRow("missing-hebrew") << false << "absent.dat" << "." << missingHe
+                                    << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("folder-as-source-hebrew") << false << "sub" << "." << missingHe
+                                             << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("missing-english") << true << "absent.dat" << "." << "Database is not found!"
+                                     << unsigned(MB_ICONINFORMATION);
+    QTest::newRow("no-target-hebrew") << false << "Kolvex.dat" << "absent" << QStringLiteral("תיקית היעד אינה קיימת!")
+                                      << unsigned(kHebrew | MB_ICONINFORMATION);
+  }
+  void refused() {
+    QFETCH(bool, english);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QFETCH(unsigned, flags);
+    ScratchHome home;
+    TempDir work;
+    fs::create_directories(work / "sub");
+    std::ofstream(work / "Kolvex.dat") << "not looked at";
+    auto inWork = [&](const QString& name) {
+      return name.trimmed().isEmpty() ? name : Q(work / name.toStdString());
+    };
+    RecordingMessages messages;
+    StartWith(english, inWork(source), inWork(target));
+    QCOMPARE(messages.messages.size(), size_t(1));
+    QCOMPARE(Q(messages.messages[0].text), message);
+    QCOMPARE(messages.messages[0].flags, flags);
+    QVERIFY(!fs::exists(work / "Kolvex2.dat"));
+  }
+
+  void overwrite_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no") << int(IDNO);
+    QTest::newRow("yes") << int(IDYES);
+  }
+  void overwrite() {
+    QFETCH(int, answer);
+    ScratchHome home;
+    TempDir work;
+    fs::copy_file(TestData("v1-sample.mdb"), work / "Kolvex.dat");
+    std::ofstream(work / "Kolvex2.dat") << "the earlier file";
+    RecordingMessages messages;
+    messages.answers = {answer};
+    StartWith(false, Q(work / "Kolvex.dat"), Q(work.Path().string()));
+    QVERIFY(messages.messages.size() >= 1);
+    QCOMPARE(Q(messages.messages[0].text),
+             QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?"));
+    QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONINFORMATION | MB_YESNO));
+    if (answer == IDNO) {
+      QCOMPARE(messages.messages.size(), size_t(1));
+      QCOMPARE(ReadAll(work / "Kolvex2.dat"), std::string("the earlier file"));
+      QVERIFY(!fs::exists(work / "Kolvex2.dat.bak"));
+    } else {
+      QCOMPARE(messages.messages.size(), size_t(2));
+      QVERIFY(Q(messages.messages[1].text).startsWith(QStringLiteral("מסד הנתונים הומר בהצלחה!")));
+      QCOMPARE(ReadAll(work / "Kolvex2.dat.bak"), std::string("the earlier file"));
+      QVERIFY(MemberCount(work / "Kolvex2.dat") > 0);
+    }
+  }
+};
+
+QTEST_MAIN(StartFlowTest)
+#include "StartFlowTest.moc"
