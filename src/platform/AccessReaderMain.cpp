@@ -22,7 +22,8 @@ namespace {
 using reader_protocol::MessageWriter;
 
 constexpr std::size_t kFlushSize = 64 * 1024;
-constexpr double kAliveInterval = 1.0;  // seconds without a message before a 'K'
+constexpr double kFlushInterval = 0.05;  // seconds
+constexpr double kAliveInterval = 1.0;   // seconds without a message before a 'K'
 
 double Now() {
   timespec t;
@@ -60,11 +61,12 @@ void SendRows(AccessFileReader& reader, const CString& table, MessageWriter& out
         if (out.Size() >= kFlushSize) flush();
       },
       [&] {
-        // Rows go out page by page, so the program sees progress; long stretches without
-        // rows still show it that the reading goes on.
-        if (!out.Empty()) {
+        // Rows go out in large pieces, but at least every so often, so the program sees
+        // progress; long stretches without rows still show it that the reading goes on.
+        const double quiet = Now() - lastSent;
+        if (!out.Empty() && quiet > kFlushInterval) {
           flush();
-        } else if (Now() - lastSent > kAliveInterval) {
+        } else if (quiet > kAliveInterval) {
           out.Tag(reader_protocol::kAlive);
           flush();
         }

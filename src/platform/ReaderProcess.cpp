@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kBufferSize = 64 * 1024;  // a pipe's capacity
 constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
 constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
 
@@ -46,7 +46,7 @@ std::string ReaderExecutable() {
 }
 
 ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits)
-    : m_limits(limits), m_buffer(kBufferSize) {
+    : m_limits(limits), m_buffer(new char[kBufferSize]) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -116,8 +116,8 @@ void ReaderProcess::Fail() {
 void ReaderProcess::Fill(std::size_t count) {
   if (m_end - m_begin >= count) return;
   if (m_fd < 0) Fail();
-  if (m_buffer.size() - m_begin < count) {
-    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+  if (kBufferSize - m_begin < count) {
+    std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
     m_end -= m_begin;
     m_begin = 0;
   }
@@ -126,7 +126,7 @@ void ReaderProcess::Fill(std::size_t count) {
     const int ready = poll(&p, 1, static_cast<int>(m_limits.silence.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) Fail();  // silent too long: a hang
-    const ssize_t n = read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+    const ssize_t n = read(m_fd, m_buffer.get() + m_end, kBufferSize - m_end);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail();  // ended before its last message: a crash or exhausted memory
     m_end += static_cast<std::size_t>(n);
@@ -141,7 +141,7 @@ char ReaderProcess::ReadTag() {
 std::uint32_t ReaderProcess::ReadNumber() {
   Fill(sizeof(std::uint32_t));
   std::uint32_t n;
-  std::memcpy(&n, m_buffer.data() + m_begin, sizeof n);
+  std::memcpy(&n, m_buffer.get() + m_begin, sizeof n);
   m_begin += sizeof n;
   return n;
 }
@@ -167,7 +167,7 @@ void ReaderProcess::ReadUnits(CString& text, std::uint32_t length) {
   while (left > 0) {
     Fill(1);
     const std::size_t piece = std::min(left, m_end - m_begin);
-    std::memcpy(out, m_buffer.data() + m_begin, piece);
+    std::memcpy(out, m_buffer.get() + m_begin, piece);
     m_begin += piece;
     out += piece;
     left -= piece;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ class ReaderProcess {
   pid_t m_pid = -1;
   int m_fd = -1;
   ReaderLimits m_limits;
-  std::vector<char> m_buffer;
+  std::unique_ptr<char[]> m_buffer;
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
 };
