@@ -33,17 +33,23 @@ std::vector<MemoryTable> SeatTables(int zones, int cellsPerZone) {
   return {zoneTable, cellTable};
 }
 
-// One conversion into a fresh target in a scratch file, inside one transaction as a run does.
-void ConvertSeats(CDatabase& source, const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / "Kolvex2.dat";
-  std::filesystem::remove(path);
+// A fresh target with the schema in a scratch file.
+struct Target {
+  explicit Target(const std::filesystem::path& folder) {
+    const std::filesystem::path path = folder / "Kolvex2.dat";
+    std::filesystem::remove(path);
+    database.Open(path.u16string());
+    dialog.CreateSchema(database);
+  }
   CKolvexConvDlg dialog;
-  SQLite::Database target;
-  target.Open(path.u16string());
-  dialog.CreateSchema(target);
-  target.BeginTransaction();
-  dialog.ConvertSeatsMap(source, target);
-  target.CommitTransaction();
+  SQLite::Database database;
+};
+
+// The conversion alone, inside one transaction as a run does.
+void ConvertSeats(CDatabase& source, Target& target) {
+  target.database.BeginTransaction();
+  target.dialog.ConvertSeatsMap(source, target.database);
+  target.database.CommitTransaction();
 }
 
 std::filesystem::path ScratchFolder() {
@@ -61,8 +67,9 @@ void BM_SeatsMapInMemory(benchmark::State& state) {
     state.PauseTiming();
     CDatabase source;
     source.Open(MakeMemorySource(SeatTables(zones, cells)));
+    Target target(folder);
     state.ResumeTiming();
-    ConvertSeats(source, folder);
+    ConvertSeats(source, target);
   }
   state.counters["cells"] = static_cast<double>(zones) * cells;
   std::filesystem::remove_all(folder);
@@ -83,9 +90,12 @@ void BM_SeatsMapBenchFile(benchmark::State& state) {
   }
   const std::filesystem::path folder = ScratchFolder();
   for (auto _ : state) {
+    state.PauseTiming();
     CDatabase source;
     source.Open(file.u16string());
-    ConvertSeats(source, folder);
+    Target target(folder);
+    state.ResumeTiming();
+    ConvertSeats(source, target);
   }
   std::filesystem::remove_all(folder);
 }

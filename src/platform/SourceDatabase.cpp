@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <utility>
 
 CDBException::CDBException(Kind kind, CString message)
@@ -35,6 +36,25 @@ class MemoryReader : public SourceTableReader {
 
  private:
   const MemoryTable& m_table;
+  std::size_t m_next = 0;
+};
+
+// The rows of one filter value of a table held in memory, in table order.
+class FilteredReader : public SourceTableReader {
+ public:
+  FilteredReader(const MemoryTable& table, const std::vector<std::size_t>* rows)
+      : m_table(table), m_rows(rows) {}
+  const CString& TableName() const override { return m_table.name; }
+  const std::vector<CString>& Columns() const override { return m_table.columns; }
+  bool Next(SourceRow& row) override {
+    if (m_rows == nullptr || m_next >= m_rows->size()) return false;
+    row = m_table.rows[(*m_rows)[m_next++]];
+    return true;
+  }
+
+ private:
+  const MemoryTable& m_table;
+  const std::vector<std::size_t>* m_rows;  // null when no row has the value
   std::size_t m_next = 0;
 };
 
@@ -92,6 +112,19 @@ bool ParseQuery(const CString& sql, CString& table, CString& column, CString& va
   return true;
 }
 
+// The key under which AccessTextEquals texts meet.
+CString FoldCase(std::u16string_view text) {
+  CString folded(text);
+  for (char16_t& c : folded) c = SimpleLower(c);
+  return folded;
+}
+
+CDBException MissingColumn(const CString& column, const CString& table) {
+  return CDBException(CDBException::kMissingColumn, u"The column '" + column +
+                                                        u"' does not exist in the table '" +
+                                                        table + u"' of the old database.");
+}
+
 }  // namespace
 
 bool AccessTextEquals(std::u16string_view a, std::u16string_view b) {
@@ -118,6 +151,7 @@ void CDatabase::Open(std::unique_ptr<SourceBackend> backend) {
 }
 
 void CDatabase::Close() {
+  m_filtered.clear();
   m_backend.reset();
 }
 
@@ -135,6 +169,27 @@ void CDatabase::CountRow(const CString& table) {
   if (m_onRow) m_onRow(table, count->rowsRead);
 }
 
+const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const CString& column) {
+  for (const auto& filtered : m_filtered)
+    if (AccessTextEquals(filtered->table.name, table) && filtered->column == column) return *filtered;
+  std::unique_ptr<SourceTableReader> reader = Backend().OpenTable(table);
+  auto filtered = std::make_unique<FilteredTable>();
+  filtered->table.name = reader->TableName();
+  filtered->table.columns = reader->Columns();
+  filtered->column = column;
+  const std::vector<CString>& columns = filtered->table.columns;
+  const auto found = std::find(columns.begin(), columns.end(), column);
+  if (found == columns.end()) throw MissingColumn(column, filtered->table.name);
+  filtered->columnIndex = static_cast<std::size_t>(found - columns.begin());
+  SourceRow row;
+  while (reader->Next(row)) {
+    const SourceValue& value = row[filtered->columnIndex];
+    if (value) filtered->rowsByValue[FoldCase(*value)].push_back(filtered->table.rows.size());
+    filtered->table.rows.push_back(row);
+  }
+  return *m_filtered.emplace_back(std::move(filtered));
+}
+
 // --- CRecordset ---
 
 void CRecordset::Open(const CString& sql) {
@@ -143,17 +198,30 @@ void CRecordset::Open(const CString& sql) {
   bool filtered = false;
   if (!ParseQuery(sql, table, column, value, filtered))
     throw CDBException(CDBException::kBadQuery, u"The query cannot be evaluated: " + sql);
-  m_reader = m_pDatabase->Backend().OpenTable(table);
-  m_table = m_reader->TableName();
+  m_table = table;
   m_filterColumn.reset();
   if (filtered) {
-    m_filterColumn = ColumnIndex(column);
+    m_filterColumn = m_pDatabase->Filtered(table, column).columnIndex;
+    m_filterColumnName = column;
     m_filterValue = value;
   }
+  OpenReader();
+  m_bof = m_eof;
+}
+
+void CRecordset::OpenReader() {
+  if (m_filterColumn) {
+    const CDatabase::FilteredTable& filtered = m_pDatabase->Filtered(m_table, m_filterColumnName);
+    const auto rows = filtered.rowsByValue.find(FoldCase(m_filterValue));
+    m_reader = std::make_unique<FilteredReader>(
+        filtered.table, rows == filtered.rowsByValue.end() ? nullptr : &rows->second);
+  } else {
+    m_reader = m_pDatabase->Backend().OpenTable(m_table);
+  }
+  m_table = m_reader->TableName();
   m_movedFirst = false;
   m_eof = false;
   Fetch();
-  m_bof = m_eof;
 }
 
 bool CRecordset::IsBOF() const { return m_bof; }
@@ -162,13 +230,8 @@ bool CRecordset::IsEOF() const { return m_eof; }
 
 void CRecordset::MoveFirst() {
   if (!m_reader) throw CDBException(CDBException::kBadQuery, u"The recordset is not open.");
-  if (m_movedFirst) {
-    // Positioned past the first row: read the table again from its start.
-    m_reader = m_pDatabase->Backend().OpenTable(m_table);
-    m_movedFirst = false;
-    m_eof = false;
-    Fetch();
-  }
+  // Positioned past the first row: read the table again from its start.
+  if (m_movedFirst) OpenReader();
 }
 
 void CRecordset::MoveNext() {
@@ -194,9 +257,7 @@ std::size_t CRecordset::ColumnIndex(const CString& column) const {
   const std::vector<CString>& columns = m_reader->Columns();
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i] == column) return i;
-  throw CDBException(CDBException::kMissingColumn, u"The column '" + column +
-                                                       u"' does not exist in the table '" +
-                                                       m_table + u"' of the old database.");
+  throw MissingColumn(column, m_table);
 }
 
 void CRecordset::GetFieldValue(const CString& column, CString& value) {

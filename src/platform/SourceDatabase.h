@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Text.h"
@@ -110,8 +111,20 @@ class CDatabase {
   friend class CRecordset;
   void CountRow(const CString& table);
 
+  // A table read whole at its first filtered query, with its rows grouped by the filter
+  // column's value (letter case folded, NULLs left out): each later filter on it is served
+  // from memory instead of a new scan of the file.
+  struct FilteredTable {
+    MemoryTable table;
+    CString column;
+    std::size_t columnIndex = 0;
+    std::unordered_map<CString, std::vector<std::size_t>> rowsByValue;
+  };
+  const FilteredTable& Filtered(const CString& table, const CString& column);
+
   std::unique_ptr<SourceBackend> m_backend;
   std::vector<TableCount> m_rowsRead;
+  std::vector<std::unique_ptr<FilteredTable>> m_filtered;
 };
 
 class CRecordset {
@@ -138,12 +151,14 @@ class CRecordset {
 
  private:
   std::size_t ColumnIndex(const CString& column) const;
+  void OpenReader();  // the table from its first row, filtered when a condition was given
   void Fetch();  // reads the next matching row into m_row, or sets m_eof
 
   CDatabase* m_pDatabase;
   std::unique_ptr<SourceTableReader> m_reader;
   CString m_table;
   std::optional<std::size_t> m_filterColumn;
+  CString m_filterColumnName;
   CString m_filterValue;
   SourceRow m_row;
   bool m_bof = true;
