@@ -1,0 +1,148 @@
+// The whole conversion of an Access file, and its writing part alone.
+//
+//   conversion_bench full FILE    the run as the program makes it: elapsed and processor
+//                                 time, source rows per second, peak memory of the program
+//                                 and of its reader process
+//   conversion_bench write FILE   the rows first read into memory (not timed), then the
+//                                 converters and the target's statements alone
+//
+// bench/run-benchmarks.sh runs both beside the reading layer alone and the generic route.
+
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/KolvexConvDlg.h"
+#include "engine/Schema.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+class SilentMessages : public MessageService {
+ public:
+  int Show(const CString& text, unsigned) override {
+    std::fprintf(stderr, "message: %s\n", ToUtf8(text).c_str());
+    return IDNO;
+  }
+};
+
+long PeakKb(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_maxrss;
+}
+
+double CpuSeconds() {
+  double seconds = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec / 1e6;
+  }
+  return seconds;
+}
+
+std::string ScratchTarget() {
+  char pattern[] = "/tmp/kolvex-bench-XXXXXX";
+  return std::string(mkdtemp(pattern)) + "/Kolvex2.dat";
+}
+
+void Report(const char* what, long long rows, double seconds, double cpu) {
+  std::printf("%s: %lld source rows in %.2f s (%.0f rows/s); processor %.2f s (%.0f rows/s)\n",
+              what, rows, seconds, rows / seconds, cpu, rows / cpu);
+}
+
+long long TotalRows(const std::vector<CDatabase::TableCount>& counts) {
+  long long rows = 0;
+  for (const CDatabase::TableCount& t : counts) rows += t.rowsRead;
+  return rows;
+}
+
+int Full(const std::string& path) {
+  const std::string target = ScratchTarget();
+  CKolvexConvDlg dlg(true);
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
+  const bool reachedEnd = dlg.RunConversion(FromUtf8(path), FromUtf8(target));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = CpuSeconds() - cpuStart;
+  Report("whole conversion", TotalRows(dlg.GetLastRun().rowsRead), seconds, cpu);
+  std::printf("  peak memory: program %ld KB, reader process %ld KB; target %ju bytes\n",
+              PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
+  std::filesystem::remove_all(std::filesystem::path(target).parent_path());
+  return reachedEnd ? 0 : 1;
+}
+
+// Every table of the file held in memory, as the converters would read it.
+std::vector<MemoryTable> LoadTables(const std::string& path, long long& rows) {
+  CDatabase db;
+  db.Open(FromUtf8(path));
+  std::vector<MemoryTable> tables;
+  for (const SourceTableInfo& info : db.Backend().Tables()) {
+    std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(info.name);
+    MemoryTable table{reader->TableName(), reader->Columns(), {}};
+    SourceRow row;
+    while (reader->Next(row)) table.rows.push_back(row);
+    rows += static_cast<long long>(table.rows.size());
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+int Write(const std::string& path) {
+  long long rows = 0;
+  std::vector<MemoryTable> tables = LoadTables(path, rows);
+  CDatabase source;
+  source.Open(MakeMemorySource(std::move(tables)));
+  const std::string target = ScratchTarget();
+  SQLite::Database db;
+  db.Open(FromUtf8(target));
+  CKolvexConvDlg dlg(true);
+
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
+  dlg.CreateSchema(db);
+  db.BeginTransaction();
+  for (const char16_t* statement : kSeedStatements) db.Execute(statement);
+  dlg.ConvertMembers(source, db);
+  dlg.ConvertMemberFees(source, db);
+  dlg.ConvertReceipts(source, db);
+  dlg.ConvertCredits(source, db);
+  dlg.ConvertExpenses(source, db);
+  dlg.ConvertAliyaTypes(source, db);
+  dlg.ConvertAliyot(source, db);
+  dlg.ConvertLetters(source, db);
+  dlg.ConvertSeatsMap(source, db);
+  dlg.ConvertWeekEvents(source, db);
+  dlg.ConvertRegularEvents(source, db);
+  db.CommitTransaction();
+  db.Close();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Report("converters and target statements alone", rows, seconds, CpuSeconds() - cpuStart);
+  std::filesystem::remove_all(std::filesystem::path(target).parent_path());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: conversion_bench full|write FILE\n");
+    return 2;
+  }
+  SilentMessages messages;
+  SetMessageService(&messages);
+  const std::string mode = argv[1];
+  try {
+    return mode == "full" ? Full(argv[2]) : Write(argv[2]);
+  } catch (const CDBException& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,55 @@
+// libFuzzer target: arbitrary bytes as the old database, through the reading layer and the
+// whole conversion into a scratch target. Built by clang only (the sanitized suite builds it).
+//
+//   short run, in the sanitized suite:  ctest -R ConversionFuzzer   (60 seconds)
+//   longer run:  tests/fuzz/ConversionFuzzer -max_total_time=3600 -timeout=60 \
+//                  -rss_limit_mb=4096 fuzz-corpus tests/fuzz/seeds    (in the sanitized build)
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/KolvexConvDlg.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// Message boxes are answered and not shown.
+class SilentMessages : public MessageService {
+ public:
+  int Show(const CString&, unsigned) override { return IDNO; }
+};
+
+std::string ScratchFolder() {
+  char pattern[] = "/tmp/kolvex-fuzz-XXXXXX";
+  const char* folder = mkdtemp(pattern);
+  return folder ? folder : "/tmp";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = ScratchFolder();
+  static SilentMessages messages;
+  SetMessageService(&messages);
+
+  const std::string source = folder + "/Kolvex.dat";
+  const std::string target = folder + "/Kolvex2.dat";
+  if (FILE* file = std::fopen(source.c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+  std::remove(target.c_str());
+  std::remove((target + "-journal").c_str());
+
+  CKolvexConvDlg dlg(true);
+  try {
+    dlg.RunConversion(FromUtf8(source), FromUtf8(target));
+  } catch (const CDBException&) {
+    // A missing table or a damaged file ends the run with its message: a proper outcome.
+  }
+  return 0;
+}
