@@ -1,0 +1,171 @@
+// The application's language cycle: Hebrew first, the language button builds a fresh dialog in
+// the other language, any other end of the dialog ends the program; the about box follows the
+// dialog's language.
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <filesystem>
+
+#include "UiTest.h"
+#include "ui/KolvexConvApp.h"
+#include "ui/Resource.h"
+
+using namespace ui_test;
+
+namespace {
+
+const QString kHebrewCaption = QStringLiteral("המרת מסד נתונים מקולווקס לקולווקס 2");
+const QString kEnglishCaption = QStringLiteral("Convert database from Kolvex 1 to Kolvex 2");
+
+struct Seen {
+  QString caption;
+  Qt::LayoutDirection direction;
+  QString source;
+  QString target;
+};
+
+Seen Look(QWidget* window) {
+  return {window->windowTitle(), window->layoutDirection(), ItemText(window, IDC_SOURCE_PATH),
+          ItemText(window, IDC_TARGET_FOLDER)};
+}
+
+// Runs step on the popup menu once it shows.
+void AtPopup(std::function<void(QWidget*)> step) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || !popup->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(popup);
+  });
+  timer->start(10);
+}
+
+}  // namespace
+
+class LanguageCycleTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void languageButtonTwice() {
+    ScratchHome home;
+    std::filesystem::create_directories(home / "Desktop");
+    const QString desktop = QString::fromStdString(home / "Desktop");
+    std::vector<Seen> seen;
+    auto switchLanguage = [&seen](QWidget* window) {
+      seen.push_back(Look(window));
+      QTest::keyClicks(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH), "typed");
+      Click(window, IDC_LANGUAGE);
+    };
+    AtNextModal([&](QWidget* first) {
+      AtNextModal([&](QWidget* second) {
+        AtNextModal([&](QWidget* third) {
+          seen.push_back(Look(third));
+          Click(third, IDOK);
+        });
+        switchLanguage(second);
+      });
+      switchLanguage(first);
+    });
+    QCOMPARE(theApp.InitInstance(), false);
+    QCOMPARE(seen.size(), size_t(3));
+    QCOMPARE(seen[0].caption, kHebrewCaption);
+    QCOMPARE(seen[0].direction, Qt::RightToLeft);
+    QCOMPARE(seen[1].caption, kEnglishCaption);
+    QCOMPARE(seen[1].direction, Qt::LeftToRight);
+    QCOMPARE(seen[2].caption, kHebrewCaption);
+    QCOMPARE(seen[2].direction, Qt::RightToLeft);
+    for (const Seen& dialog : seen) {  // every dialog fresh, with the defaults
+      QCOMPARE(dialog.source, QString());
+      QCOMPARE(dialog.target, desktop);
+    }
+  }
+
+  void endings_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"enter-in-source", "enter-in-target", "close-button", "escape", "close-box"})
+      QTest::newRow(how) << how;
+  }
+  void endings() {
+    QFETCH(QString, how);
+    ScratchHome home;
+    int dialogs = 0;
+    AtNextModal([&](QWidget* window) {
+      ++dialogs;
+      auto* dialog = static_cast<DialogWindow*>(window);
+      if (how == "enter-in-source")
+        QTest::keyClick(dialog->GetDlgItem(IDC_SOURCE_PATH), Qt::Key_Return);
+      else if (how == "enter-in-target")
+        QTest::keyClick(dialog->GetDlgItem(IDC_TARGET_FOLDER), Qt::Key_Enter);
+      else if (how == "close-button")
+        Click(window, IDOK);
+      else if (how == "escape")
+        QTest::keyClick(dialog->GetDlgItem(IDC_SOURCE_PATH), Qt::Key_Escape);
+      else
+        window->close();
+      // Should the dialog stay open, the test fails instead of hanging.
+      QTimer::singleShot(2000, dialog, [&dialogs, dialog] {
+        dialogs = -1;
+        dialog->EndDialog(IDCANCEL);
+      });
+    });
+    QCOMPARE(theApp.InitInstance(), false);
+    QCOMPARE(dialogs, 1);
+  }
+
+  void aboutBox_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("hebrew-f1") << false << false << "אודות..." << "תוכנת המרת מסד נתונים לקולווקס.";
+    QTest::newRow("hebrew-menu") << false << true << "אודות..." << "תוכנת המרת מסד נתונים לקולווקס.";
+    QTest::newRow("english-f1") << true << false << "About..." << "Conversion tool for Kolvex 1 Database.";
+    QTest::newRow("english-menu") << true << true << "About..." << "Conversion tool for Kolvex 1 Database.";
+  }
+  void aboutBox() {
+    QFETCH(bool, english);
+    QFETCH(bool, byMenu);
+    QFETCH(QString, caption);
+    QFETCH(QString, firstLine);
+    ScratchHome home;
+    QString menuEntry;
+    QString seenCaption;
+    QString seenLine;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    CKolvexConvDlg dlg(english);
+    AtNextModal([&](QWidget* window) {
+      AtNextModal([&](QWidget* about) {
+        seenCaption = about->windowTitle();
+        direction = about->layoutDirection();
+        seenLine = qobject_cast<QLabel*>(static_cast<DialogWindow*>(about)->Controls()[1])->text();
+        QTest::keyClick(about, Qt::Key_Return);  // its default button
+      });
+      if (byMenu) {
+        AtPopup([&](QWidget* popup) {
+          auto* menu = qobject_cast<QMenu*>(popup);
+          for (QAction* action : menu->actions())
+            if (!action->isSeparator()) menuEntry = action->text();
+          QTest::keyClick(popup, Qt::Key_Down);
+          QTest::keyClick(popup, Qt::Key_Return);
+        });
+        // A right click on the dialog's note.
+        QWidget* note = static_cast<DialogWindow*>(window)->Controls()[10];
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), note->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(note, &click);
+      } else {
+        QTest::keyClick(window, Qt::Key_F1);
+      }
+      window->close();
+    });
+    dlg.DoModal();
+    QCOMPARE(seenCaption, caption);
+    QCOMPARE(seenLine, firstLine);
+    QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
+    if (byMenu) QCOMPARE(menuEntry, QStringLiteral("&About KolvexConv..."));
+  }
+};
+
+QTEST_MAIN(LanguageCycleTest)
+#include "LanguageCycleTest.moc"
