@@ -131,7 +131,8 @@ void WriteReport(const std::string& path, const CKolvexConvDlg& dlg, const char*
   for (const CDatabase::TableCount& t : run.rowsRead)
     report["tables"].push_back({{"source", ToUtf8(t.table)}, {"rows_read", t.rowsRead}});
   report["source"] = ToUtf8(run.sourcePath);
-  report["target"] = run.targetPath.empty() ? nlohmann::ordered_json() : ToUtf8(run.targetPath);
+  report["target"] = run.targetPath.empty() ? nlohmann::ordered_json()
+                                            : nlohmann::ordered_json(ToUtf8(run.targetPath));
   report["backup"] = run.backupPath ? nlohmann::ordered_json(ToUtf8(*run.backupPath))
                                     : nlohmann::ordered_json();
   report["message"] = message;
