@@ -7,13 +7,11 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Dump.h"
+#include "ui/KolvexConvApp.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cout << UsageText();
-    return kExitRefused;
-  }
+  if (args.empty()) return RunKolvexConvApp(argc, argv);
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << UsageText();
     return kExitConverted;
