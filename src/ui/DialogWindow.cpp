@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/MessageBox.h"
-#include "platform/SourceDatabase.h"
+#include "platform/Dispatch.h"
 #include "ui/Icon.h"
 #include "ui/QtText.h"
 #include "ui/Resource.h"
@@ -174,13 +173,7 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
 void DialogWindow::reject() { OnCommand(IDCANCEL); }
 
 void DialogWindow::Dispatch(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const CDBException& e) {
-    AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
-  } catch (const std::exception& e) {
-    AfxMessageBox(FromUtf8(e.what()), MB_ICONSTOP);
-  }
+  DispatchCommand(handler);
   PushItemTexts();
 }
 

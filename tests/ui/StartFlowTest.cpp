@@ -184,6 +184,18 @@ class StartFlowTest : public QObject {
     QVERIFY(!fs::exists(work / "Kolvex2.dat"));
   }
 
+  // A source error that ends the run reaches the dialog, which shows it and stays open.
+  void abortedRunShowsTheError() {
+    ScratchHome home;
+    TempDir work;
+    RecordingMessages messages;
+    StartWith(false, Q(TestData("v1-no-table-TBdoc.mdb")), Q(work.Path().string()));
+    QCOMPARE(messages.messages.size(), size_t(1));
+    QCOMPARE(messages.messages[0].flags, unsigned(MB_ICONSTOP));
+    QVERIFY2(Q(messages.messages[0].text).contains("TBdoc"), messages.messages[0].text.c_str());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
   void overwrite_data() {
     QTest::addColumn<int>("answer");
     QTest::newRow("no") << int(IDNO);
