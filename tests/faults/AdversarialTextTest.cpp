@@ -92,29 +92,35 @@ void ExpectTexts(const std::string& target, const std::string& table,
   }
 }
 
+// The fixture converted once for all the cases below.
 class AdversarialText : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_dir = new TempDir;
-    const ChildResult run = RunChild({"--lang", "en", "--yes", "--quiet",
-                                      TestData("v1-random-text-seed1.mdb"), s_dir->Path().string()});
-    ASSERT_TRUE(run.exited && (run.exitCode == 0 || run.exitCode == 1)) << Describe(run);
+    s_run = new ChildResult(RunChild({"--lang", "en", "--yes", "--quiet",
+                                      TestData("v1-random-text-seed1.mdb"), s_dir->Path().string()}));
     s_truth = new nlohmann::json(LoadJson(TestData("v1-random-text-seed1.json")));
   }
   static void TearDownTestSuite() {
     delete s_dir;
+    delete s_run;
     delete s_truth;
+  }
+  // A failure here fails every case (one in the suite's set-up would only skip them).
+  void SetUp() override {
+    ASSERT_TRUE(s_run->exited && (s_run->exitCode == 0 || s_run->exitCode == 1)) << Describe(*s_run);
   }
   static std::string Target() { return *s_dir / "Kolvex2.dat"; }
   static SourceTable Source(const std::string& name) { return SourceTable(*s_truth, name); }
 
   static TempDir* s_dir;
+  static ChildResult* s_run;
   static nlohmann::json* s_truth;
 };
 TempDir* AdversarialText::s_dir = nullptr;
+ChildResult* AdversarialText::s_run = nullptr;
 nlohmann::json* AdversarialText::s_truth = nullptr;
 
-// The id of a row whose amount can be written; nullopt for the others.
 std::optional<std::int64_t> IdWithAmount(const SourceTable& source, std::size_t row,
                                          const std::string& amount) {
   if (!source.FiniteReal(row, amount)) return std::nullopt;
