@@ -1,9 +1,11 @@
 // libFuzzer target: arbitrary bytes as the old database, through the reading layer and the
 // whole conversion into a scratch target. Built by clang only (the sanitized suite builds it).
 //
-//   short run, in the sanitized suite:  ctest -R ConversionFuzzer   (60 seconds)
-//   longer run:  tests/fuzz/ConversionFuzzer -max_total_time=3600 -timeout=60 \
-//                  -rss_limit_mb=4096 fuzz-corpus tests/fuzz/seeds    (in the sanitized build)
+//   short run: part of the sanitized suite (ctest -R ConversionFuzzer there: 60 seconds)
+//   longer run, after the sanitized suite has built build/sanitized:
+//     cd build/sanitized && mkdir -p fuzz-corpus && tests/fuzz/ConversionFuzzer \
+//       -max_total_time=3600 -timeout=60 -rss_limit_mb=4096 -jobs=2 fuzz-corpus tests/fuzz/seeds
+//   A crash leaves crash-<hash> in the current folder: the input that caused it.
 
 #include <stdlib.h>
 #include <unistd.h>
