@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,10 +43,15 @@ std::vector<std::string> RunArgs(const TempDir& dir) {
 }  // namespace
 
 TEST(Kill, AtAnyMomentLeavesNoHalfConversionAndKeepsTheEarlierFile) {
-  // The complete conversion, and how long it takes.
+  // The complete conversion, and how long it takes at least (the machine may be busy).
   TempDir reference;
-  const ChildResult full = RunChild(RunArgs(reference));
-  ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
+  double runSeconds = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    std::filesystem::remove(reference / "Kolvex2.dat");
+    const ChildResult full = RunChild(RunArgs(reference));
+    ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
+    runSeconds = std::min(runSeconds, full.seconds);
+  }
   const std::optional<TargetTables> complete = ReadTargetTables(reference / "Kolvex2.dat");
   ASSERT_TRUE(complete && !AllEmpty(*complete));
 
@@ -55,7 +61,7 @@ TEST(Kill, AtAnyMomentLeavesNoHalfConversionAndKeepsTheEarlierFile) {
   int killedBeforeTheEnd = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     // Moments spread evenly over the run and a little past it, each drawn within its slot.
-    const double at = full.seconds * 1.1 * (trial + within(random)) / kTrials;
+    const double at = runSeconds * 1.1 * (trial + within(random)) / kTrials;
     SCOPED_TRACE("killed after " + std::to_string(at) + " s");
     TempDir dir;
     std::ofstream(dir / "Kolvex2.dat", std::ios::binary) << kEarlierFile;
