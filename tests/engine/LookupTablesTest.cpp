@@ -47,7 +47,7 @@ TEST(MemberFees, SampleFeesKeepTheirNumbers) {
                   {Cell("4"), Cell("חבר כבוד - פטור"), Cell("0.0"), Cell("1"), Cell("1"), Cell("1"), Cell("1"), Cell("real")},
                   {Cell("5"), Cell("תעריף ג'וניור"), Cell("180.5"), Cell("1"), Cell("1"), Cell("1"), Cell("1"), Cell("real")},
                   {Cell("6"), Cell("תעריף ריק"), Cell("0.0"), Cell("1"), Cell("1"), Cell("1"), Cell("1"), Cell("real")}}));
-  EXPECT_EQ(c.target.RefusedStatements(), 0);  // counted on the closed object: nothing new
+  EXPECT_EQ(c.target.RefusedStatements(), 1);  // the repeated number
 }
 
 TEST(MemberFees, ColumnsAfterIdAreReadOnlyForRowsThatAreKept) {
@@ -84,8 +84,9 @@ TEST(Letters, FirstLetterOfASubjectIsKept) {
   ErrorCounters::LetterBodyErrors = 0;
   c.dlg.ConvertLetters(c.source, c.target);
   EXPECT_EQ(ErrorCounters::LetterBodyErrors, 0);
+  const nlohmann::json truth = LoadJson(TestData("v1-sample.json"));
   nlohmann::json doc;
-  for (const auto& t : LoadJson(TestData("v1-sample.json"))["tables"])
+  for (const auto& t : truth["tables"])
     if (t["name"] == "TBdoc") doc = t;
   Rows expected;
   std::set<std::string> seen;
