@@ -7,10 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "TestSupport.h"
+#include "ConvertedTarget.h"
 #include "engine/ErrorCounters.h"
-#include "engine/KolvexConvDlg.h"
-#include "sqlite/Database.h"
 
 using namespace testing_support;
 
@@ -52,29 +50,20 @@ TEST_P(MembersSampleTest, ConvertsToTheExpectedRows) {
   const Case& param = GetParam();
   const nlohmann::json expected = LoadJson(TestData(param.fixture + ".members-expected.json"));
 
-  TempDir dir;
-  const std::string path = dir / "Kolvex2.dat";
-  {
-    CDatabase source;
-    if (param.from == From::kJson)
-      source.Open(MakeMemorySource(TablesFromJson(LoadJson(TestData(param.fixture + ".json")))));
-    else
-      source.Open(U(TestData(param.fixture + ".mdb")));
-    SQLite::Database target;
-    ASSERT_EQ(target.Open(U(path)), 0);
-    CKolvexConvDlg dialog(param.english);
-    dialog.CreateSchema(target);
-    ErrorCounters::MemberRowErrors = 0;
-    ASSERT_TRUE(target.BeginTransaction());
-    dialog.ConvertMembers(source, target);
-    ASSERT_TRUE(target.CommitTransaction());
-    EXPECT_EQ(ErrorCounters::MemberRowErrors, expected.at("member_row_errors").get<int>());
-  }
+  CDatabase source;
+  if (param.from == From::kJson)
+    source.Open(MakeMemorySource(TablesFromJson(LoadJson(TestData(param.fixture + ".json")))));
+  else
+    source.Open(U(TestData(param.fixture + ".mdb")));
+  ConvertedTarget target(param.english);
+  ErrorCounters::MemberRowErrors = 0;
+  target.Convert(source, {&CKolvexConvDlg::ConvertMembers});
+  EXPECT_EQ(ErrorCounters::MemberRowErrors, expected.at("member_row_errors").get<int>());
 
-  EXPECT_EQ(QueryRows(path, "SELECT * FROM members ORDER BY id"), RowsOf(expected.at("members")));
-  EXPECT_EQ(QueryRows(path, "SELECT * FROM member_prefs ORDER BY id"),
+  EXPECT_EQ(target.Query("SELECT * FROM members ORDER BY id"), RowsOf(expected.at("members")));
+  EXPECT_EQ(target.Query("SELECT * FROM member_prefs ORDER BY id"),
             RowsOf(expected.at(param.english ? "member_prefs_english" : "member_prefs_hebrew")));
-  EXPECT_EQ(QueryRows(path, "SELECT * FROM fees_members ORDER BY id"),
+  EXPECT_EQ(target.Query("SELECT * FROM fees_members ORDER BY id"),
             RowsOf(expected.at("fees_members")));
 }
 

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ConvertedTarget.h"
 #include "engine/ErrorCounters.h"
-#include "engine/KolvexConvDlg.h"
-#include "sqlite/Database.h"
 
 using namespace testing_support;
 
@@ -33,18 +32,16 @@ using Member = std::map<std::string, std::string>;
 
 MemoryTable MemberTable(const std::vector<Member>& members,
                         const std::vector<std::string>& columns = kMemberColumns) {
-  MemoryTable table;
-  table.name = u"TBmitpall";
-  for (const auto& column : columns) table.columns.push_back(U(column));
+  std::vector<SourceRow> rows;
   for (const auto& member : members) {
-    SourceRow row;
+    std::vector<Cell> cells;
     for (const auto& column : columns) {
       auto found = member.find(column);
-      row.push_back(found == member.end() ? SourceValue() : SourceValue(U(found->second)));
+      cells.push_back(found == member.end() ? Cell() : Cell(found->second));
     }
-    table.rows.push_back(std::move(row));
+    rows.push_back(Row(cells));
   }
-  return table;
+  return Table("TBmitpall", columns, std::move(rows));
 }
 
 std::vector<std::string> Without(std::vector<std::string> columns, const std::string& column) {
@@ -57,15 +54,8 @@ class MembersTest : public ::testing::Test {
   // Converts the members into a fresh target; returns the member row errors counted.
   int Convert(const MemoryTable& table, bool english = false) {
     ErrorCounters::MemberRowErrors = 0;
-    CKolvexConvDlg dialog(english);
-    SQLite::Database target;
-    EXPECT_EQ(target.Open(U(m_path)), 0);
-    dialog.CreateSchema(target);
-    CDatabase source;
-    source.Open(MakeMemorySource({table}));
-    EXPECT_TRUE(target.BeginTransaction());  // as in a run, and quicker
-    dialog.ConvertMembers(source, target);
-    EXPECT_TRUE(target.CommitTransaction());
+    m_target = std::make_unique<ConvertedTarget>(english);
+    m_target->Convert({table}, {&CKolvexConvDlg::ConvertMembers});
     return ErrorCounters::MemberRowErrors;
   }
 
@@ -76,15 +66,14 @@ class MembersTest : public ::testing::Test {
     return rows.empty() ? Cell() : rows[0][0];
   }
 
-  Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
+  Rows Query(const std::string& sql) { return m_target->Query(sql); }
 
   // member_id, date, pref, comment, hebmonth, hebday of every record, in id order.
   Rows Prefs() {
     return Query("SELECT member_id, date, pref, comment, hebmonth, hebday FROM member_prefs ORDER BY id");
   }
 
-  TempDir m_dir;
-  std::string m_path = m_dir / "Kolvex2.dat";
+  std::unique_ptr<ConvertedTarget> m_target;
 };
 
 TEST_F(MembersTest, EmptyTableLeavesOnlyThePlaceholderMember) {
@@ -238,8 +227,6 @@ TEST_F(MembersTest, ObligationCommentsFollowTheInterfaceLanguage) {
   Convert(table, /*english=*/true);
   EXPECT_EQ(Prefs(), (Rows{{"5", "2011-02-14", "0", "Father's Chiuv - Avraham", "20", "10"},
                            {"5", "2011-03-16", "0", "Mother's Chiuv", "30", "10"}}));
-  TempDir other;
-  m_path = other / "Kolvex2.dat";
   Convert(table, /*english=*/false);
   EXPECT_EQ(Prefs(), (Rows{{"5", "2011-02-14", "0", "חיוב אב - Avraham", "20", "10"},
                            {"5", "2011-03-16", "0", "חיוב אם", "30", "10"}}));
@@ -310,8 +297,6 @@ TEST_F(MembersTest, MissingColumnFailsEachRowOnceKeepingEarlierStatements) {
   EXPECT_TRUE(Query("SELECT * FROM fees_members").empty());
 
   // After it: the member, the fee link and the father's obligation stay.
-  TempDir other;
-  m_path = other / "Kolvex2.dat";
   EXPECT_EQ(Convert(MemberTable(members, Without(kMemberColumns, "det_P_em"))), 2);
   EXPECT_EQ(Query("SELECT id FROM members ORDER BY id"), (Rows{{"0"}, {"1"}, {"2"}}));
   EXPECT_EQ(Query("SELECT member_id, pref FROM member_prefs ORDER BY id"),
@@ -332,16 +317,7 @@ TEST_F(MembersTest, NumberedObligationColumnsReadOnlyWithADate) {
 }
 
 TEST_F(MembersTest, MissingTableIsNotCaughtByTheRowGuard) {
-  ErrorCounters::MemberRowErrors = 0;
-  CKolvexConvDlg dialog;
-  SQLite::Database target;
-  ASSERT_EQ(target.Open(U(m_path)), 0);
-  dialog.CreateSchema(target);
-  MemoryTable other;
-  other.name = u"TBother";
-  CDatabase source;
-  source.Open(MakeMemorySource({other}));
-  EXPECT_THROW(dialog.ConvertMembers(source, target), CDBException);
+  EXPECT_THROW(Convert(Table("TBother", {}, {})), CDBException);
   EXPECT_EQ(ErrorCounters::MemberRowErrors, 0);
   // The placeholder comes first.
   EXPECT_EQ(Query("SELECT id FROM members"), (Rows{{"0"}}));

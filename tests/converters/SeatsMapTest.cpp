@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "ConvertedTarget.h"
 #include "converters/HallFormat.h"
-#include "engine/KolvexConvDlg.h"
-#include "sqlite/Database.h"
 
 using namespace testing_support;
 
@@ -20,33 +18,14 @@ const std::vector<std::string> kZoneColumns = {"ID", "אזור", "ארוןX", "�
 const std::vector<std::string> kCellColumns = {"ID", "אזור", "שורה", "כיסא",
                                                "עמוד", "family", "privt"};
 
-MemoryTable Table(const std::string& name, const std::vector<std::string>& columns,
-                  const std::vector<std::vector<Cell>>& rows) {
-  MemoryTable table{U(name), {}, {}};
-  for (const std::string& column : columns) table.columns.push_back(U(column));
-  for (const auto& row : rows) {
-    SourceRow cells;
-    for (const Cell& cell : row) cells.push_back(cell ? SourceValue(U(*cell)) : std::nullopt);
-    table.rows.push_back(cells);
-  }
-  return table;
-}
+// The seats_mapping rows: name, hall bytes, the four bounds.
+const char* const kSeatsQuery =
+    "SELECT name, hall, bound_x1, bound_y1, bound_x2, bound_y2 FROM seats_mapping ORDER BY rowid";
 
-// The seats_mapping rows after converting the tables: name, hall bytes, the four bounds.
 Rows ConvertSeats(std::vector<MemoryTable> tables) {
-  TempDir dir;
-  const std::string path = dir / "Kolvex2.dat";
-  {
-    CKolvexConvDlg dialog;
-    SQLite::Database target;
-    target.Open(U(path));
-    dialog.CreateSchema(target);
-    CDatabase source;
-    source.Open(MakeMemorySource(std::move(tables)));
-    dialog.ConvertSeatsMap(source, target);
-  }
-  return QueryRows(path, "SELECT name, hall, bound_x1, bound_y1, bound_x2, bound_y2 "
-                         "FROM seats_mapping ORDER BY rowid");
+  ConvertedTarget target;
+  target.Convert(std::move(tables), {&CKolvexConvDlg::ConvertSeatsMap});
+  return target.Query(kSeatsQuery);
 }
 
 // Reads a hall value back, independently of the writer: little-endian fields, UTF-16LE
@@ -177,8 +156,8 @@ TEST(SerializeHall, BoundsSpanEveryItemIncludingNegativeOnes) {
 
 TEST(ConvertSeatsMap, WorkedExampleZone) {
   const Rows rows = ConvertSeats(
-      {Table("TBezormap", kZoneColumns, {{"1", "אולם", "1", "1", "-5", "-5", "2", "1"}}),
-       Table("TBmap", kCellColumns, {{"1", "אולם", "1", "1", "0", "כהן", "דוד"}})});
+      {Table("TBezormap", kZoneColumns, {Row({"1", "אולם", "1", "1", "-5", "-5", "2", "1"})}),
+       Table("TBmap", kCellColumns, {Row({"1", "אולם", "1", "1", "0", "כהן", "דוד"})})});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0], "אולם");
   const std::string& hall = rows[0][1].value();
@@ -225,7 +204,7 @@ TEST(ConvertSeatsMap, ArkAndBimahInclusionAndTruncation) {
   for (const ZoneCase& c : cases) {
     SCOPED_TRACE(c.what);
     const Rows rows = ConvertSeats(
-        {Table("TBezormap", kZoneColumns, {c.zone}), Table("TBmap", kCellColumns, {})});
+        {Table("TBezormap", kZoneColumns, {Row(c.zone)}), Table("TBmap", kCellColumns, {})});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(HallItems(rows[0][1]), c.items);
     EXPECT_EQ(Bounds(rows[0]), c.bounds);
@@ -233,22 +212,23 @@ TEST(ConvertSeatsMap, ArkAndBimahInclusionAndTruncation) {
 }
 
 TEST(ConvertSeatsMap, CellsOfTheZoneInSourceOrder) {
-  const std::vector<std::vector<Cell>> zones = {
-      {"1", "צד ג'", "-9", "0", "-9", "0", "1", "1"},  // no ark, no bimah
-      {"2", "other", "-9", "0", "-9", "0", "1", "1"},
+  std::vector<SourceRow> zones = {
+      Row({"1", "צד ג'", "-9", "0", "-9", "0", "1", "1"}),  // no ark, no bimah
+      Row({"2", "other", "-9", "0", "-9", "0", "1", "1"}),
   };
-  const std::vector<std::vector<Cell>> cells = {
-      {"1", "צד ג'", "3", "5", "0", "כהן", "דוד"},
-      {"2", "other", "1", "1", "0", "לוי", "משה"},
-      {"3", "צד ג'", "0", "1", "1", "ignored", "ignored"},  // non-seat: "#", names not read
-      {"4", "צד ג'", "2", "2", "0", std::nullopt, std::nullopt},
-      {"5", "צד ג'", "1", "3", "-1", std::nullopt, std::nullopt},
-      {"6", "צד ג'", "1", "4", "0", "צ'רנוביץ", "ז'קלין"},
-      {"7", std::nullopt, "1", "1", "0", "nowhere", ""},
-      {"8", "צד ג", "1", "1", "0", "other zone", ""},
+  std::vector<SourceRow> cells = {
+      Row({"1", "צד ג'", "3", "5", "0", "כהן", "דוד"}),
+      Row({"2", "other", "1", "1", "0", "לוי", "משה"}),
+      Row({"3", "צד ג'", "0", "1", "1", "ignored", "ignored"}),  // non-seat: "#", names not read
+      Row({"4", "צד ג'", "2", "2", "0", std::nullopt, std::nullopt}),
+      Row({"5", "צד ג'", "1", "3", "-1", std::nullopt, std::nullopt}),
+      Row({"6", "צד ג'", "1", "4", "0", "צ'רנוביץ", "ז'קלין"}),
+      Row({"7", std::nullopt, "1", "1", "0", "nowhere", ""}),
+      Row({"8", "צד ג", "1", "1", "0", "other zone", ""}),
   };
   const Rows rows = ConvertSeats(
-      {Table("TBezormap", kZoneColumns, zones), Table("TBmap", kCellColumns, cells)});
+      {Table("TBezormap", kZoneColumns, std::move(zones)),
+       Table("TBmap", kCellColumns, std::move(cells))});
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0], "צד ג'");
   EXPECT_EQ(HallItems(rows[0][1]), std::vector<std::string>({
@@ -265,17 +245,18 @@ TEST(ConvertSeatsMap, CellsOfTheZoneInSourceOrder) {
 
 TEST(ConvertSeatsMap, ZoneNamesMatchCellsIgnoringLetterCase) {
   const Rows rows = ConvertSeats(
-      {Table("TBezormap", kZoneColumns, {{"1", "Main", "-9", "0", "-9", "0", "1", "1"}}),
+      {Table("TBezormap", kZoneColumns, {Row({"1", "Main", "-9", "0", "-9", "0", "1", "1"})}),
        Table("TBmap", kCellColumns,
-             {{"1", "MAIN", "1", "1", "0", "a", "b"}, {"2", "main ", "1", "2", "0", "c", "d"}})});
+             {Row({"1", "MAIN", "1", "1", "0", "a", "b"}),
+              Row({"2", "main ", "1", "2", "0", "c", "d"})})});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(HallItems(rows[0][1]), std::vector<std::string>({"0,0 20x20 seat [a][b]"}));
 }
 
 TEST(ConvertSeatsMap, NonSeatCellsNeedNoNameColumns) {
   const Rows rows = ConvertSeats(
-      {Table("TBezormap", kZoneColumns, {{"1", "z", "-9", "0", "-9", "0", "1", "1"}}),
-       Table("TBmap", {"אזור", "שורה", "כיסא", "עמוד"}, {{"z", "1", "1", "7"}})});
+      {Table("TBezormap", kZoneColumns, {Row({"1", "z", "-9", "0", "-9", "0", "1", "1"})}),
+       Table("TBmap", {"אזור", "שורה", "כיסא", "עמוד"}, {Row({"z", "1", "1", "7"})})});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(HallItems(rows[0][1]), std::vector<std::string>({"0,0 20x20 fixed [#][]"}));
 }
@@ -283,7 +264,8 @@ TEST(ConvertSeatsMap, NonSeatCellsNeedNoNameColumns) {
 TEST(ConvertSeatsMap, EmptyZoneAndDuplicateName) {
   const Rows rows = ConvertSeats(
       {Table("TBezormap", kZoneColumns,
-             {{"1", "z", "-9", "0", "-9", "0", "1", "1"}, {"2", "z", "0", "0", "0", "0", "1", "1"}}),
+             {Row({"1", "z", "-9", "0", "-9", "0", "1", "1"}),
+              Row({"2", "z", "0", "0", "0", "0", "1", "1"})}),
        Table("TBmap", kCellColumns, {})});
   // Every zone row gives an insert; the second with the same name is refused.
   ASSERT_EQ(rows.size(), 1u);
@@ -294,7 +276,7 @@ TEST(ConvertSeatsMap, EmptyZoneAndDuplicateName) {
 TEST(ConvertSeatsMap, MissingTablesLeaveTheConverter) {
   EXPECT_THROW(ConvertSeats({Table("TBmap", kCellColumns, {})}), CDBException);
   EXPECT_THROW(ConvertSeats({Table("TBezormap", kZoneColumns,
-                                   {{"1", "z", "0", "0", "0", "0", "0", "0"}})}),
+                                   {Row({"1", "z", "0", "0", "0", "0", "0", "0"})})}),
                CDBException);
 }
 
@@ -341,23 +323,13 @@ TEST(ConvertSeatsMap, SampleGivesThePrescribedRows) {
 
 // The Access file read by the real library gives the same rows as its JSON truth.
 TEST(ConvertSeatsMap, SampleFileMatchesItsTruth) {
-  TempDir dir;
-  const std::string path = dir / "Kolvex2.dat";
-  {
-    CKolvexConvDlg dialog;
-    SQLite::Database target;
-    target.Open(U(path));
-    dialog.CreateSchema(target);
-    CDatabase source;
-    source.Open(U(TestData("v1-sample.mdb")));
-    dialog.ConvertSeatsMap(source, target);
-  }
-  const Rows fromFile = QueryRows(path, "SELECT * FROM seats_mapping ORDER BY rowid");
+  ConvertedTarget fromFile;
+  CDatabase source;
+  source.Open(U(TestData("v1-sample.mdb")));
+  fromFile.Convert(source, {&CKolvexConvDlg::ConvertSeatsMap});
   const Rows fromTruth = ConvertSeats(TablesFromJson(LoadJson(TestData("v1-sample.json"))));
-  ASSERT_EQ(fromFile.size(), 3u);
-  EXPECT_EQ(QueryRows(path, "SELECT name, hall, bound_x1, bound_y1, bound_x2, bound_y2 "
-                            "FROM seats_mapping ORDER BY rowid"),
-            fromTruth);
+  ASSERT_EQ(fromFile.Query("SELECT * FROM seats_mapping ORDER BY rowid").size(), 3u);
+  EXPECT_EQ(fromFile.Query(kSeatsQuery), fromTruth);
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "TestSupport.h"
-#include "engine/KolvexConvDlg.h"
-#include "sqlite/Database.h"
+#include "ConvertedTarget.h"
 
 using namespace testing_support;
 
@@ -55,38 +53,27 @@ struct Week {
 };
 
 MemoryTable WeekTable(const std::vector<Week>& weeks, const std::string& without = "") {
-  MemoryTable table{u"TBeroeihashboa", {u"ID", u"שנה", u"פרשה"}, {}};
+  std::vector<std::string> columns = {"ID", "שנה", "פרשה"};
   for (const auto& [target, source] : kTargetSources)
-    if (source != without) table.columns.push_back(U(source));
+    if (source != without) columns.push_back(source);
+  std::vector<SourceRow> rows;
   int id = 0;
   for (const Week& week : weeks) {
-    SourceRow row = {U(std::to_string(++id)), U(week.year), U(week.portion)};
+    std::vector<Cell> cells = {std::to_string(++id), week.year, week.portion};
     for (const auto& [target, source] : kTargetSources) {
       if (source == without) continue;
       auto found = week.values.find(source);
-      row.push_back(found != week.values.end() && found->second ? SourceValue(U(*found->second))
-                                                                 : std::nullopt);
+      cells.push_back(found != week.values.end() ? found->second : std::nullopt);
     }
-    table.rows.push_back(row);
+    rows.push_back(Row(cells));
   }
-  return table;
+  return Table("TBeroeihashboa", columns, std::move(rows));
 }
 
 Rows ConvertWeeks(std::vector<MemoryTable> tables) {
-  TempDir dir;
-  const std::string path = dir / "Kolvex2.dat";
-  {
-    CKolvexConvDlg dialog;
-    SQLite::Database target;
-    target.Open(U(path));
-    dialog.CreateSchema(target);
-    CDatabase source;
-    source.Open(MakeMemorySource(std::move(tables)));
-    target.BeginTransaction();
-    dialog.ConvertWeekEvents(source, target);
-    target.CommitTransaction();
-  }
-  return QueryRows(path, "SELECT " + SelectColumns() + " FROM week_events ORDER BY date");
+  ConvertedTarget target;
+  target.Convert(std::move(tables), {&CKolvexConvDlg::ConvertWeekEvents});
+  return target.Query("SELECT " + SelectColumns() + " FROM week_events ORDER BY date");
 }
 
 // A row as the converter should write it: the date, the week's values ('' for NULL), then

@@ -1,7 +1,9 @@
 #pragma once
-// A new target file with the schema, filled by converters from a source.
+// A new target file with the schema, filled by converters from a source; and source tables
+// written as UTF-8 texts.
 
-#include <functional>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -15,24 +17,32 @@ using Converter = void (CKolvexConvDlg::*)(CDatabase&, SQLite::Database&);
 
 class ConvertedTarget {
  public:
-  ConvertedTarget() {
-    m_target.Open(U(m_path));
+  explicit ConvertedTarget(bool english = false) : m_dialog(english) {
+    EXPECT_EQ(m_target.Open(U(m_path)), 0);
     m_dialog.CreateSchema(m_target);
   }
 
   // Runs the converters in the given order on the source, in one transaction as a run does.
+  // Should one throw, what was written before is committed, so that a test can see how far
+  // it got.
   void Convert(std::vector<MemoryTable> tables, const std::vector<Converter>& converters) {
     CDatabase source;
     source.Open(MakeMemorySource(std::move(tables)));
     Convert(source, converters);
   }
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
-    m_target.BeginTransaction();
-    for (Converter convert : converters) (m_dialog.*convert)(source, m_target);
-    m_target.CommitTransaction();
+    EXPECT_TRUE(m_target.BeginTransaction());
+    try {
+      for (Converter convert : converters) (m_dialog.*convert)(source, m_target);
+    } catch (...) {
+      m_target.CommitTransaction();
+      throw;
+    }
+    EXPECT_TRUE(m_target.CommitTransaction());
   }
 
   Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
+  long long RefusedStatements() const { return m_target.RefusedStatements(); }
 
  private:
   TempDir m_dir;
@@ -42,13 +52,13 @@ class ConvertedTarget {
 };
 
 // A source row from UTF-8 texts; nullopt is a NULL value.
-inline SourceRow Row(std::initializer_list<std::optional<std::string>> cells) {
+inline SourceRow Row(const std::vector<Cell>& cells) {
   SourceRow row;
-  for (const auto& cell : cells) row.push_back(cell ? SourceValue(U(*cell)) : std::nullopt);
+  for (const Cell& cell : cells) row.push_back(cell ? SourceValue(U(*cell)) : std::nullopt);
   return row;
 }
 
-inline MemoryTable Table(const std::string& name, std::initializer_list<std::string> columns,
+inline MemoryTable Table(const std::string& name, const std::vector<std::string>& columns,
                          std::vector<SourceRow> rows) {
   MemoryTable table;
   table.name = U(name);
