@@ -168,6 +168,13 @@ bool CKolvexConvDlg::RunConversion(CString sourcePath, CString targetPath) {
         u"members.id=member_id), suffix=(select suffix from members where members.id=member_id)");
     m_lastRun.refusedStatements = target.RefusedStatements() - refusedBefore;
 
+    // A file that could not be written (a full disk, say) has lost rows, or even its tables:
+    // that is a failed run, never a success with a note.
+    if (target.StorageFailed()) {
+      m_lastRun.rowsRead = source.RowsRead();
+      return false;
+    }
+
     // 11. The commit; its code is the first number of the report.
     target.CommitTransaction();
     ErrorCounters::FinalDbErrorCode = target.LastErrorCode();

@@ -15,6 +15,14 @@
 #include "platform/ReaderProtocol.h"
 #include "platform/SourceDatabase.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KOLVEX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#define KOLVEX_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define KOLVEX_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
@@ -76,7 +84,10 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGPIPE, SIG_DFL);
+#if !KOLVEX_ADDRESS_SANITIZER
+    // AddressSanitizer reserves terabytes of address space: its builds go without this limit.
     setrlimit(RLIMIT_AS, &memory);
+#endif
     setrlimit(RLIMIT_CPU, &cpu);
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_PDEATHSIG, SIGKILL);

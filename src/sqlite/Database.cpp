@@ -26,10 +26,26 @@ void Database::Close() {
   }
 }
 
+void Database::NoteFailure(int rc) {
+  ++m_refused;
+  switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      m_storageFailed = true;
+      break;
+    default:
+      break;
+  }
+}
+
 int Database::Execute(const CString& sql) {
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
-    ++m_refused;
+    NoteFailure(SQLITE_ERROR);
     return SQLITE_ERROR;
   }
   UTF8MBSTR utf8(sql);
@@ -37,7 +53,7 @@ int Database::Execute(const CString& sql) {
   int rc = sqlite3_exec(m_db, utf8.Get(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
     m_lastErrorCode = rc;
-    ++m_refused;
+    NoteFailure(rc);
   }
   sqlite3_free(error);
   return rc;
@@ -46,7 +62,7 @@ int Database::Execute(const CString& sql) {
 int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
-    ++m_refused;
+    NoteFailure(SQLITE_ERROR);
     return SQLITE_ERROR;
   }
   UTF8MBSTR utf8(sql);
@@ -56,14 +72,14 @@ int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t
     rc = sqlite3_prepare(m_db, utf8.Get(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
       m_lastErrorCode = rc;
-      ++m_refused;
+      NoteFailure(rc);
       return rc;
     }
     sqlite3_bind_blob(stmt, 1, data, size, SQLITE_STATIC);
     sqlite3_step(stmt);
     rc = sqlite3_finalize(stmt);
   }
-  if (rc != SQLITE_OK) ++m_refused;
+  if (rc != SQLITE_OK) NoteFailure(rc);
   return rc;
 }
 

@@ -46,11 +46,17 @@ class Database {
 
   // How many statements Execute or ExecuteWithBlob saw fail on this object.
   long long RefusedStatements() const { return m_refused; }
+  // Whether a statement failed because the file itself could not be written (disk full, an
+  // I/O error, a read-only or vanished file) rather than because of its data.
+  bool StorageFailed() const { return m_storageFailed; }
 
  private:
   sqlite3* m_db = nullptr;
   std::int32_t m_lastErrorCode = 0;
   long long m_refused = 0;
+  bool m_storageFailed = false;
+
+  void NoteFailure(int rc);
 };
 
 }  // namespace SQLite

@@ -130,23 +130,26 @@ class LanguageCycleTest : public QObject {
     QFETCH(QString, caption);
     QFETCH(QString, firstLine);
     ScratchHome home;
-    QString menuEntry;
-    QString seenCaption;
-    QString seenLine;
-    Qt::LayoutDirection direction = Qt::LeftToRight;
+    // What the steps saw. The steps run from timers after the lambdas that queued them have
+    // returned, so they reach it through a pointer copied into each of them.
+    struct Seen {
+      QString menuEntry, caption, line;
+      Qt::LayoutDirection direction = Qt::LeftToRight;
+    } seen;
+    Seen* s = &seen;
     CKolvexConvDlg dlg(english);
-    AtNextModal([&](QWidget* window) {
-      AtNextModal([&](QWidget* about) {
-        seenCaption = about->windowTitle();
-        direction = about->layoutDirection();
-        seenLine = qobject_cast<QLabel*>(static_cast<DialogWindow*>(about)->Controls()[1])->text();
+    AtNextModal([s, byMenu](QWidget* window) {
+      AtNextModal([s](QWidget* about) {
+        s->caption = about->windowTitle();
+        s->direction = about->layoutDirection();
+        s->line = qobject_cast<QLabel*>(static_cast<DialogWindow*>(about)->Controls()[1])->text();
         QTest::keyClick(about, Qt::Key_Return);  // its default button
       });
       if (byMenu) {
-        AtPopup([&](QWidget* popup) {
+        AtPopup([s](QWidget* popup) {
           auto* menu = qobject_cast<QMenu*>(popup);
           for (QAction* action : menu->actions())
-            if (!action->isSeparator()) menuEntry = action->text();
+            if (!action->isSeparator()) s->menuEntry = action->text();
           QTest::keyClick(popup, Qt::Key_Down);
           QTest::keyClick(popup, Qt::Key_Return);
         });
@@ -160,10 +163,10 @@ class LanguageCycleTest : public QObject {
       window->close();
     });
     dlg.DoModal();
-    QCOMPARE(seenCaption, caption);
-    QCOMPARE(seenLine, firstLine);
-    QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
-    if (byMenu) QCOMPARE(menuEntry, QStringLiteral("&About KolvexConv..."));
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(seen.line, firstLine);
+    QCOMPARE(seen.direction, english ? Qt::LeftToRight : Qt::RightToLeft);
+    if (byMenu) QCOMPARE(seen.menuEntry, QStringLiteral("&About KolvexConv..."));
   }
 };
 
