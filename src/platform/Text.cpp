@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -27,22 +28,24 @@ class ScopedCLocale {
   locale_t m_old;
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Writes cp as UTF-8 at p; returns the position after it.
+char* EncodeUtf8(char* p, char32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *p++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return p;
 }
 
 void AppendUtf16(CString& out, char32_t cp) {
@@ -72,10 +75,15 @@ void AppendAscii(CString& out, const char* s) {
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
+  // At most three bytes per UTF-16 unit (a surrogate pair gives four for two).
+  std::string out(text.size() * 3, '\0');
+  char* p = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -83,8 +91,9 @@ std::string ToUtf8(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    p = EncodeUtf8(p, c);
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 
@@ -118,46 +127,60 @@ CString FromUtf8(std::string_view text) {
 CString Format(std::u16string_view format, std::initializer_list<FormatArg> args) {
   ScopedCLocale cLocale;
   CString out;
+  std::size_t expected = format.size();
+  for (const FormatArg& arg : args)
+    expected += std::holds_alternative<std::u16string_view>(arg)
+                    ? std::get<std::u16string_view>(arg).size()
+                    : 16;
+  out.reserve(expected);
   auto next = args.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    char16_t c = format[i];
-    if (c != u'%') {
-      out += c;
-      continue;
-    }
+  std::size_t i = 0;
+  while (i < format.size()) {
+    const std::size_t percent = std::min(format.find(u'%', i), format.size());
+    out.append(format.substr(i, percent - i));
+    if (percent == format.size()) break;
     // Copy the directive's flags, width and precision as ASCII for snprintf.
-    std::string spec = "%";
-    std::size_t j = i + 1;
-    while (j < format.size() && (format[j] == u'0' || format[j] == u'-' || format[j] == u'.' ||
-                                 (format[j] >= u'1' && format[j] <= u'9'))) {
-      spec += static_cast<char>(format[j]);
-      ++j;
+    char spec[32] = "%";
+    std::size_t specLength = 1;
+    std::size_t j = percent + 1;
+    while (j < format.size() && specLength < sizeof spec - 2 &&
+           (format[j] == u'0' || format[j] == u'-' || format[j] == u'.' ||
+            (format[j] >= u'1' && format[j] <= u'9'))) {
+      spec[specLength++] = static_cast<char>(format[j++]);
     }
     if (j >= format.size()) {
-      out.append(format.substr(i));
+      out.append(format.substr(percent));
       break;
     }
-    char16_t conv = format[j];
-    i = j;
+    const char16_t conv = format[j];
+    i = j + 1;
     if (conv == u'%') {
       out += u'%';
       continue;
     }
     if (next == args.end()) continue;
     const FormatArg& arg = *next++;
+    // Large enough for any double by "%f" (at most 309 digits before the point).
     char buf[512];
     if (conv == u'd') {
-      spec += 'd';
-      std::snprintf(buf, sizeof buf, spec.c_str(), std::get<std::int32_t>(arg));
+      spec[specLength++] = 'd';
+      spec[specLength] = '\0';
+      std::snprintf(buf, sizeof buf, spec, std::get<std::int32_t>(arg));
       AppendAscii(out, buf);
     } else if (conv == u'f') {
-      spec += 'f';
-      std::string big(std::snprintf(nullptr, 0, spec.c_str(), std::get<double>(arg)) + 1, '\0');
-      std::snprintf(big.data(), big.size(), spec.c_str(), std::get<double>(arg));
-      AppendAscii(out, big.c_str());
+      spec[specLength++] = 'f';
+      spec[specLength] = '\0';
+      const int length = std::snprintf(buf, sizeof buf, spec, std::get<double>(arg));
+      if (length < static_cast<int>(sizeof buf)) {
+        AppendAscii(out, buf);
+      } else {  // a width or precision asked for more
+        std::string big(static_cast<std::size_t>(length) + 1, '\0');
+        std::snprintf(big.data(), big.size(), spec, std::get<double>(arg));
+        AppendAscii(out, big.c_str());
+      }
     } else if (conv == u's') {
-      std::u16string_view s = std::get<std::u16string_view>(arg);
-      out.append(s.substr(0, s.find(u'\0')));
+      std::u16string_view text = std::get<std::u16string_view>(arg);
+      out.append(text.substr(0, text.find(u'\0')));
     }
   }
   return out;
