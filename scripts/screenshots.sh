@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Renders the conversion dialog and the about box in both languages, and the message of a
-# conversion started from the Hebrew dialog, to PNG files in OUTDIR (default: docs/screenshots).
+# conversion started from the Hebrew dialog, to PNG files in OUTDIR (default: doc/screenshots).
 # The dialog's defaults come from a demonstration Wine prefix holding the sample database.
 # Usage: scripts/screenshots.sh [OUTDIR] [BUILDDIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-out="$(realpath -m "${1:-$root/docs/screenshots}")"
+out="$(realpath -m "${1:-$root/doc/screenshots}")"
 build="${2:-$root/build}"
 
 cmake -S "$root" -B "$build" >/dev/null
