@@ -147,8 +147,13 @@ void PrintSummary(const CKolvexConvDlg& dlg, bool english) {
   std::cout << (english ? "Rows read from the old database:" : "רשומות שנקראו מהמסד הישן:") << "\n";
   for (const CDatabase::TableCount& t : run.rowsRead)
     std::cout << "  " << ToUtf8(t.table) << ": " << t.rowsRead << "\n";
-  std::cout << (english ? "Records the new database refused: " : "רשומות שהמסד החדש דחה: ")
-            << run.refusedStatements << std::endl;
+  // A run that did not reach its commit kept nothing, so nothing was refused either.
+  if (run.outcome == CKolvexConvDlg::Outcome::kSuccess ||
+      run.outcome == CKolvexConvDlg::Outcome::kErrors) {
+    std::cout << (english ? "Records the new database refused: " : "רשומות שהמסד החדש דחה: ")
+              << run.refusedStatements << "\n";
+  }
+  std::cout << std::flush;
 }
 
 }  // namespace

@@ -17,20 +17,17 @@ namespace {
   process.Stop();
   switch (kind) {
     case CDBException::kCannotOpen:
-      throw CDBException(CDBException::kCannotOpen,
-                         u"The old database file cannot be opened: it is not an Access "
-                         u"database, or it is of a version that cannot be read.");
+      throw CDBException::NotAnAccessFile();
     case CDBException::kMissingTable:
-      throw CDBException(CDBException::kMissingTable,
-                         u"The table '" + table + u"' does not exist in the old database.");
+      throw CDBException::MissingTable(table);
     default:
-      throw CDBException(CDBException::kDamaged, DamagedFileMessage());
+      throw CDBException::Damaged();
   }
 }
 
 [[noreturn]] void Garbled(ReaderProcess& process) {
   process.Stop();
-  throw CDBException(CDBException::kDamaged, DamagedFileMessage());
+  throw CDBException::Damaged();
 }
 
 class AccessTableReader : public SourceTableReader {
@@ -112,8 +109,7 @@ class AccessSource : public SourceBackend {
     for (const CString& table : m_tables)
       if (AccessTextEquals(table, name))
         return std::make_unique<AccessTableReader>(m_path, table);
-    throw CDBException(CDBException::kMissingTable,
-                       u"The table '" + name + u"' does not exist in the old database.");
+    throw CDBException::MissingTable(name);
   }
 
  private:

@@ -30,11 +30,11 @@ constexpr std::size_t kBufferSize = 64 * 1024;  // a pipe's capacity
 constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
 constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
 
-}  // namespace
+const char16_t kReaderNotStarted[] =
+    u"The old database cannot be read: the system refused to start its reader.\n"
+    u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה.";
 
-CString DamagedFileMessage() {
-  return u"The old database file is damaged and cannot be read.";
-}
+}  // namespace
 
 std::string ReaderExecutable() {
   namespace fs = std::filesystem;
@@ -50,7 +50,9 @@ std::string ReaderExecutable() {
     if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
   throw CDBException(CDBException::kCannotOpen,
                      u"The program is incomplete: its reader of old databases "
-                     u"(kolvexconv-reader) is missing. Please install the program again.");
+                     u"(kolvexconv-reader) is missing. Please install the program again.\n"
+                     u"התוכנה אינה שלמה: רכיב הקריאה של מסדי נתונים ישנים (kolvexconv-reader) "
+                     u"חסר. נא להתקין את התוכנה מחדש.");
 }
 
 ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits)
@@ -66,8 +68,7 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull < 0 || pipe2(pipeFds, O_CLOEXEC) != 0) {
     if (devNull >= 0) close(devNull);
-    throw CDBException(CDBException::kCannotOpen, u"The old database cannot be read: "
-                                                  u"the system refused to start its reader.");
+    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
   }
   // fork, then only async-signal-safe calls until exec (the program has other threads).
   m_pid = fork();
@@ -98,8 +99,7 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   close(devNull);
   if (m_pid < 0) {
     close(pipeFds[0]);
-    throw CDBException(CDBException::kCannotOpen, u"The old database cannot be read: "
-                                                  u"the system refused to start its reader.");
+    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
   }
   m_fd = pipeFds[0];
 }
@@ -121,7 +121,7 @@ void ReaderProcess::Stop() {
 
 void ReaderProcess::Fail() {
   Stop();
-  throw CDBException(CDBException::kDamaged, DamagedFileMessage());
+  throw CDBException::Damaged();
 }
 
 void ReaderProcess::Fill(std::size_t count) {

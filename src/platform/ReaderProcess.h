@@ -50,9 +50,6 @@ class ReaderProcess {
   std::size_t m_end = 0;
 };
 
-// The user's message for a file that the reading found damaged.
-CString DamagedFileMessage();
-
 // Where kolvexconv-reader is: beside the running program, in the installed helper folder,
 // or in the build tree. Throws CDBException (kCannotOpen) when it is nowhere.
 std::string ReaderExecutable();

@@ -9,6 +9,32 @@
 CDBException::CDBException(Kind kind, CString message)
     : m_nRetCode(kind), m_strError(std::move(message)), m_utf8(ToUtf8(m_strError)) {}
 
+CDBException CDBException::MissingTable(const CString& table) {
+  return CDBException(kMissingTable, u"The table '" + table + u"' does not exist in the old database.\n"
+                                     u"הטבלה '" + table + u"' אינה קיימת במסד הנתונים הישן.");
+}
+
+CDBException CDBException::MissingColumn(const CString& column, const CString& table) {
+  return CDBException(kMissingColumn,
+                      u"The column '" + column + u"' does not exist in the table '" + table +
+                          u"' of the old database.\n"
+                          u"העמודה '" + column + u"' אינה קיימת בטבלה '" + table +
+                          u"' של מסד הנתונים הישן.");
+}
+
+CDBException CDBException::NotAnAccessFile() {
+  return CDBException(kCannotOpen,
+                      u"The old database file cannot be opened: it is not an Access database, or "
+                      u"it is of a version that cannot be read.\n"
+                      u"לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין זה מסד נתונים של Access, או "
+                      u"שגרסתו אינה ניתנת לקריאה.");
+}
+
+CDBException CDBException::Damaged() {
+  return CDBException(kDamaged, u"The old database file is damaged and cannot be read.\n"
+                                u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");
+}
+
 namespace {
 
 char16_t SimpleLower(char16_t c) {
@@ -73,8 +99,7 @@ class MemorySource : public SourceBackend {
   std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
     for (const MemoryTable& t : m_tables)
       if (AccessTextEquals(t.name, name)) return std::make_unique<MemoryReader>(t);
-    throw CDBException(CDBException::kMissingTable,
-                       u"The table '" + name + u"' does not exist in the old database.");
+    throw CDBException::MissingTable(name);
   }
 
  private:
@@ -119,11 +144,6 @@ CString FoldCase(std::u16string_view text) {
   return folded;
 }
 
-CDBException MissingColumn(const CString& column, const CString& table) {
-  return CDBException(CDBException::kMissingColumn, u"The column '" + column +
-                                                        u"' does not exist in the table '" +
-                                                        table + u"' of the old database.");
-}
 
 }  // namespace
 
@@ -179,7 +199,7 @@ const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const 
   filtered->column = column;
   const std::vector<CString>& columns = filtered->table.columns;
   const auto found = std::find(columns.begin(), columns.end(), column);
-  if (found == columns.end()) throw MissingColumn(column, filtered->table.name);
+  if (found == columns.end()) throw CDBException::MissingColumn(column, filtered->table.name);
   filtered->columnIndex = static_cast<std::size_t>(found - columns.begin());
   SourceRow row;
   while (reader->Next(row)) {
@@ -257,7 +277,7 @@ std::size_t CRecordset::ColumnIndex(const CString& column) const {
   const std::vector<CString>& columns = m_reader->Columns();
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i] == column) return i;
-  throw MissingColumn(column, m_table);
+  throw CDBException::MissingColumn(column, m_table);
 }
 
 void CRecordset::GetFieldValue(const CString& column, CString& value) {

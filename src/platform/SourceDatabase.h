@@ -24,6 +24,12 @@ class CDBException : public std::exception {
   };
 
   CDBException(Kind kind, CString message);
+  // The errors a user meets, each in English and in Hebrew (the source layer does not know
+  // the interface language, so its messages carry both).
+  static CDBException MissingTable(const CString& table);
+  static CDBException MissingColumn(const CString& column, const CString& table);
+  static CDBException NotAnAccessFile();
+  static CDBException Damaged();
 
   // The message for the user, like CException::GetErrorMessage.
   const CString& GetErrorMessage() const { return m_strError; }

@@ -98,7 +98,8 @@ TEST(FilteredQuery, MissingTableOrColumnRaises) {
   } catch (const CDBException& e) {
     EXPECT_EQ(e.m_nRetCode, CDBException::kMissingColumn);
     EXPECT_EQ(e.GetErrorMessage(),
-              u"The column 'zone' does not exist in the table 'TBmap' of the old database.");
+              u"The column 'zone' does not exist in the table 'TBmap' of the old database.\n"
+              u"העמודה 'zone' אינה קיימת בטבלה 'TBmap' של מסד הנתונים הישן.");
   }
   // Column names match exactly, also after the table was read for another filter.
   EXPECT_EQ(Ids(db, u"SELECT * FROM TBmap WHERE אזור='x'").size(), 0u);

@@ -45,7 +45,7 @@ TEST(ReaderProcessTest, EveryFailureOfTheProcessIsADamagedFile) {
       FAIL() << script;
     } catch (const CDBException& e) {
       EXPECT_EQ(e.m_nRetCode, CDBException::kDamaged) << script;
-      EXPECT_EQ(ToUtf8(e.GetErrorMessage()), "The old database file is damaged and cannot be read.");
+      EXPECT_EQ(e.GetErrorMessage(), CDBException::Damaged().GetErrorMessage());
     }
   }
 }
