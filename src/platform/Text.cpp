@@ -140,13 +140,13 @@ CString Format(std::u16string_view format, std::initializer_list<FormatArg> args
     out.append(format.substr(i, percent - i));
     if (percent == format.size()) break;
     // Copy the directive's flags, width and precision as ASCII for snprintf.
-    char spec[32] = "%";
-    std::size_t specLength = 1;
+    char directive[32] = "%";
+    std::size_t directiveLength = 1;
     std::size_t j = percent + 1;
-    while (j < format.size() && specLength < sizeof spec - 2 &&
+    while (j < format.size() && directiveLength < sizeof directive - 2 &&
            (format[j] == u'0' || format[j] == u'-' || format[j] == u'.' ||
             (format[j] >= u'1' && format[j] <= u'9'))) {
-      spec[specLength++] = static_cast<char>(format[j++]);
+      directive[directiveLength++] = static_cast<char>(format[j++]);
     }
     if (j >= format.size()) {
       out.append(format.substr(percent));
@@ -163,19 +163,19 @@ CString Format(std::u16string_view format, std::initializer_list<FormatArg> args
     // Large enough for any double by "%f" (at most 309 digits before the point).
     char buf[512];
     if (conv == u'd') {
-      spec[specLength++] = 'd';
-      spec[specLength] = '\0';
-      std::snprintf(buf, sizeof buf, spec, std::get<std::int32_t>(arg));
+      directive[directiveLength++] = 'd';
+      directive[directiveLength] = '\0';
+      std::snprintf(buf, sizeof buf, directive, std::get<std::int32_t>(arg));
       AppendAscii(out, buf);
     } else if (conv == u'f') {
-      spec[specLength++] = 'f';
-      spec[specLength] = '\0';
-      const int length = std::snprintf(buf, sizeof buf, spec, std::get<double>(arg));
+      directive[directiveLength++] = 'f';
+      directive[directiveLength] = '\0';
+      const int length = std::snprintf(buf, sizeof buf, directive, std::get<double>(arg));
       if (length < static_cast<int>(sizeof buf)) {
         AppendAscii(out, buf);
       } else {  // a width or precision asked for more
         std::string big(static_cast<std::size_t>(length) + 1, '\0');
-        std::snprintf(big.data(), big.size(), spec, std::get<double>(arg));
+        std::snprintf(big.data(), big.size(), directive, std::get<double>(arg));
         AppendAscii(out, big.c_str());
       }
     } else if (conv == u's') {
