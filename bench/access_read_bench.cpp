@@ -13,26 +13,9 @@
 
 #include "platform/SourceDatabase.h"
 
+#include "ResourceUsage.h"
+
 namespace {
-
-long PeakKb(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return usage.ru_maxrss;
-}
-
-// Processor time of the program and its finished reader processes (the machine may be busy
-// with other work, which the elapsed time would count).
-double CpuSeconds() {
-  double seconds = 0;
-  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-    rusage usage{};
-    getrusage(who, &usage);
-    seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-               usage.ru_stime.tv_usec / 1e6;
-  }
-  return seconds;
-}
 
 void ReadAll(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();

@@ -20,6 +20,8 @@
 #include "engine/Schema.h"
 #include "platform/MessageBox.h"
 
+#include "ResourceUsage.h"
+
 namespace {
 
 class SilentMessages : public MessageService {
@@ -29,23 +31,6 @@ class SilentMessages : public MessageService {
     return IDNO;
   }
 };
-
-long PeakKb(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return usage.ru_maxrss;
-}
-
-double CpuSeconds() {
-  double seconds = 0;
-  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-    rusage usage{};
-    getrusage(who, &usage);
-    seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-               usage.ru_stime.tv_usec / 1e6;
-  }
-  return seconds;
-}
 
 std::string ScratchTarget() {
   char pattern[] = "/tmp/kolvex-bench-XXXXXX";

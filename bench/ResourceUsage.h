@@ -1,0 +1,24 @@
+#pragma once
+// Peak memory and processor time of the benchmark and its finished reader processes.
+
+#include <sys/resource.h>
+
+// Peak resident memory in KB of RUSAGE_SELF or RUSAGE_CHILDREN.
+inline long PeakKb(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_maxrss;
+}
+
+// Processor time of the program and its finished reader processes (the machine may be busy
+// with other work, which the elapsed time would count).
+inline double CpuSeconds() {
+  double seconds = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+               usage.ru_stime.tv_usec / 1e6;
+  }
+  return seconds;
+}
