@@ -103,6 +103,17 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
     EXPECT_TRUE(QueryRows(target, std::string("select * from ") + empty).empty()) << empty;
   EXPECT_FALSE(QueryRows(target, "select * from member_fees").empty());
 
+  // Receipts carry their member's names; a receipt whose member is unknown gets none.
+  EXPECT_EQ(QueryRows(target, "select count(*) from receipts r join members m on m.id=r.member_id "
+                              "where r.lname is not m.lname or r.fname is not m.fname or "
+                              "r.mname is not m.mname or r.prefix is not m.prefix or "
+                              "r.suffix is not m.suffix"),
+            (Rows{{Cell("0")}}));
+  EXPECT_EQ(QueryRows(target, "select count(*) from receipts where member_id not in "
+                              "(select id from members) and coalesce(lname, fname, mname, prefix, "
+                              "suffix) is null"),
+            (Rows{{Cell("1")}}));
+
   // Every source table was read, and the source file is untouched.
   EXPECT_EQ(run.rowsRead.size(), 12u);
   EXPECT_EQ(ReadBytes(sample), before);
