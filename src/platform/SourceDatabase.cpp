@@ -239,6 +239,10 @@ void CRecordset::OpenReader() {
     m_reader = m_pDatabase->Backend().OpenTable(m_table);
   }
   m_table = m_reader->TableName();
+  m_columnIndex.clear();
+  const std::vector<CString>& columns = m_reader->Columns();
+  // The first of two same-named columns is the one a name finds.
+  for (std::size_t i = 0; i < columns.size(); ++i) m_columnIndex.emplace(columns[i], i);
   m_movedFirst = false;
   m_eof = false;
   Fetch();
@@ -274,10 +278,9 @@ void CRecordset::Fetch() {
 }
 
 std::size_t CRecordset::ColumnIndex(const CString& column) const {
-  const std::vector<CString>& columns = m_reader->Columns();
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (columns[i] == column) return i;
-  throw CDBException::MissingColumn(column, m_table);
+  const auto found = m_columnIndex.find(column);
+  if (found == m_columnIndex.end()) throw CDBException::MissingColumn(column, m_table);
+  return found->second;
 }
 
 void CRecordset::GetFieldValue(const CString& column, CString& value) {

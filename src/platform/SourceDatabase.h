@@ -162,6 +162,8 @@ class CRecordset {
 
   CDatabase* m_pDatabase;
   std::unique_ptr<SourceTableReader> m_reader;
+  // Column positions by exact name: every value of every row is looked up by name.
+  std::unordered_map<CString, std::size_t> m_columnIndex;
   CString m_table;
   std::optional<std::size_t> m_filterColumn;
   CString m_filterColumnName;
