@@ -3,6 +3,7 @@
 // order: when a column is missing, exactly the statements before it stay written.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/ErrorCounters.h"
 #include "engine/KolvexConvDlg.h"
@@ -54,10 +55,17 @@ CString WithoutSpaces(std::u16string_view text) {
 // Position of the portion in the name table, spaces and letter case ignored; the last match
 // wins, and no match gives 0.
 std::int32_t PortionPosition(const CString& portion) {
+  // The table's names without their spaces, made once rather than for every member.
+  static const std::vector<CString> names = [] {
+    std::vector<CString> stripped;
+    for (std::int32_t i = 0; i < ParashaNameCount; ++i)
+      stripped.push_back(WithoutSpaces(ParashaNames[i]));
+    return stripped;
+  }();
   const CString key = WithoutSpaces(portion);
   std::int32_t position = 0;
   for (std::int32_t i = 0; i < ParashaNameCount; ++i)
-    if (AccessTextEquals(key, WithoutSpaces(ParashaNames[i]))) position = i;
+    if (AccessTextEquals(key, names[static_cast<std::size_t>(i)])) position = i;
   return position;
 }
 
