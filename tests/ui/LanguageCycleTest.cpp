@@ -30,10 +30,16 @@ Seen Look(QWidget* window) {
           ItemText(window, IDC_TARGET_FOLDER)};
 }
 
-// Runs step on the popup menu once it shows.
+// Runs step on the popup menu once it shows (dropped if its test ends first).
 void AtPopup(std::function<void(QWidget*)> step) {
+  const QByteArray test = RunningTest();
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, step] {
+  QObject::connect(timer, &QTimer::timeout, [timer, step, test] {
+    if (RunningTest() != test) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
     QWidget* popup = QApplication::activePopupWidget();
     if (!popup || !popup->isVisible()) return;
     timer->stop();

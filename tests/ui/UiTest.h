@@ -15,13 +15,27 @@
 
 namespace ui_test {
 
-// Runs step on the next modal window to open (not the one in front now), once it shows.
+// The test function (and data row) now running. A step queued by one test and still waiting when
+// it ends is dropped, so it never acts on a later test's window or reaches its ended stack.
+inline QByteArray RunningTest() {
+  return QByteArray(QTest::currentTestFunction()) + '/' + QByteArray(QTest::currentDataTag());
+}
+
+// Runs step on the next modal window to open (not the one in front now), once it shows and is
+// the active window: shortcuts such as F1 reach only the active window, and on a busy machine a
+// window can show some time before it becomes active.
 inline void AtNextModal(std::function<void(QWidget*)> step) {
   QPointer<QWidget> before = QApplication::activeModalWidget();
+  const QByteArray test = RunningTest();
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, before, step] {
+  QObject::connect(timer, &QTimer::timeout, [timer, before, step, test] {
+    if (RunningTest() != test) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == before || !modal->isVisible()) return;
+    if (!modal || modal == before || !modal->isVisible() || !modal->isActiveWindow()) return;
     timer->stop();
     timer->deleteLater();
     step(modal);
