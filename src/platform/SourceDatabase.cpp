@@ -180,13 +180,16 @@ SourceBackend& CDatabase::Backend() {
   return *m_backend;
 }
 
-void CDatabase::CountRow(const CString& table) {
-  TableCount* count = nullptr;
+CDatabase::TableCount& CDatabase::CountOf(const CString& table) {
   for (TableCount& c : m_rowsRead)
-    if (c.table == table) count = &c;
-  if (count == nullptr) count = &m_rowsRead.emplace_back(TableCount{table, 0});
-  ++count->rowsRead;
-  if (m_onRow) m_onRow(table, count->rowsRead);
+    if (c.table == table) return c;
+  return m_rowsRead.emplace_back(TableCount{table, 0});
+}
+
+void CDatabase::CountRow(const CString& table) {
+  TableCount& count = CountOf(table);
+  ++count.rowsRead;
+  if (m_onRow) m_onRow(table, count.rowsRead);
 }
 
 const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const CString& column) {
@@ -239,6 +242,7 @@ void CRecordset::OpenReader() {
     m_reader = m_pDatabase->Backend().OpenTable(m_table);
   }
   m_table = m_reader->TableName();
+  m_pDatabase->CountOf(m_table);
   m_columnIndex.clear();
   const std::vector<CString>& columns = m_reader->Columns();
   // The first of two same-named columns is the one a name finds.

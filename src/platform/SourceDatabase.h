@@ -115,6 +115,8 @@ class CDatabase {
 
  private:
   friend class CRecordset;
+  // The count of a table, made at 0 when it is first opened: an empty table is listed too.
+  TableCount& CountOf(const CString& table);
   void CountRow(const CString& table);
 
   // A table read whole at its first filtered query, with its rows grouped by the filter

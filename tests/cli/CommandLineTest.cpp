@@ -74,6 +74,22 @@ TEST(CommandLine, ConvertsAndReports) {
   EXPECT_TRUE(fs::exists(dir.Path() / "out" / "Kolvex2.dat.bak"));
 }
 
+// A table the run opens but finds empty is still listed, with 0 rows read (TBmap is not opened:
+// there is no zone to read cells for).
+TEST(CommandLine, ReportsEmptyTables) {
+  TempDir dir;
+  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json", TestData("v1-empty.mdb"),
+                              dir.Path().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("TBteromot: 0"), std::string::npos) << r.out;
+  nlohmann::json report = LoadJson(dir / "report.json");
+  ASSERT_EQ(report["tables"].size(), 11u);
+  for (const nlohmann::json& table : report["tables"]) {
+    EXPECT_NE(table["source"], "TBmap");
+    EXPECT_EQ(table["rows_read"], 0) << table;
+  }
+}
+
 TEST(CommandLine, ExitCodes) {
   TempDir dir;
   std::ofstream(dir / "text.mdb") << "not an Access file";
