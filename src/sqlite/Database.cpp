@@ -5,6 +5,14 @@ namespace SQLite {
 namespace {
 // A statement that keeps meeting schema changes is given up after this many preparations.
 constexpr int kMaxSchemaRetries = 16;
+
+// SQLite's memory statistics take a process-wide lock around every allocation. Nothing here
+// reads them, and a conversion runs about a sixth faster without them. The library accepts this
+// only before its first use, so it is asked once, before the first file is opened.
+void TurnOffMemoryStatistics() {
+  static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)once;
+}
 }  // namespace
 
 UTF8MBSTR::UTF8MBSTR(const char16_t* text) {
@@ -14,6 +22,7 @@ UTF8MBSTR::UTF8MBSTR(const char16_t* text) {
 int Database::Open(const CString& path) {
   Close();
   UTF8MBSTR utf8(path);
+  TurnOffMemoryStatistics();
   int rc = sqlite3_open(utf8.Get(), &m_db);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
