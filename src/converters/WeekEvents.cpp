@@ -79,7 +79,7 @@ void CKolvexConvDlg::ConvertWeekEvents(CDatabase& source, SQLite::Database& targ
     ReadField(recordset, u"שנה", year);
     ReadField(recordset, u"פרשה", portion);
     for (std::size_t i = 0; i < kValueColumns.size(); ++i)
-      ReadField(recordset, CString(kValueColumns[i]), values[i]);
+      ReadField(recordset, kValueColumns[i], values[i]);
 
     const HebrewDate shabbat = ShabbatOfPortion(year, portion);
     std::array<CString, kTargetSources.size()> escaped;

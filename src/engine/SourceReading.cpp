@@ -1,6 +1,6 @@
 #include "engine/SourceReading.h"
 
-void ReadField(CRecordset& recordset, const CString& column, CString& value) {
+void ReadField(CRecordset& recordset, std::u16string_view column, CString& value) {
   recordset.GetFieldValue(column, value);
 }
 

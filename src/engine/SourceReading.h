@@ -14,7 +14,7 @@ struct SourceDate {
 };
 
 // Reads the named column of the current row as text (NULL gives the empty text).
-void ReadField(CRecordset& recordset, const CString& column, CString& value);
+void ReadField(CRecordset& recordset, std::u16string_view column, CString& value);
 
 // Doubles every apostrophe, for a text that goes between single quotes in a statement.
 CString EscapeQuotes(const CString& text);

@@ -281,19 +281,19 @@ void CRecordset::Fetch() {
   m_row.clear();
 }
 
-std::size_t CRecordset::ColumnIndex(const CString& column) const {
+std::size_t CRecordset::ColumnIndex(std::u16string_view column) const {
   const auto found = m_columnIndex.find(column);
-  if (found == m_columnIndex.end()) throw CDBException::MissingColumn(column, m_table);
+  if (found == m_columnIndex.end()) throw CDBException::MissingColumn(CString(column), m_table);
   return found->second;
 }
 
-void CRecordset::GetFieldValue(const CString& column, CString& value) {
+void CRecordset::GetFieldValue(std::u16string_view column, CString& value) {
   if (!m_reader || m_eof) throw CDBException(CDBException::kBadQuery, u"There is no current row.");
   const SourceValue& v = m_row[ColumnIndex(column)];
   value = v ? *v : CString();
 }
 
-bool CRecordset::IsFieldNull(const CString& column) {
+bool CRecordset::IsFieldNull(std::u16string_view column) {
   if (!m_reader || m_eof) throw CDBException(CDBException::kBadQuery, u"There is no current row.");
   return !m_row[ColumnIndex(column)].has_value();
 }

@@ -152,20 +152,27 @@ class CRecordset {
   void MoveFirst();
   void MoveNext();
   // The named column of the current row, matched exactly; NULL gives the empty text.
-  void GetFieldValue(const CString& column, CString& value);
+  void GetFieldValue(std::u16string_view column, CString& value);
   // Whether the named column of the current row is NULL.
-  bool IsFieldNull(const CString& column);
+  bool IsFieldNull(std::u16string_view column);
   void Close();
 
  private:
-  std::size_t ColumnIndex(const CString& column) const;
+  std::size_t ColumnIndex(std::u16string_view column) const;
   void OpenReader();  // the table from its first row, filtered when a condition was given
   void Fetch();  // reads the next matching row into m_row, or sets m_eof
 
   CDatabase* m_pDatabase;
   std::unique_ptr<SourceTableReader> m_reader;
-  // Column positions by exact name: every value of every row is looked up by name.
-  std::unordered_map<CString, std::size_t> m_columnIndex;
+  // Column positions by exact name: every value of every row is looked up by name, so the
+  // lookup takes the name as it is given, without making a string of it.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const {
+      return std::hash<std::u16string_view>{}(name);
+    }
+  };
+  std::unordered_map<CString, std::size_t, NameHash, std::equal_to<>> m_columnIndex;
   CString m_table;
   std::optional<std::size_t> m_filterColumn;
   CString m_filterColumnName;
