@@ -21,6 +21,16 @@ inline QByteArray RunningTest() {
   return QByteArray(QTest::currentTestFunction()) + '/' + QByteArray(QTest::currentDataTag());
 }
 
+// After a check failed inside a step, closes the modal windows still open, so the test ends
+// with its failure at once instead of at its time limit.
+inline void CloseModalsAfterFailure() {
+  if (!QTest::currentTestFailed()) return;
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->close();
+    if (QApplication::activeModalWidget() == modal) break;  // it would not close
+  }
+}
+
 // Runs step on the next modal window to open (not the one in front now), once it shows and is
 // the active window: shortcuts such as F1 reach only the active window, and on a busy machine a
 // window can show some time before it becomes active.
@@ -39,6 +49,7 @@ inline void AtNextModal(std::function<void(QWidget*)> step) {
     timer->stop();
     timer->deleteLater();
     step(modal);
+    CloseModalsAfterFailure();
   });
   timer->start(10);
 }
