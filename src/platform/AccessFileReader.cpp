@@ -2,6 +2,7 @@
 
 #include <mdbtools.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -55,12 +56,6 @@ CString NameFromLibrary(const char* utf8, bool jet3, int codePage) {
   std::basic_string<unsigned char> bytes;
   for (char16_t c : name) bytes += static_cast<unsigned char>(c);
   return DecodeCodePageText(ByteView(bytes), codePage);
-}
-
-CString Ascii(const char* s) {
-  CString out;
-  for (; *s; ++s) out += static_cast<char16_t>(static_cast<unsigned char>(*s));
-  return out;
 }
 
 // The table definition and its columns, freed with the object.
@@ -215,19 +210,19 @@ struct AccessFileReader::Impl {
     };
     auto* p = const_cast<unsigned char*>(bytes.data());
     switch (column->col_type) {
-      case MDB_BYTE: return Ascii(std::to_string(need(1)[0]).c_str());
+      case MDB_BYTE: return FromUtf8(std::to_string(need(1)[0]));
       case MDB_INT:
         need(2);
-        return Ascii(std::to_string(static_cast<gint16>(mdb_get_int16(p, 0))).c_str());
+        return FromUtf8(std::to_string(static_cast<gint16>(mdb_get_int16(p, 0))));
       case MDB_LONGINT:
         need(4);
-        return Ascii(std::to_string(static_cast<gint32>(mdb_get_int32(p, 0))).c_str());
+        return FromUtf8(std::to_string(static_cast<gint32>(mdb_get_int32(p, 0))));
       case MDB_MONEY:
       case kBigInt: {
         need(8);
         std::int64_t v;
         std::memcpy(&v, p, 8);
-        return column->col_type == MDB_MONEY ? FormatCurrency(v) : Ascii(std::to_string(v).c_str());
+        return column->col_type == MDB_MONEY ? FormatCurrency(v) : FromUtf8(std::to_string(v));
       }
       case MDB_FLOAT: {
         need(4);
@@ -251,7 +246,7 @@ struct AccessFileReader::Impl {
       case MDB_NUMERIC: {
         need(17);
         char* text = mdb_numeric_to_string(mdb, field.start, column->col_scale, column->col_prec);
-        CString value = Ascii(text);
+        CString value = FromUtf8(text);
         g_free(text);
         return value;
       }

@@ -15,7 +15,6 @@
 
 #include "platform/AccessFileReader.h"
 #include "platform/ReaderProtocol.h"
-#include "platform/SourceDatabase.h"
 
 namespace {
 

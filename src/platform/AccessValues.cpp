@@ -10,10 +10,6 @@
 
 namespace {
 
-void AppendAscii(CString& out, std::string_view ascii) {
-  for (char c : ascii) out += static_cast<char16_t>(static_cast<unsigned char>(c));
-}
-
 // Bytes 0x80-0xFF of Windows-1255 (Hebrew) and Windows-1252 (Western).
 constexpr char16_t kWindows1255[128] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -123,9 +119,7 @@ CString FormatShortest(Real value) {
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
   if (result.ec != std::errc() || result.ptr - buffer > 30)
     result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
-  CString out;
-  AppendAscii(out, std::string_view(buffer, result.ptr - buffer));
-  return out;
+  return FromUtf8(std::string_view(buffer, result.ptr - buffer));
 }
 
 }  // namespace
@@ -186,9 +180,7 @@ CString FormatAccessDate(double days) {
                 year < 0 ? "-" : "", static_cast<long long>(year < 0 ? -year : year), month,
                 dayOfMonth, static_cast<long long>(seconds / 3600),
                 static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  CString out;
-  AppendAscii(out, buffer);
-  return out;
+  return FromUtf8(buffer);
 }
 
 CString FormatDouble(double value) { return FormatShortest(value); }
@@ -204,9 +196,7 @@ CString FormatCurrency(std::int64_t tenThousandths) {
   std::snprintf(buffer, sizeof(buffer), "%s%llu.%04llu", negative ? "-" : "",
                 static_cast<unsigned long long>(magnitude / 10000),
                 static_cast<unsigned long long>(magnitude % 10000));
-  CString out;
-  AppendAscii(out, buffer);
-  return out;
+  return FromUtf8(buffer);
 }
 
 CString FormatGuid(ByteView b) {
@@ -215,7 +205,5 @@ CString FormatGuid(ByteView b) {
                 "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
                 b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13],
                 b[14], b[15]);
-  CString out;
-  AppendAscii(out, buffer);
-  return out;
+  return FromUtf8(buffer);
 }

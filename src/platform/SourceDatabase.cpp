@@ -203,12 +203,12 @@ const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const 
   const std::vector<CString>& columns = filtered->table.columns;
   const auto found = std::find(columns.begin(), columns.end(), column);
   if (found == columns.end()) throw CDBException::MissingColumn(column, filtered->table.name);
-  filtered->columnIndex = static_cast<std::size_t>(found - columns.begin());
+  const auto columnIndex = static_cast<std::size_t>(found - columns.begin());
   SourceRow row;
   while (reader->Next(row)) {
-    const SourceValue& value = row[filtered->columnIndex];
+    const SourceValue& value = row[columnIndex];
     if (value) filtered->rowsByValue[FoldCase(*value)].push_back(filtered->table.rows.size());
-    filtered->table.rows.push_back(row);
+    filtered->table.rows.push_back(std::move(row));
   }
   return *m_filtered.emplace_back(std::move(filtered));
 }
@@ -224,8 +224,7 @@ void CRecordset::Open(const CString& sql) {
   m_table = table;
   m_filterColumn.reset();
   if (filtered) {
-    m_filterColumn = m_pDatabase->Filtered(table, column).columnIndex;
-    m_filterColumnName = column;
+    m_filterColumn = column;
     m_filterValue = value;
   }
   OpenReader();
@@ -234,7 +233,7 @@ void CRecordset::Open(const CString& sql) {
 
 void CRecordset::OpenReader() {
   if (m_filterColumn) {
-    const CDatabase::FilteredTable& filtered = m_pDatabase->Filtered(m_table, m_filterColumnName);
+    const CDatabase::FilteredTable& filtered = m_pDatabase->Filtered(m_table, *m_filterColumn);
     const auto rows = filtered.rowsByValue.find(FoldCase(m_filterValue));
     m_reader = std::make_unique<FilteredReader>(
         filtered.table, rows == filtered.rowsByValue.end() ? nullptr : &rows->second);
@@ -269,11 +268,7 @@ void CRecordset::MoveNext() {
 }
 
 void CRecordset::Fetch() {
-  while (m_reader->Next(m_row)) {
-    if (m_filterColumn) {
-      const SourceValue& v = m_row[*m_filterColumn];
-      if (!v || !AccessTextEquals(*v, m_filterValue)) continue;
-    }
+  if (m_reader->Next(m_row)) {
     m_pDatabase->CountRow(m_table);
     return;
   }

@@ -125,7 +125,6 @@ class CDatabase {
   struct FilteredTable {
     MemoryTable table;
     CString column;
-    std::size_t columnIndex = 0;
     std::unordered_map<CString, std::vector<std::size_t>> rowsByValue;
   };
   const FilteredTable& Filtered(const CString& table, const CString& column);
@@ -160,7 +159,7 @@ class CRecordset {
  private:
   std::size_t ColumnIndex(std::u16string_view column) const;
   void OpenReader();  // the table from its first row, filtered when a condition was given
-  void Fetch();  // reads the next matching row into m_row, or sets m_eof
+  void Fetch();  // reads the next row into m_row, or sets m_eof
 
   CDatabase* m_pDatabase;
   std::unique_ptr<SourceTableReader> m_reader;
@@ -174,8 +173,7 @@ class CRecordset {
   };
   std::unordered_map<CString, std::size_t, NameHash, std::equal_to<>> m_columnIndex;
   CString m_table;
-  std::optional<std::size_t> m_filterColumn;
-  CString m_filterColumnName;
+  std::optional<CString> m_filterColumn;  // the filter's column, for a filtered query
   CString m_filterValue;
   SourceRow m_row;
   bool m_bof = true;
