@@ -54,9 +54,7 @@ void CKolvexConvDlg::OnStart() {
   }
 
   // 5. The target file directly in the folder.
-  CString folder = targetFolder;
-  while (!folder.empty() && (folder.back() == u'/' || folder.back() == u'\\')) folder.pop_back();
-  const CString targetPath = folder + u"/Kolvex2.dat";
+  const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
   m_lastRun.targetPath = targetPath;
 
   // 6. An existing target is moved aside, never deleted: to ".bak", ".bak~", ".bak~~", ...

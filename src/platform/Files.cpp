@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+CString TrimTrailingSeparators(CString path) {
+  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
+  return path;
+}
+
 bool FileExists(CString path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -3,6 +3,9 @@
 
 #include "platform/Text.h"
 
+// The path without trailing slashes and backslashes.
+CString TrimTrailingSeparators(CString path);
+
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(CString path);
 // True when path names an existing directory.

@@ -6,11 +6,6 @@
 #include "platform/Files.h"
 #include "ui/QtText.h"
 
-CString TrimTrailingSeparators(CString path) {
-  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
-  return path;
-}
-
 std::vector<CString> ProgramFilesFolders() {
   QString prefix = qEnvironmentVariable("WINEPREFIX");
   if (prefix.isEmpty()) prefix = QDir::homePath() + QStringLiteral("/.wine");

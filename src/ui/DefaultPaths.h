@@ -7,9 +7,6 @@
 
 #include "platform/Text.h"
 
-// The path without trailing slashes and backslashes.
-CString TrimTrailingSeparators(CString path);
-
 // The Program Files folders of the Wine prefix ($WINEPREFIX, else ~/.wine), the one of 32-bit
 // programs first. They need not exist.
 std::vector<CString> ProgramFilesFolders();

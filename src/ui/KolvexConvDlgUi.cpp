@@ -64,10 +64,9 @@ bool CKolvexConvDlg::OnInitDialog() {
   // Only defaults that exist are filled in.
   CString source;
   CString target;
-  for (const CString& programFiles : ProgramFilesFolders()) {
-    const CString folder = TrimTrailingSeparators(programFiles);
-    if (source.empty() && FileExists(folder + u"/Kolvex/Kolvex.dat"))
-      source = folder + u"/Kolvex/Kolvex.dat";
+  for (const CString& folder : ProgramFilesFolders()) {
+    const CString oldDatabase = folder + u"/Kolvex/Kolvex.dat";
+    if (source.empty() && FileExists(oldDatabase)) source = oldDatabase;
     if (target.empty() && FolderExists(folder + u"/Kolvex2")) target = folder + u"/Kolvex2";
   }
   if (target.empty()) target = DesktopFolder().value_or(CString());
