@@ -19,13 +19,6 @@ struct Result {
   std::string out, err;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -38,7 +31,7 @@ Result RunProgram(const TempDir& dir, const std::vector<std::string>& args) {
   for (const std::string& a : args) command += " " + Quote(a);
   command += " </dev/null >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
   int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
 TEST(CommandLine, ConvertsAndReports) {

@@ -20,13 +20,6 @@ namespace {
 const std::string kSuccessHe = "מסד הנתונים הומר בהצלחה!";
 const unsigned kHebrewInfo = MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 struct StartFlow {
@@ -74,7 +67,7 @@ TEST(StartFlow, PathsAreCheckedInOrder) {
 TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   TempDir dir;
   const std::string sample = TestData("v1-sample.mdb");
-  const std::string before = ReadBytes(sample);
+  const std::string before = ReadFile(sample);
   const auto mtime = fs::last_write_time(sample);
 
   StartFlow flow;
@@ -116,7 +109,7 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
 
   // Every source table was read, and the source file is untouched.
   EXPECT_EQ(run.rowsRead.size(), 12u);
-  EXPECT_EQ(ReadBytes(sample), before);
+  EXPECT_EQ(ReadFile(sample), before);
   EXPECT_EQ(fs::last_write_time(sample), mtime);
 }
 
@@ -135,7 +128,7 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
   EXPECT_EQ(no.messages.messages[0].text,
             "There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to overwrite it?.");
   EXPECT_EQ(no.messages.messages[0].flags, MB_ICONINFORMATION | MB_YESNO);
-  EXPECT_EQ(ReadBytes(target), "old target");
+  EXPECT_EQ(ReadFile(target), "old target");
   EXPECT_FALSE(fs::exists(target + ".bak~"));
 
   // Yes, twice: ".bak" is taken, so ".bak~", then ".bak~~".
@@ -147,8 +140,8 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
     EXPECT_EQ(U8(*yes.dlg.GetLastRun().backupPath), expected);
     EXPECT_EQ(yes.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kSuccess);
   }
-  EXPECT_EQ(ReadBytes(target + ".bak"), "older");
-  EXPECT_EQ(ReadBytes(target + ".bak~"), "old target");
+  EXPECT_EQ(ReadFile(target + ".bak"), "older");
+  EXPECT_EQ(ReadFile(target + ".bak~"), "old target");
   EXPECT_FALSE(QueryRows(target + ".bak~~", "select * from members").empty());
 }
 

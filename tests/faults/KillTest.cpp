@@ -16,25 +16,13 @@
 
 namespace fs = std::filesystem;
 using namespace fault_support;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TestData;
 
 namespace {
 
 const std::string kEarlierFile = "an earlier Kolvex2.dat, to be kept byte for byte";
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool AllEmpty(const TargetTables& tables) {
-  for (const auto& [name, rows] : tables)
-    if (!rows.empty()) return false;
-  return true;
-}
 
 std::vector<std::string> RunArgs(const TempDir& dir) {
   return {"--lang", "en", "--yes", "--quiet", TestData("v1-sample.mdb"), dir.Path().string()};
@@ -78,10 +66,10 @@ TEST(Kill, AtAnyMomentLeavesNoHalfConversionAndKeepsTheEarlierFile) {
     const fs::path backup = dir.Path() / "Kolvex2.dat.bak";
     if (!fs::exists(backup)) {
       // Killed before the earlier file was moved: it is still in place, untouched.
-      EXPECT_EQ(FileText(target), kEarlierFile);
+      EXPECT_EQ(ReadFile(target), kEarlierFile);
       continue;
     }
-    EXPECT_EQ(FileText(backup), kEarlierFile);
+    EXPECT_EQ(ReadFile(backup), kEarlierFile);
     if (!fs::exists(target)) continue;
     const std::optional<TargetTables> left = ReadTargetTables(target.string());
     ASSERT_TRUE(left) << "the new file cannot be read";

@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using namespace fault_support;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TestData;
 
@@ -25,11 +26,6 @@ using Bytes = std::vector<char>;
 constexpr int kMutantsPerKind = 64;
 constexpr long kMemoryLimitKb = 512 * 1024;
 constexpr std::chrono::seconds kTimeLimit{30};
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Access 97 files have pages of 2048 bytes, later versions 4096 (the version byte at 0x14).
 std::size_t PageSize(const Bytes& file) { return file.size() > 0x14 && file[0x14] == 0 ? 2048 : 4096; }
@@ -68,7 +64,8 @@ Bytes Mutate(Bytes file, Kind kind, std::mt19937& random) {
 class Mutants : public testing::TestWithParam<Kind> {};
 
 TEST_P(Mutants, EndCleanlyWithinSeconds) {
-  const Bytes sample = ReadBytes(TestData("v1-sample.mdb"));
+  const std::string file = ReadFile(TestData("v1-sample.mdb"));
+  const Bytes sample(file.begin(), file.end());
   ASSERT_GT(sample.size(), 16 * 4096u);
   TempDir dir;
   const std::string source = dir / "Kolvex.dat";

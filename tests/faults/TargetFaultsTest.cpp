@@ -26,12 +26,6 @@ std::vector<std::string> RunArgs(const std::string& source, const fs::path& fold
   return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
 }
 
-bool AllEmpty(const TargetTables& tables) {
-  for (const auto& [name, rows] : tables)
-    if (!rows.empty()) return false;
-  return true;
-}
-
 }  // namespace
 
 // Limits from nothing at all to most of the finished file: each run reports a failure (exit 3,

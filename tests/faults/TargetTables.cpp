@@ -47,4 +47,10 @@ std::optional<TargetTables> ReadTargetTables(const std::string& path) {
   return tables;
 }
 
+bool AllEmpty(const TargetTables& tables) {
+  for (const auto& [name, rows] : tables)
+    if (!rows.empty()) return false;
+  return true;
+}
+
 }  // namespace fault_support

@@ -15,4 +15,7 @@ using TargetTables = std::map<std::string, testing_support::Rows>;
 // nullopt when the file is not a database that SQLite can read.
 std::optional<TargetTables> ReadTargetTables(const std::string& path);
 
+// True when no table has a row.
+bool AllEmpty(const TargetTables& tables);
+
 }  // namespace fault_support

@@ -15,6 +15,7 @@
 namespace {
 
 using testing_support::LoadJson;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::TestData;
 using testing_support::U;
@@ -152,18 +153,11 @@ TEST(AccessFileOpenTest, WhatIsNoAccessFileIsRefusedClearly) {
   }
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
   TempDir dir;
   const std::string copy = dir / "Kolvex.dat";
   std::filesystem::copy_file(TestData("v1-sample.mdb"), copy);
-  const std::string before = FileBytes(copy);
+  const std::string before = ReadFile(copy);
   struct stat statBefore {};
   ASSERT_EQ(stat(copy.c_str(), &statBefore), 0);
 
@@ -179,7 +173,7 @@ TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
 
   struct stat statAfter {};
   ASSERT_EQ(stat(copy.c_str(), &statAfter), 0);
-  EXPECT_EQ(FileBytes(copy), before);
+  EXPECT_EQ(ReadFile(copy), before);
   EXPECT_EQ(statAfter.st_mtim.tv_sec, statBefore.st_mtim.tv_sec);
   EXPECT_EQ(statAfter.st_mtim.tv_nsec, statBefore.st_mtim.tv_nsec);
 }

@@ -63,6 +63,11 @@ nlohmann::json LoadJson(const std::string& path) {
   return nlohmann::json::parse(in);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 MemoryTable TableFromJson(const nlohmann::json& table) {
   MemoryTable out;
   out.name = U(table.at("name").get<std::string>());

@@ -38,6 +38,8 @@ using Rows = std::vector<std::vector<Cell>>;
 Rows QueryRows(const std::string& dbPath, const std::string& sql);
 
 nlohmann::json LoadJson(const std::string& path);
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 // A table of a fixture's JSON truth as in-memory source rows.
 MemoryTable TableFromJson(const nlohmann::json& table);

@@ -30,23 +30,14 @@ Seen Look(QWidget* window) {
           ItemText(window, IDC_TARGET_FOLDER)};
 }
 
-// Runs step on the popup menu once it shows (dropped if its test ends first).
+// Runs step on the popup menu once it shows.
 void AtPopup(std::function<void(QWidget*)> step) {
-  const QByteArray test = RunningTest();
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, step, test] {
-    if (RunningTest() != test) {
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    QWidget* popup = QApplication::activePopupWidget();
-    if (!popup || !popup->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    step(popup);
-  });
-  timer->start(10);
+  AtWindow(
+      []() -> QWidget* {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->isVisible() ? popup : nullptr;
+      },
+      std::move(step));
 }
 
 }  // namespace

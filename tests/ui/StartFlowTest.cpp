@@ -14,6 +14,7 @@
 
 using namespace ui_test;
 using testing_support::QueryRows;
+using testing_support::ReadFile;
 using testing_support::RecordingMessages;
 using testing_support::TempDir;
 using testing_support::TestData;
@@ -42,11 +43,6 @@ void StartWith(bool english, const QString& source, const QString& target) {
 }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 long MemberCount(const std::string& db) {
   return std::stol(*QueryRows(db, "select count(*) from members").at(0).at(0));
@@ -216,12 +212,12 @@ class StartFlowTest : public QObject {
     QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONINFORMATION | MB_YESNO));
     if (answer == IDNO) {
       QCOMPARE(messages.messages.size(), size_t(1));
-      QCOMPARE(ReadAll(work / "Kolvex2.dat"), std::string("the earlier file"));
+      QCOMPARE(ReadFile(work / "Kolvex2.dat"), std::string("the earlier file"));
       QVERIFY(!fs::exists(work / "Kolvex2.dat.bak"));
     } else {
       QCOMPARE(messages.messages.size(), size_t(2));
       QVERIFY(Q(messages.messages[1].text).startsWith(QStringLiteral("מסד הנתונים הומר בהצלחה!")));
-      QCOMPARE(ReadAll(work / "Kolvex2.dat.bak"), std::string("the earlier file"));
+      QCOMPARE(ReadFile(work / "Kolvex2.dat.bak"), std::string("the earlier file"));
       QVERIFY(MemberCount(work / "Kolvex2.dat") > 0);
     }
   }

@@ -31,27 +31,38 @@ inline void CloseModalsAfterFailure() {
   }
 }
 
-// Runs step on the next modal window to open (not the one in front now), once it shows and is
-// the active window: shortcuts such as F1 reach only the active window, and on a busy machine a
-// window can show some time before it becomes active.
-inline void AtNextModal(std::function<void(QWidget*)> step) {
-  QPointer<QWidget> before = QApplication::activeModalWidget();
+// Runs step on the window find returns, as soon as it returns one (polled every 10 ms).
+inline void AtWindow(std::function<QWidget*()> find, std::function<void(QWidget*)> step) {
   const QByteArray test = RunningTest();
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, before, step, test] {
+  QObject::connect(timer, &QTimer::timeout, [timer, find, step, test] {
     if (RunningTest() != test) {
       timer->stop();
       timer->deleteLater();
       return;
     }
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == before || !modal->isVisible() || !modal->isActiveWindow()) return;
+    QWidget* window = find();
+    if (!window) return;
     timer->stop();
     timer->deleteLater();
-    step(modal);
+    step(window);
     CloseModalsAfterFailure();
   });
   timer->start(10);
+}
+
+// Runs step on the next modal window to open (not the one in front now), once it shows and is
+// the active window: shortcuts such as F1 reach only the active window, and on a busy machine a
+// window can show some time before it becomes active.
+inline void AtNextModal(std::function<void(QWidget*)> step) {
+  QPointer<QWidget> before = QApplication::activeModalWidget();
+  AtWindow(
+      [before]() -> QWidget* {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == before || !modal->isVisible() || !modal->isActiveWindow()) return nullptr;
+        return modal;
+      },
+      std::move(step));
 }
 
 // The text of a dialog's edit box.
