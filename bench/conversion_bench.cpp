@@ -16,21 +16,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/KolvexConvDlg.h"
-#include "engine/Schema.h"
-#include "platform/MessageBox.h"
+#include "engine/Run.h"
 
 #include "ResourceUsage.h"
 
 namespace {
-
-class SilentMessages : public MessageService {
- public:
-  int Show(const CString& text, unsigned) override {
-    std::fprintf(stderr, "message: %s\n", ToUtf8(text).c_str());
-    return IDNO;
-  }
-};
 
 std::string ScratchTarget() {
   char pattern[] = "/tmp/kolvex-bench-XXXXXX";
@@ -50,18 +40,18 @@ long long TotalRows(const std::vector<CDatabase::TableCount>& counts) {
 
 int Full(const std::string& path) {
   const std::string target = ScratchTarget();
-  CKolvexConvDlg dlg(true);
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
-  const bool reachedEnd = dlg.RunConversion(FromUtf8(path), FromUtf8(target));
+  const RunReport report = RunConversion(FromUtf8(path), FromUtf8(target), {.english = true});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = CpuSeconds() - cpuStart;
-  Report("whole conversion", TotalRows(dlg.GetLastRun().rowsRead), seconds, cpu);
+  Report("whole conversion", TotalRows(report.rowsRead), seconds, cpu);
   std::printf("  peak memory: program %ld KB, reader process %ld KB; target %ju bytes\n",
               PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN),
               static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
   std::filesystem::remove_all(std::filesystem::path(target).parent_path());
-  return reachedEnd ? 0 : 1;
+  if (report.sourceOpenError) std::fprintf(stderr, "%s\n", ToUtf8(*report.sourceOpenError).c_str());
+  return report.reachedEnd ? 0 : 1;
 }
 
 // Every table of the file held in memory, as the converters would read it.
@@ -88,24 +78,11 @@ int Write(const std::string& path) {
   const std::string target = ScratchTarget();
   SQLite::Database db;
   db.Open(FromUtf8(target));
-  CKolvexConvDlg dlg(true);
+  RunContext run{.english = true};
 
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
-  dlg.CreateSchema(db);
-  db.BeginTransaction();
-  for (const char16_t* statement : kSeedStatements) db.Execute(statement);
-  dlg.ConvertMembers(source, db);
-  dlg.ConvertMemberFees(source, db);
-  dlg.ConvertReceipts(source, db);
-  dlg.ConvertCredits(source, db);
-  dlg.ConvertExpenses(source, db);
-  dlg.ConvertAliyaTypes(source, db);
-  dlg.ConvertAliyot(source, db);
-  dlg.ConvertLetters(source, db);
-  dlg.ConvertSeatsMap(source, db);
-  dlg.ConvertWeekEvents(source, db);
-  dlg.ConvertRegularEvents(source, db);
+  ConvertAll(source, db, run);
   db.CommitTransaction();
   db.Close();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -121,8 +98,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: conversion_bench full|write FILE\n");
     return 2;
   }
-  SilentMessages messages;
-  SetMessageService(&messages);
   const std::string mode = argv[1];
   try {
     return mode == "full" ? Full(argv[2]) : Write(argv[2]);

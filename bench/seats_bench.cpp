@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "platform/SourceDatabase.h"
 #include "sqlite/Database.h"
 
@@ -39,16 +39,16 @@ struct Target {
     const std::filesystem::path path = folder / "Kolvex2.dat";
     std::filesystem::remove(path);
     database.Open(path.u16string());
-    dialog.CreateSchema(database);
+    CreateSchema(database);
   }
-  CKolvexConvDlg dialog;
   SQLite::Database database;
+  RunContext run;
 };
 
 // The conversion alone, inside one transaction as a run does.
 void ConvertSeats(CDatabase& source, Target& target) {
   target.database.BeginTransaction();
-  target.dialog.ConvertSeatsMap(source, target.database);
+  ConvertSeatsMap(source, target.database, target.run);
   target.database.CommitTransaction();
 }
 

@@ -1,21 +1,28 @@
 #pragma once
-// The command-line mode: fills the dialog's two paths and runs the same start flow as the
-// Start button, with messages on the terminal.
+// The command line: options and paths in, the start flow run with messages on the terminal,
+// an exit code out.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
-// Exit codes of a conversion from the command line.
+// Exit codes of the command line.
 enum ExitCode : int {
   kExitConverted = 0,
   kExitConvertedWithErrors = 1,
   kExitRefused = 2,  // nothing converted: a path, the overwrite question, or the options
-  kExitFailed = 3,   // the target or the source could not be opened, or the source is damaged
+  kExitFailed = 3,   // the run failed: a file could not be opened, moved or written, or is damaged
   kExitAborted = 4,  // the old database lacks a table or column the conversion reads
 };
 
-// args are the arguments after the program name.
-int RunCommandLine(const std::vector<std::string>& args);
+// The streams the command line talks through, and whether they are terminals.
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool inIsTerminal = false;
+  bool errIsTerminal = false;
+};
 
-// The usage text (English).
-std::string UsageText();
+// args are the arguments after the program name (at least one).
+int RunCommandLine(const std::vector<std::string>& args, Console& console);

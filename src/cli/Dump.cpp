@@ -2,7 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -43,32 +43,33 @@ void WriteTables(SourceBackend& source, const std::string& fileName, std::ostrea
 
 }  // namespace
 
-int RunDump(const std::string& source, const std::optional<std::string>& out) {
+int RunDump(const std::string& source, const std::optional<std::string>& out,
+            std::ostream& standardOut, std::ostream& err) {
   std::unique_ptr<SourceBackend> backend;
   std::ofstream file;
   if (out) {
     file.open(*out, std::ios::binary | std::ios::trunc);
     if (!file) {
-      std::cerr << "kolvexconv: cannot write " << *out << "\n";
+      err << "kolvexconv: cannot write " << *out << "\n";
       return 2;
     }
   }
   try {
     backend = OpenAccessFile(FromUtf8(source));
     WriteTables(*backend, std::filesystem::path(source).filename().string(),
-                out ? static_cast<std::ostream&>(file) : std::cout);
+                out ? static_cast<std::ostream&>(file) : standardOut);
   } catch (const CDBException& e) {
     if (out) {
       file.close();
       std::filesystem::remove(*out);  // no half-written dump
     }
-    std::cerr << "kolvexconv: " << source << ": " << e.what() << "\n";
+    err << "kolvexconv: " << source << ": " << e.what() << "\n";
     return 3;
   }
   if (out) {
     file.close();
     if (!file) {
-      std::cerr << "kolvexconv: cannot write " << *out << "\n";
+      err << "kolvexconv: cannot write " << *out << "\n";
       return 2;
     }
   }

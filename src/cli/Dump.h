@@ -4,8 +4,10 @@
 // text). Support asks for it when a conversion looks wrong.
 
 #include <optional>
+#include <ostream>
 #include <string>
 
-// Writes to out, or to standard output. Returns 0, or 3 (with a message on standard error)
-// when the file is damaged or cannot be read, 2 when out cannot be written.
-int RunDump(const std::string& source, const std::optional<std::string>& out);
+// Writes to out, or to standardOut. Returns 0, or 3 (with a message on err) when the file is
+// damaged or cannot be read, 2 when out cannot be written.
+int RunDump(const std::string& source, const std::optional<std::string>& out,
+            std::ostream& standardOut, std::ostream& err);

@@ -1,10 +1,10 @@
 // User-defined kinds of aliyah: TBtypealiot -> aliot_types. Kinds 1 to 8 are built in and not
 // copied; kind n from 9 up becomes row n - 8 (its aliyot carry n + 4).
 
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
-void CKolvexConvDlg::ConvertAliyaTypes(CDatabase& source, SQLite::Database& target) {
+void ConvertAliyaTypes(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBtypealiot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

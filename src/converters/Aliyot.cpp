@@ -1,4 +1,4 @@
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 namespace {
@@ -12,7 +12,7 @@ std::int32_t AliyaTypeNumber(std::int32_t kind) {
 
 // Aliyot keep their numbers; the unpaid donation recorded with an aliyah (a debt under the
 // donation's number) is linked to it.
-void CKolvexConvDlg::ConvertAliyot(CDatabase& source, SQLite::Database& target) {
+void ConvertAliyot(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBaliot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

@@ -1,6 +1,4 @@
-#include <sqlite3.h>
-
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 namespace {
@@ -14,7 +12,7 @@ std::int32_t MeansCode(const CString& means) {
 
 // Paid donations become credits linked both ways with their receipts; unpaid ones become
 // debts. Both keep the donation's number, which the aliyot name afterwards.
-void CKolvexConvDlg::ConvertCredits(CDatabase& source, SQLite::Database& target) {
+void ConvertCredits(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBteromot");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -52,7 +50,7 @@ void CKolvexConvDlg::ConvertCredits(CDatabase& source, SQLite::Database& target)
            std::int32_t{date.month}, std::int32_t{date.day}, bankId, means,
            EscapeQuotes(reference)}));
       // A refused credit leaves the last row id naming some earlier row: link nothing then.
-      if (result == SQLITE_OK) {
+      if (result == SQLite::kOk) {
         const auto creditId = static_cast<std::int32_t>(target.LastInsertRowId());
         target.Execute(
             Format(u"UPDATE receipts SET credit_id=%d WHERE id=%d", {creditId, receiptId}));

@@ -1,8 +1,8 @@
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 // Expenses keep their numbers; the kind word picks expense kind 1 or 2 of the seed rows.
-void CKolvexConvDlg::ConvertExpenses(CDatabase& source, SQLite::Database& target) {
+void ConvertExpenses(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBhothahot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

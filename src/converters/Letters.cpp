@@ -1,10 +1,9 @@
 // Form letters: TBdoc -> letters, identified by their subject.
 
-#include "engine/ErrorCounters.h"
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
-void CKolvexConvDlg::ConvertLetters(CDatabase& source, SQLite::Database& target) {
+void ConvertLetters(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBdoc");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -18,7 +17,7 @@ void CKolvexConvDlg::ConvertLetters(CDatabase& source, SQLite::Database& target)
       ReadField(recordset, u"מכתב", body);
     } catch (...) {
       body.clear();
-      ++ErrorCounters::LetterBodyErrors;
+      ++run.counters.LetterBodyErrors;
     }
     target.Execute(Format(u"INSERT INTO letters (subject, body, plain) VALUES('%s', '%s', 1)",
                           {EscapeQuotes(subject), EscapeQuotes(body)}));

@@ -1,9 +1,9 @@
 // Fee definitions: TBtarifdemihaver -> member_fees, each under its own number.
 
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
-void CKolvexConvDlg::ConvertMemberFees(CDatabase& source, SQLite::Database& target) {
+void ConvertMemberFees(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBtarifdemihaver");
   if (!recordset.IsBOF()) recordset.MoveFirst();

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ErrorCounters.h"
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 #include "hebcal/DateConversions.h"
 #include "hebcal/ParashaNames.h"
@@ -166,7 +165,7 @@ std::int32_t StatusOf(const CString& typ) {
 
 }  // namespace
 
-void CKolvexConvDlg::ConvertMembers(CDatabase& source, SQLite::Database& target) {
+void ConvertMembers(CDatabase& source, SQLite::Database& target, RunContext& run) {
   target.Execute(u"insert into members (id) values(0)");
 
   CRecordset rs(&source);
@@ -306,12 +305,12 @@ void CKolvexConvDlg::ConvertMembers(CDatabase& source, SQLite::Database& target)
                             {feeId, memberId}));
 
       WriteParentObligation(rs, target, memberId, u"det_P_av",
-                            m_bEnglish ? u"Father's Chiuv" : u"חיוב אב", fatherName);
+                            run.english ? u"Father's Chiuv" : u"חיוב אב", fatherName);
       WriteParentObligation(rs, target, memberId, u"det_P_em",
-                            m_bEnglish ? u"Mother's Chiuv" : u"חיוב אם", motherName);
+                            run.english ? u"Mother's Chiuv" : u"חיוב אם", motherName);
       for (int group = 0; group < 3; ++group) WriteNumberedObligation(rs, target, memberId, group);
     } catch (const CDBException&) {
-      ++ErrorCounters::MemberRowErrors;
+      ++run.counters.MemberRowErrors;
     }
     rs.MoveNext();
   }

@@ -1,8 +1,8 @@
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 // Receipts keep their numbers: the credits link to them by number afterwards.
-void CKolvexConvDlg::ConvertReceipts(CDatabase& source, SQLite::Database& target) {
+void ConvertReceipts(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBkabalot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

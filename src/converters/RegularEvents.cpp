@@ -1,9 +1,9 @@
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 // Each regular event becomes two settings, its name and its time, keyed by its position
 // (the source number less one); a later row with the same number overwrites them.
-void CKolvexConvDlg::ConvertRegularEvents(CDatabase& source, SQLite::Database& target) {
+void ConvertRegularEvents(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBeroeimkvoeim");
   if (!recordset.IsBOF()) recordset.MoveFirst();

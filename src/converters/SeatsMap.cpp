@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "converters/HallFormat.h"
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 namespace {
@@ -69,7 +69,7 @@ void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
 
 // One seats_mapping row per zone: the ark and the bimah when they lie in view, then the zone's
 // cells, drawn into the hall value with the list's bounding box.
-void CKolvexConvDlg::ConvertSeatsMap(CDatabase& source, SQLite::Database& target) {
+void ConvertSeatsMap(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset zones(&source);
   zones.Open(u"SELECT * FROM TBezormap");
   if (!zones.IsBOF()) zones.MoveFirst();

@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/SourceReading.h"
 #include "hebcal/WeeklyPortions.h"
 
@@ -68,7 +68,7 @@ constexpr auto kTargetIndexes = TargetReadingIndexes();
 
 // Each week of the schedule goes under the civil date of its Shabbat; a later week that comes
 // to the same date replaces the earlier one.
-void CKolvexConvDlg::ConvertWeekEvents(CDatabase& source, SQLite::Database& target) {
+void ConvertWeekEvents(CDatabase& source, SQLite::Database& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBeroeihashboa");
   if (!recordset.IsBOF()) recordset.MoveFirst();

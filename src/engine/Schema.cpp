@@ -1,4 +1,4 @@
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "engine/Schema.h"
 
 // The twenty tables of the new database, in creation order. The texts are kept exactly as
@@ -34,7 +34,7 @@ const std::array<const char16_t*, 4> kSeedStatements = {
     u"INSERT INTO settings (name, value) VALUES('dbver', '16')",
 };
 
-int CKolvexConvDlg::CreateSchema(SQLite::Database& target) {
+int CreateSchema(SQLite::Database& target) {
   int result = 0;
   for (const char16_t* statement : kSchemaStatements) result = target.Execute(statement);
   return result;

@@ -4,11 +4,11 @@ namespace {
 MessageService* g_service = nullptr;
 }
 
-MessageService* SetMessageService(MessageService* service) {
-  MessageService* old = g_service;
-  g_service = service;
-  return old;
+ScopedMessageService::ScopedMessageService(MessageService& service) : m_previous(g_service) {
+  g_service = &service;
 }
+
+ScopedMessageService::~ScopedMessageService() { g_service = m_previous; }
 
 int AfxMessageBox(const CString& text, unsigned flags, unsigned /*helpContext*/) {
   if (g_service) return g_service->Show(text, flags);

@@ -23,8 +23,23 @@ class MessageService {
   virtual int Show(const CString& text, unsigned flags) = 0;
 };
 
-// Installs the service that AfxMessageBox uses; returns the one it replaces.
-MessageService* SetMessageService(MessageService* service);
+// Makes a service the one AfxMessageBox uses for as long as this object lives.
+class ScopedMessageService {
+ public:
+  explicit ScopedMessageService(MessageService& service);
+  ~ScopedMessageService();
+  ScopedMessageService(const ScopedMessageService&) = delete;
+  ScopedMessageService& operator=(const ScopedMessageService&) = delete;
+
+ private:
+  MessageService* m_previous;
+};
 
 // Shows a message through the installed service. Without one, answers IDNO / IDOK.
 int AfxMessageBox(const CString& text, unsigned flags, unsigned helpContext = 0);
+
+// Whatever service is installed, as a service to hand on.
+class InstalledMessageService : public MessageService {
+ public:
+  int Show(const CString& text, unsigned flags) override { return AfxMessageBox(text, flags); }
+};

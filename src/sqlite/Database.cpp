@@ -1,6 +1,11 @@
 #include "sqlite/Database.h"
 
+#include <sqlite3.h>
+
 namespace SQLite {
+
+static_assert(kOk == SQLITE_OK && kError == SQLITE_ERROR && kBusy == SQLITE_BUSY &&
+              kCantOpen == SQLITE_CANTOPEN && kConstraint == SQLITE_CONSTRAINT);
 
 namespace {
 // A statement that keeps meeting schema changes is given up after this many preparations.

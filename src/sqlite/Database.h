@@ -2,14 +2,23 @@
 // A thin wrapper over the SQLite C library for the new database: statements go in as UTF-16
 // text, failures come back as SQLite result codes, and the connection remembers one code.
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 
 #include "platform/Text.h"
 
+struct sqlite3;
+
 namespace SQLite {
+
+// The result codes callers compare against; the same numbers as SQLite's own.
+enum ResultCode : int {
+  kOk = 0,
+  kError = 1,
+  kBusy = 5,
+  kCantOpen = 14,
+  kConstraint = 19,
+};
 
 // One text converted to zero-terminated UTF-8 for the length of one library call.
 class UTF8MBSTR {

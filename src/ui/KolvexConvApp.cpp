@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "engine/KolvexConvDlg.h"
 #include "ui/Icon.h"
+#include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
 #include "ui/Resource.h"
 
@@ -30,8 +30,7 @@ int RunKolvexConvApp(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setWindowIcon(LoadIcon(IDR_MAINFRAME));
   QtMessageService messages;
-  MessageService* previous = SetMessageService(&messages);
+  ScopedMessageService installed(messages);
   theApp.InitInstance();
-  SetMessageService(previous);
   return 0;
 }

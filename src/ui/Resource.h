@@ -1,7 +1,7 @@
 #pragma once
 // Resource and command ids of the conversion program.
 
-#include "engine/KolvexConvDlg.h"  // IDC_SOURCE_PATH, IDC_TARGET_FOLDER, IDC_START
+#include "ui/KolvexConvDlg.h"  // IDC_SOURCE_PATH, IDC_TARGET_FOLDER, IDC_START
 #include "platform/MessageBox.h"  // IDOK
 
 enum : int {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine/KolvexConvDlg.h"
+#include "ui/KolvexConvDlg.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogWindow.h"
 #include "ui/Icon.h"
@@ -108,11 +108,10 @@ int main(int argc, char** argv) {
 
   PicturedMessages messages;
   messages.m_prefix = QStringLiteral("he");
-  SetMessageService(&messages);
+  ScopedMessageService installed(messages);
   ShowDialog(false, QStringLiteral("convert-dialog-he.png"), true);
   ShowDialog(true, QStringLiteral("convert-dialog-en.png"), false);
   ShowAbout(false, QStringLiteral("about-he.png"));
   ShowAbout(true, QStringLiteral("about-en.png"));
-  SetMessageService(nullptr);
   return 0;
 }

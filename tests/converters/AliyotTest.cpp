@@ -25,7 +25,7 @@ TEST(ConvertAliyot, KeepsKindsOneToEightAndShiftsLaterKindsByFour) {
   }
   ConvertedTarget target;
   target.Convert({Table("TBaliot", kAliyahColumns, std::move(rows))},
-                 {&CKolvexConvDlg::ConvertAliyot});
+                 {&ConvertAliyot});
   EXPECT_EQ(target.Query("SELECT id, type FROM aliot ORDER BY id"), expected);
 }
 
@@ -38,7 +38,7 @@ TEST(ConvertAliyot, CopiesEachAliyahUnderItsNumber) {
                             // A repeated number: the first aliyah stays.
                             Row({"3", "12", "1", std::nullopt, "2010-01-01 00:00:00", "later"}),
                         })},
-                 {&CKolvexConvDlg::ConvertAliyot});
+                 {&ConvertAliyot});
   EXPECT_EQ(target.Query("SELECT id, member_id, type, date, comment FROM aliot ORDER BY id"),
             (Rows{
                 Cells{"3", "85", "3", "2008-08-23", "בר מצווה"},
@@ -71,8 +71,8 @@ TEST(ConvertAliyot, LinksUnpaidDonationsToTheLastAliyahNamingThem) {
                  aliyah("14", std::nullopt),  // an empty number names debt 0
                  aliyah("10", "4"),           // a repeated aliyah still links its debt
              })},
-      {&CKolvexConvDlg::ConvertReceipts, &CKolvexConvDlg::ConvertCredits,
-       &CKolvexConvDlg::ConvertAliyot});
+      {&ConvertReceipts, &ConvertCredits,
+       &ConvertAliyot});
 
   EXPECT_EQ(target.Query("SELECT id, alia_id FROM debts ORDER BY id"),
             (Rows{Cells{"0", "14"}, Cells{"1", "12"}, Cells{"2", "11"}, Cells{"4", "10"}}));

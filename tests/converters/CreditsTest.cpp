@@ -20,8 +20,8 @@ MemoryTable Receipts(std::initializer_list<std::string> numbers) {
                std::move(rows));
 }
 
-const std::vector<Converter> kReceiptsThenCredits = {&CKolvexConvDlg::ConvertReceipts,
-                                                     &CKolvexConvDlg::ConvertCredits};
+const std::vector<Converter> kReceiptsThenCredits = {&ConvertReceipts,
+                                                     &ConvertCredits};
 
 TEST(ConvertCredits, SplitsByThePaidFlagWithTheMatchingDate) {
   ConvertedTarget target;

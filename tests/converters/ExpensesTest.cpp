@@ -22,7 +22,7 @@ TEST(ConvertExpenses, CopiesEachExpenseWithItsKindAndBank) {
                  // A repeated number: the first expense stays.
                  Row({"1", "הוצאה", "later", "1", "", "2008-01-01 00:00:00", "1"}),
              })},
-      {&CKolvexConvDlg::ConvertExpenses});
+      {&ConvertExpenses});
 
   EXPECT_EQ(target.Query("SELECT id, printf('%.6f', amount), comment, date, type, bank_id, "
                          "provider_id, reference FROM expenses ORDER BY id"),

@@ -95,9 +95,9 @@ class LedgersSample : public ::testing::TestWithParam<Source> {
       CDatabase source;
       if (GetParam() == Source::kJson) source.Open(MakeMemorySource(TablesFromJson(sampleTruth)));
       else source.Open(U(TestData("v1-sample.mdb")));
-      slot->Convert(source, {&CKolvexConvDlg::ConvertReceipts, &CKolvexConvDlg::ConvertCredits,
-                             &CKolvexConvDlg::ConvertExpenses, &CKolvexConvDlg::ConvertAliyot,
-                             &CKolvexConvDlg::ConvertRegularEvents});
+      slot->Convert(source, {&ConvertReceipts, &ConvertCredits,
+                             &ConvertExpenses, &ConvertAliyot,
+                             &ConvertRegularEvents});
     }
     target = slot.get();
   }

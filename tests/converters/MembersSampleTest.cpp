@@ -8,7 +8,6 @@
 #include <string>
 
 #include "ConvertedTarget.h"
-#include "engine/ErrorCounters.h"
 
 using namespace testing_support;
 
@@ -56,9 +55,8 @@ TEST_P(MembersSampleTest, ConvertsToTheExpectedRows) {
   else
     source.Open(U(TestData(param.fixture + ".mdb")));
   ConvertedTarget target(param.english);
-  ErrorCounters::MemberRowErrors = 0;
-  target.Convert(source, {&CKolvexConvDlg::ConvertMembers});
-  EXPECT_EQ(ErrorCounters::MemberRowErrors, expected.at("member_row_errors").get<int>());
+  target.Convert(source, {&ConvertMembers});
+  EXPECT_EQ(target.run.counters.MemberRowErrors, expected.at("member_row_errors").get<int>());
 
   EXPECT_EQ(target.Query("SELECT * FROM members ORDER BY id"), RowsOf(expected.at("members")));
   EXPECT_EQ(target.Query("SELECT * FROM member_prefs ORDER BY id"),

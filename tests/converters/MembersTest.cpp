@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ConvertedTarget.h"
-#include "engine/ErrorCounters.h"
 
 using namespace testing_support;
 
@@ -53,10 +52,9 @@ class MembersTest : public ::testing::Test {
  protected:
   // Converts the members into a fresh target; returns the member row errors counted.
   int Convert(const MemoryTable& table, bool english = false) {
-    ErrorCounters::MemberRowErrors = 0;
     m_target = std::make_unique<ConvertedTarget>(english);
-    m_target->Convert({table}, {&CKolvexConvDlg::ConvertMembers});
-    return ErrorCounters::MemberRowErrors;
+    m_target->Convert({table}, {&ConvertMembers});
+    return m_target->run.counters.MemberRowErrors;
   }
 
   // One column of the members row with this id.
@@ -318,7 +316,7 @@ TEST_F(MembersTest, NumberedObligationColumnsReadOnlyWithADate) {
 
 TEST_F(MembersTest, MissingTableIsNotCaughtByTheRowGuard) {
   EXPECT_THROW(Convert(Table("TBother", {}, {})), CDBException);
-  EXPECT_EQ(ErrorCounters::MemberRowErrors, 0);
+  EXPECT_EQ(m_target->run.counters.MemberRowErrors, 0);
   // The placeholder comes first.
   EXPECT_EQ(Query("SELECT id FROM members"), (Rows{{"0"}}));
 }

@@ -24,7 +24,7 @@ TEST(ConvertReceipts, CopiesEachReceiptUnderItsNumber) {
                             Row({"1001", "2010-01-01 00:00:00", "7", "1.0000", "0", "1", "later",
                                  "later", std::nullopt}),
                         })},
-                 {&CKolvexConvDlg::ConvertReceipts});
+                 {&ConvertReceipts});
 
   EXPECT_EQ(target.Query("SELECT id, member_id, printf('%.6f', amount), credit_id, printed, "
                          "cancelled, date, cancel_date, comment, fname, lname FROM receipts "
@@ -41,7 +41,7 @@ TEST(ConvertReceipts, CopiesEachReceiptUnderItsNumber) {
 
 TEST(ConvertReceipts, EmptyTableWritesNothing) {
   ConvertedTarget target;
-  target.Convert({Table("TBkabalot", kReceiptColumns, {})}, {&CKolvexConvDlg::ConvertReceipts});
+  target.Convert({Table("TBkabalot", kReceiptColumns, {})}, {&ConvertReceipts});
   EXPECT_TRUE(target.Query("SELECT * FROM receipts").empty());
 }
 

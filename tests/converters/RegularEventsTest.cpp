@@ -21,7 +21,7 @@ TEST(ConvertRegularEvents, WritesNameAndTimeSettingsByPosition) {
                             Row({std::nullopt, "null id", std::nullopt}),
                             Row({"abc", "text id", "x"}),
                         })},
-                 {&CKolvexConvDlg::ConvertRegularEvents});
+                 {&ConvertRegularEvents});
 
   EXPECT_EQ(target.Query("SELECT name, value FROM settings WHERE name LIKE 'regular_event_%' "
                          "ORDER BY name"),
@@ -40,7 +40,7 @@ TEST(ConvertRegularEvents, WritesNameAndTimeSettingsByPosition) {
 TEST(ConvertRegularEvents, EmptyTableWritesNoSetting) {
   ConvertedTarget target;
   target.Convert({Table("TBeroeimkvoeim", {"ID", "אירוע", "זמן"}, {})},
-                 {&CKolvexConvDlg::ConvertRegularEvents});
+                 {&ConvertRegularEvents});
   EXPECT_TRUE(target.Query("SELECT * FROM settings").empty());
 }
 

@@ -24,7 +24,7 @@ const char* const kSeatsQuery =
 
 Rows ConvertSeats(std::vector<MemoryTable> tables) {
   ConvertedTarget target;
-  target.Convert(std::move(tables), {&CKolvexConvDlg::ConvertSeatsMap});
+  target.Convert(std::move(tables), {&ConvertSeatsMap});
   return target.Query(kSeatsQuery);
 }
 
@@ -326,7 +326,7 @@ TEST(ConvertSeatsMap, SampleFileMatchesItsTruth) {
   ConvertedTarget fromFile;
   CDatabase source;
   source.Open(U(TestData("v1-sample.mdb")));
-  fromFile.Convert(source, {&CKolvexConvDlg::ConvertSeatsMap});
+  fromFile.Convert(source, {&ConvertSeatsMap});
   const Rows fromTruth = ConvertSeats(TablesFromJson(LoadJson(TestData("v1-sample.json"))));
   ASSERT_EQ(fromFile.Query("SELECT * FROM seats_mapping ORDER BY rowid").size(), 3u);
   EXPECT_EQ(fromFile.Query(kSeatsQuery), fromTruth);

@@ -72,7 +72,7 @@ MemoryTable WeekTable(const std::vector<Week>& weeks, const std::string& without
 
 Rows ConvertWeeks(std::vector<MemoryTable> tables) {
   ConvertedTarget target;
-  target.Convert(std::move(tables), {&CKolvexConvDlg::ConvertWeekEvents});
+  target.Convert(std::move(tables), {&ConvertWeekEvents});
   return target.Query("SELECT " + SelectColumns() + " FROM week_events ORDER BY date");
 }
 

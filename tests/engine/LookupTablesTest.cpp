@@ -5,7 +5,6 @@
 #include <set>
 
 #include "ConvertedTarget.h"
-#include "engine/ErrorCounters.h"
 
 using namespace testing_support;
 
@@ -15,7 +14,7 @@ std::vector<MemoryTable> Sample() { return TablesFromJson(LoadJson(TestData("v1-
 
 TEST(MemberFees, SampleFeesKeepTheirNumbers) {
   ConvertedTarget c;
-  c.Convert(Sample(), {&CKolvexConvDlg::ConvertMemberFees});
+  c.Convert(Sample(), {&ConvertMemberFees});
   // Rows 0, empty and negative are skipped; the repeated number 2 is refused by the key.
   EXPECT_EQ(c.Query("select id, desc, amount, remind_month, remind_day, remind_heb, remind, "
                     "typeof(amount) from member_fees order by id"),
@@ -30,7 +29,7 @@ TEST(MemberFees, SampleFeesKeepTheirNumbers) {
 
 TEST(MemberFees, ColumnsAfterIdAreReadOnlyForRowsThatAreKept) {
   // No price column: harmless while every row is skipped, fatal at the first kept row.
-  const std::vector<Converter> convert = {&CKolvexConvDlg::ConvertMemberFees};
+  const std::vector<Converter> convert = {&ConvertMemberFees};
   ConvertedTarget skipped;
   EXPECT_NO_THROW(skipped.Convert({Table("TBtarifdemihaver", {"ID", "שם"}, {Row({"0", "x"})})},
                                   convert));
@@ -43,7 +42,7 @@ TEST(MemberFees, ColumnsAfterIdAreReadOnlyForRowsThatAreKept) {
 
 TEST(AliyaTypes, KindsFromNineUpAreRenumbered) {
   ConvertedTarget c;
-  c.Convert(Sample(), {&CKolvexConvDlg::ConvertAliyaTypes});
+  c.Convert(Sample(), {&ConvertAliyaTypes});
   EXPECT_EQ(c.Query("select id, name from aliot_types order by id"),
             (Rows{{Cell("1"), Cell("אחרון")},
                   {Cell("2"), Cell("מוסיף")},
@@ -57,15 +56,14 @@ TEST(AliyaTypes, KindsFromNineUpAreRenumbered) {
   // Only built-in kinds: no row; and "Ups" is not read for them.
   ConvertedTarget builtIn;
   builtIn.Convert({Table("TBtypealiot", {"ID"}, {Row({"1"}), Row({"8"})})},
-                  {&CKolvexConvDlg::ConvertAliyaTypes});
+                  {&ConvertAliyaTypes});
   EXPECT_TRUE(builtIn.Query("select * from aliot_types").empty());
 }
 
 TEST(Letters, FirstLetterOfASubjectIsKept) {
   ConvertedTarget c;
-  ErrorCounters::LetterBodyErrors = 0;
-  c.Convert(Sample(), {&CKolvexConvDlg::ConvertLetters});
-  EXPECT_EQ(ErrorCounters::LetterBodyErrors, 0);
+  c.Convert(Sample(), {&ConvertLetters});
+  EXPECT_EQ(c.run.counters.LetterBodyErrors, 0);
   const nlohmann::json truth = LoadJson(TestData("v1-sample.json"));
   nlohmann::json doc;
   for (const auto& t : truth["tables"])
@@ -86,12 +84,11 @@ TEST(Letters, UnreadableBodyIsCountedAndStoredEmpty) {
   // with the first letter's text.
   ConvertedTarget c;
   c.Convert({Table("TBdoc", {"כותרת", "מכתב"}, {Row({"a", "it's"})})},
-            {&CKolvexConvDlg::ConvertLetters});
+            {&ConvertLetters});
   ConvertedTarget noBody;
-  ErrorCounters::LetterBodyErrors = 0;
   noBody.Convert({Table("TBdoc", {"כותרת"}, {Row({"a"}), Row({"b"})})},
-                 {&CKolvexConvDlg::ConvertLetters});
-  EXPECT_EQ(ErrorCounters::LetterBodyErrors, 2);
+                 {&ConvertLetters});
+  EXPECT_EQ(noBody.run.counters.LetterBodyErrors, 2);
   EXPECT_EQ(c.Query("select subject, body from letters"), (Rows{{Cell("a"), Cell("it's")}}));
   EXPECT_EQ(noBody.Query("select subject, body from letters"),
             (Rows{{Cell("a"), Cell("")}, {Cell("b"), Cell("")}}));

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 
 using namespace testing_support;
 
@@ -20,10 +20,9 @@ TEST(Schema, FileHoldsTheTwentyTablesAsWritten) {
   TempDir dir;
   SQLite::Database db;
   ASSERT_EQ(db.Open(U(dir / "Kolvex2.dat")), 0);
-  CKolvexConvDlg dlg;
-  EXPECT_EQ(dlg.CreateSchema(db), 0);
+  EXPECT_EQ(CreateSchema(db), 0);
   const long long refusedFirst = db.RefusedStatements();
-  dlg.CreateSchema(db);  // a second time changes nothing
+  CreateSchema(db);  // a second time changes nothing
   EXPECT_EQ(db.RefusedStatements(), refusedFirst);
   db.Close();
 
@@ -54,8 +53,7 @@ TEST(Schema, ExistingTableIsLeftAsItIs) {
   SQLite::Database db;
   ASSERT_EQ(db.Open(U(dir / "Kolvex2.dat")), 0);
   ASSERT_EQ(db.Execute(u"create table letters (x)"), 0);
-  CKolvexConvDlg dlg;
-  dlg.CreateSchema(db);
+  CreateSchema(db);
   db.Close();
   EXPECT_EQ(QueryRows(dir / "Kolvex2.dat", "select name from pragma_table_info('letters')"),
             (Rows{{Cell("x")}}));

@@ -8,9 +8,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "engine/ErrorCounters.h"
-#include "engine/KolvexConvDlg.h"
-#include "platform/Dispatch.h"
+#include "engine/StartFlow.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -22,14 +20,15 @@ const unsigned kHebrewInfo = MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-struct StartFlow {
+// The start flow with recorded messages, as the dialog and the command line run it.
+struct Flow {
   RecordingMessages messages;
-  CKolvexConvDlg dlg;
-  explicit StartFlow(bool english = false) : dlg(english) {}
+  bool english;
+  RowProgress onSourceRow;
+  LastRun last;
+  explicit Flow(bool english = false) : english(english) {}
   void Start(const std::string& source, const std::string& folder) {
-    dlg.SetDlgItemText(IDC_SOURCE_PATH, U(source));
-    dlg.SetDlgItemText(IDC_TARGET_FOLDER, U(folder));
-    DispatchCommand([&] { dlg.OnStart(); });
+    last = StartFlow(messages, english, onSourceRow).Start(U(source), U(folder));
   }
 };
 
@@ -54,12 +53,12 @@ TEST(StartFlow, PathsAreCheckedInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " | " + c.folder);
-    StartFlow flow(c.english);
+    Flow flow(c.english);
     flow.Start(c.source, c.folder);
     ASSERT_EQ(flow.messages.messages.size(), 1u);
     EXPECT_EQ(flow.messages.messages[0].text, c.message);
     EXPECT_EQ(flow.messages.messages[0].flags, c.flags);
-    EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kRefused);
+    EXPECT_EQ(flow.last.outcome, Outcome::kRefused);
   }
   EXPECT_FALSE(fs::exists(dir.Path() / "folder" / "Kolvex2.dat"));
 }
@@ -70,18 +69,18 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   const std::string before = ReadFile(sample);
   const auto mtime = fs::last_write_time(sample);
 
-  StartFlow flow;
+  Flow flow;
   flow.Start("  " + sample + "\t", " " + dir.Path().string() + "/// \n");
-  const CKolvexConvDlg::LastRun& run = flow.dlg.GetLastRun();
+  const LastRun& run = flow.last;
   EXPECT_EQ(U8(run.targetPath), dir.Path().string() + "/Kolvex2.dat");
   ASSERT_EQ(flow.messages.messages.size(), 1u);
   // The sample holds repeated numbers (a fee, a letter subject ...): the note tells them.
-  ASSERT_GT(run.refusedStatements, 0);
+  ASSERT_GT(run.report.refusedStatements, 0);
   EXPECT_EQ(flow.messages.messages[0].text,
-            kSuccessHe + "\nשים לב: " + std::to_string(run.refusedStatements) +
+            kSuccessHe + "\nשים לב: " + std::to_string(run.report.refusedStatements) +
                 " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים).");
   EXPECT_EQ(flow.messages.messages[0].flags, kHebrewInfo);
-  EXPECT_EQ(run.outcome, CKolvexConvDlg::Outcome::kSuccess);
+  EXPECT_EQ(run.outcome, Outcome::kSuccess);
 
   const std::string target = dir / "Kolvex2.dat";
   EXPECT_EQ(QueryRows(target, "select value from settings where name='dbver'"), (Rows{{Cell("16")}}));
@@ -108,7 +107,7 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
             (Rows{{Cell("1")}}));
 
   // Every source table was read, and the source file is untouched.
-  EXPECT_EQ(run.rowsRead.size(), 12u);
+  EXPECT_EQ(run.report.rowsRead.size(), 12u);
   EXPECT_EQ(ReadFile(sample), before);
   EXPECT_EQ(fs::last_write_time(sample), mtime);
 }
@@ -121,7 +120,7 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
   WriteText(target + ".bak", "older");
 
   // No: nothing changes and nothing more is said.
-  StartFlow no(true);
+  Flow no(true);
   no.messages.answers = {IDNO};
   no.Start(sample, dir.Path().string());
   ASSERT_EQ(no.messages.messages.size(), 1u);
@@ -133,12 +132,12 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
 
   // Yes, twice: ".bak" is taken, so ".bak~", then ".bak~~".
   for (const std::string& expected : {target + ".bak~", target + ".bak~~"}) {
-    StartFlow yes;
+    Flow yes;
     yes.messages.answers = {IDYES};
     yes.Start(sample, dir.Path().string());
     EXPECT_EQ(yes.messages.messages[0].flags, kHebrewInfo | MB_YESNO);
-    EXPECT_EQ(U8(*yes.dlg.GetLastRun().backupPath), expected);
-    EXPECT_EQ(yes.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kSuccess);
+    EXPECT_EQ(U8(*yes.last.backupPath), expected);
+    EXPECT_EQ(yes.last.outcome, Outcome::kSuccess);
   }
   EXPECT_EQ(ReadFile(target + ".bak"), "older");
   EXPECT_EQ(ReadFile(target + ".bak~"), "old target");
@@ -148,19 +147,19 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
 TEST(StartFlow, FolderNamedLikeTheTargetFailsTheRun) {
   TempDir dir;
   fs::create_directory(dir.Path() / "Kolvex2.dat");
-  StartFlow flow;
+  Flow flow;
   flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
   ASSERT_EQ(flow.messages.messages.size(), 1u);  // no question
   EXPECT_EQ(flow.messages.messages[0].text, "אירעה שגיאה במהלך המרת מסד הנתונים.");
   EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONERROR);
-  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kFailed);
+  EXPECT_EQ(flow.last.outcome, Outcome::kFailed);
 }
 
 TEST(StartFlow, UnreadableSourceShowsItsErrorThenTheRunFailed) {
   TempDir dir;
   WriteText(dir / "not-access.mdb", "this is not an Access database");
   fs::create_directory(dir.Path() / "out");
-  StartFlow flow(true);
+  Flow flow(true);
   flow.Start(dir / "not-access.mdb", dir / "out");
   ASSERT_EQ(flow.messages.messages.size(), 2u);
   EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONERROR);
@@ -171,12 +170,12 @@ TEST(StartFlow, UnreadableSourceShowsItsErrorThenTheRunFailed) {
 
 TEST(StartFlow, MissingTableStopsTheRunAndLeavesEmptyTables) {
   TempDir dir;
-  StartFlow flow(true);
+  Flow flow(true);
   flow.Start(TestData("v1-no-table-TBdoc.mdb"), dir.Path().string());
   ASSERT_EQ(flow.messages.messages.size(), 1u);
   EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONSTOP);
   EXPECT_NE(flow.messages.messages[0].text.find("TBdoc"), std::string::npos);
-  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kAborted);
+  EXPECT_EQ(flow.last.outcome, Outcome::kAborted);
   const std::string target = dir / "Kolvex2.dat";
   EXPECT_EQ(QueryRows(target, "select count(*) from sqlite_master where type='table'"),
             (Rows{{Cell("21")}}));
@@ -188,28 +187,28 @@ TEST(StartFlow, CountersStartAfreshEveryRun) {
   TempDir dir;
   fs::create_directory(dir.Path() / "a");
   fs::create_directory(dir.Path() / "b");
-  StartFlow flow(true);
+  Flow flow(true);
   flow.Start(TestData("v1-members-missing-obligation-column.mdb"), dir / "a");
-  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kErrors);
-  ASSERT_GT(ErrorCounters::MemberRowErrors, 0);
+  EXPECT_EQ(flow.last.outcome, Outcome::kErrors);
+  ASSERT_GT(flow.last.report.counters.MemberRowErrors, 0);
   EXPECT_EQ(flow.messages.messages.back().text.rfind(
-                "Errors to report: 0, " + std::to_string(ErrorCounters::MemberRowErrors) +
+                "Errors to report: 0, " + std::to_string(flow.last.report.counters.MemberRowErrors) +
                     ", 0\nPlease report these errors to " KOLVEX_SUPPORT_EMAIL,
                 0),
             0u);
   flow.Start(TestData("v1-sample.mdb"), dir / "b");
-  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kSuccess);
-  EXPECT_EQ(ErrorCounters::MemberRowErrors, 0);
+  EXPECT_EQ(flow.last.outcome, Outcome::kSuccess);
+  EXPECT_EQ(flow.last.report.counters.MemberRowErrors, 0);
   EXPECT_EQ(flow.messages.messages.back().text.rfind("Database convereted successfully!", 0), 0u);
 }
 
 TEST(StartFlow, LockedTargetReportsTheCommitCode) {
   TempDir dir;
-  StartFlow flow(true);
+  Flow flow(true);
   const std::string target = dir / "Kolvex2.dat";
   // Another connection reads the new file while the run writes it: the commit meets its lock.
   sqlite3* reader = nullptr;
-  flow.dlg.m_onSourceRow = [&](const CString&, long long) {
+  flow.onSourceRow = [&](const CString&, long long) {
     if (reader) return;
     ASSERT_EQ(sqlite3_open(target.c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -217,8 +216,8 @@ TEST(StartFlow, LockedTargetReportsTheCommitCode) {
   flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
   sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(reader);
-  EXPECT_EQ(flow.dlg.GetLastRun().outcome, CKolvexConvDlg::Outcome::kErrors);
-  EXPECT_EQ(ErrorCounters::FinalDbErrorCode, SQLITE_BUSY);
+  EXPECT_EQ(flow.last.outcome, Outcome::kErrors);
+  EXPECT_EQ(flow.last.report.counters.FinalDbErrorCode, SQLITE_BUSY);
   EXPECT_EQ(flow.messages.messages.back().text.rfind("Errors to report: 5, 0, 0\n", 0), 0u);
   // The transaction was discarded: empty tables.
   EXPECT_TRUE(QueryRows(target, "select * from members").empty());

@@ -14,16 +14,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/KolvexConvDlg.h"
-#include "platform/MessageBox.h"
+#include "engine/Run.h"
 
 namespace {
-
-// Message boxes are answered and not shown.
-class SilentMessages : public MessageService {
- public:
-  int Show(const CString&, unsigned) override { return IDNO; }
-};
 
 std::string ScratchFolder() {
   char pattern[] = "/tmp/kolvex-fuzz-XXXXXX";
@@ -35,8 +28,6 @@ std::string ScratchFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = ScratchFolder();
-  static SilentMessages messages;
-  SetMessageService(&messages);
 
   const std::string source = folder + "/Kolvex.dat";
   const std::string target = folder + "/Kolvex2.dat";
@@ -47,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove(target.c_str());
   std::remove((target + "-journal").c_str());
 
-  CKolvexConvDlg dlg(true);
-  try {
-    dlg.RunConversion(FromUtf8(source), FromUtf8(target));
-  } catch (const CDBException&) {
-    // A missing table or a damaged file ends the run with its message: a proper outcome.
-  }
+  // A missing table or a damaged file ends the run with its report: a proper outcome.
+  RunConversion(FromUtf8(source), FromUtf8(target), {.english = true});
   return 0;
 }

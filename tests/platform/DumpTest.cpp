@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "TestSupport.h"
 #include "cli/Dump.h"
@@ -24,7 +25,7 @@ TEST(DumpTest, WritesTheSourceTruth) {
   // The random file holds NUL characters, emoji, line breaks and 70,000-character memos.
   for (const std::string name : {"v1-sample", "v1-random-text-seed1"}) {
     const std::string out = dir / (name + ".json");
-    ASSERT_EQ(RunDump(TestData(name + ".mdb"), out), 0);
+    ASSERT_EQ(RunDump(TestData(name + ".mdb"), out, std::cout, std::cerr), 0);
     EXPECT_EQ(LoadJson(out), WithoutSkippedMarks(LoadJson(TestData(name + ".json")))) << name;
   }
 }
@@ -34,7 +35,7 @@ TEST(DumpTest, DamagedOrForeignFileExitsWith3AndLeavesNoOutput) {
   for (const std::string source :
        {TestData("damaged/nullderef_map_find_next_jet3.mdb"), TestData("v1-sample.json")}) {
     const std::string out = dir / "dump.json";
-    EXPECT_EQ(RunDump(source, out), 3) << source;
+    EXPECT_EQ(RunDump(source, out, std::cout, std::cerr), 3) << source;
     EXPECT_FALSE(std::filesystem::exists(out)) << source;
   }
 }

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
-#include "engine/KolvexConvDlg.h"
+#include "engine/Run.h"
 
 namespace {
 
@@ -77,9 +77,7 @@ TEST(LongMemoTest, ReaderDeliversTheWholeBodyAndEveryOtherValueUnchanged) {
 
 TEST(LongMemoTest, ConversionStoresTheWholeBody) {
   TempDir dir;
-  RecordingMessages messages;
-  CKolvexConvDlg dlg(true);
-  ASSERT_TRUE(dlg.RunConversion(U(TestData("v1-long-memo.mdb")), U(dir / "Kolvex2.dat")));
+  ASSERT_TRUE(RunConversion(U(TestData("v1-long-memo.mdb")), U(dir / "Kolvex2.dat"), {}).reachedEnd);
 
   // A letter whose subject came before is refused by the target's key; the first one stays.
   const nlohmann::json table = ExpectedLetters();

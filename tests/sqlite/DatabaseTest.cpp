@@ -12,9 +12,9 @@ TEST(Database, ClosedConnectionRefusesEverything) {
   SQLite::Database db;
   EXPECT_FALSE(db.IsOpen());
   EXPECT_EQ(db.LastErrorCode(), 0);
-  EXPECT_EQ(db.Execute(u"create table t (a)"), SQLITE_ERROR);
-  EXPECT_EQ(db.LastErrorCode(), SQLITE_ERROR);
-  EXPECT_EQ(db.ExecuteWithBlob(u"select ?", "x", 1), SQLITE_ERROR);
+  EXPECT_EQ(db.Execute(u"create table t (a)"), SQLite::kError);
+  EXPECT_EQ(db.LastErrorCode(), SQLite::kError);
+  EXPECT_EQ(db.ExecuteWithBlob(u"select ?", "x", 1), SQLite::kError);
   EXPECT_FALSE(db.BeginTransaction());
   EXPECT_FALSE(db.CommitTransaction());
   EXPECT_EQ(db.LastInsertRowId(), 0);
@@ -23,8 +23,8 @@ TEST(Database, ClosedConnectionRefusesEverything) {
   TempDir dir;
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
   db.Close();
-  EXPECT_EQ(db.Execute(u"create table t (a)"), SQLITE_ERROR);
-  EXPECT_EQ(db.LastErrorCode(), SQLITE_ERROR);
+  EXPECT_EQ(db.Execute(u"create table t (a)"), SQLite::kError);
+  EXPECT_EQ(db.LastErrorCode(), SQLite::kError);
 }
 
 TEST(Database, RemembersFailuresUntilATransactionOverwritesThem) {
@@ -34,9 +34,9 @@ TEST(Database, RemembersFailuresUntilATransactionOverwritesThem) {
   ASSERT_TRUE(db.BeginTransaction());
   EXPECT_EQ(db.Execute(u"create table t (id integer PRIMARY KEY)"), 0);
   EXPECT_EQ(db.Execute(u"insert into t values(1)"), 0);
-  EXPECT_EQ(db.Execute(u"insert into t values(1)"), SQLITE_CONSTRAINT);
+  EXPECT_EQ(db.Execute(u"insert into t values(1)"), SQLite::kConstraint);
   EXPECT_EQ(db.Execute(u"insert into t values(2)"), 0);
-  EXPECT_EQ(db.LastErrorCode(), SQLITE_CONSTRAINT);  // a success does not reset it
+  EXPECT_EQ(db.LastErrorCode(), SQLite::kConstraint);  // a success does not reset it
   EXPECT_EQ(db.RefusedStatements(), 1);
   EXPECT_TRUE(db.CommitTransaction());
   EXPECT_EQ(db.LastErrorCode(), 0);
@@ -47,8 +47,8 @@ TEST(Database, RemembersFailuresUntilATransactionOverwritesThem) {
 TEST(Database, OpenFailsInAMissingFolderAndRecordsTheCode) {
   TempDir dir;
   SQLite::Database db;
-  EXPECT_EQ(db.Open(U(dir / "missing/a.db")), SQLITE_CANTOPEN);
-  EXPECT_EQ(db.LastErrorCode(), SQLITE_CANTOPEN);
+  EXPECT_EQ(db.Open(U(dir / "missing/a.db")), SQLite::kCantOpen);
+  EXPECT_EQ(db.LastErrorCode(), SQLite::kCantOpen);
 }
 
 TEST(Database, OpenClosesTheEarlierConnection) {
@@ -79,8 +79,8 @@ TEST(Database, ExecuteWithBlobBindsTheBytes) {
   // No parameter: the bind fails unnoticed and the statement still runs once.
   EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('none', x'00')", bytes, 4), 0);
   // A statement that cannot be prepared returns and records its code.
-  EXPECT_EQ(db.ExecuteWithBlob(u"insert into nowhere values(?)", bytes, 4), SQLITE_ERROR);
-  EXPECT_EQ(db.LastErrorCode(), SQLITE_ERROR);
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into nowhere values(?)", bytes, 4), SQLite::kError);
+  EXPECT_EQ(db.LastErrorCode(), SQLite::kError);
   db.Close();
   EXPECT_EQ(QueryRows(dir / "a.db", "select name, typeof(hall), hex(hall) from t"),
             (Rows{{Cell("a"), Cell("blob"), Cell("000102FF")},

@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/KolvexConvDlg.h"
+#include "engine/Converters.h"
 #include "sqlite/Database.h"
 
 namespace testing_support {
 
-using Converter = void (CKolvexConvDlg::*)(CDatabase&, SQLite::Database&);
-
 class ConvertedTarget {
  public:
-  explicit ConvertedTarget(bool english = false) : m_dialog(english) {
+  explicit ConvertedTarget(bool english = false) {
+    run.english = english;
     EXPECT_EQ(m_target.Open(U(m_path)), 0);
-    m_dialog.CreateSchema(m_target);
+    CreateSchema(m_target);
   }
 
   // Runs the converters in the given order on the source, in one transaction as a run does.
@@ -33,7 +32,7 @@ class ConvertedTarget {
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
     EXPECT_TRUE(m_target.BeginTransaction());
     try {
-      for (Converter convert : converters) (m_dialog.*convert)(source, m_target);
+      for (Converter convert : converters) convert(source, m_target, run);
     } catch (...) {
       m_target.CommitTransaction();
       throw;
@@ -44,11 +43,12 @@ class ConvertedTarget {
   Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
   long long RefusedStatements() const { return m_target.RefusedStatements(); }
 
+  RunContext run;  // the context every conversion of this target shares
+
  private:
   TempDir m_dir;
   std::string m_path = m_dir / "Kolvex2.dat";
   SQLite::Database m_target;
-  CKolvexConvDlg m_dialog;
 };
 
 // A source row from UTF-8 texts; nullopt is a NULL value.

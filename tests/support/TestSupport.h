@@ -49,22 +49,21 @@ std::vector<MemoryTable> TablesFromJson(const nlohmann::json& truth);
 inline CString U(const std::string& utf8) { return FromUtf8(utf8); }
 inline std::string U8(const CString& text) { return ToUtf8(text); }
 
-// Records every message; answers questions from a queue (IDNO when it is empty).
+// Records every message; answers questions from a queue (IDNO when it is empty). While it
+// lives it is also the installed service.
 class RecordingMessages : public MessageService {
  public:
   struct Message {
     std::string text;  // UTF-8
     unsigned flags;
   };
-  RecordingMessages() { m_previous = SetMessageService(this); }
-  ~RecordingMessages() override { SetMessageService(m_previous); }
   int Show(const CString& text, unsigned flags) override;
 
   std::vector<Message> messages;
   std::vector<int> answers;
 
  private:
-  MessageService* m_previous;
+  ScopedMessageService m_installed{*this};  // message boxes of the dialog come here too
 };
 
 }  // namespace testing_support

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "UiTest.h"
-#include "engine/KolvexConvDlg.h"
+#include "ui/KolvexConvDlg.h"
 
 using namespace ui_test;
 namespace fs = std::filesystem;

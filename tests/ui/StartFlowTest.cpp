@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "UiTest.h"
-#include "engine/KolvexConvDlg.h"
+#include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
 #include "ui/Resource.h"
 
@@ -105,7 +105,7 @@ class StartFlowTest : public QObject {
     TempDir work;
     fs::copy_file(TestData("v1-sample.mdb"), work / "Kolvex.dat");
     QtMessageService service;
-    MessageService* previous = SetMessageService(&service);
+    ScopedMessageService installed(service);
     QString text;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     Qt::Alignment alignment;
@@ -129,7 +129,6 @@ class StartFlowTest : public QObject {
       window->close();
     });
     dlg.DoModal();
-    SetMessageService(previous);
     QVERIFY(text.startsWith(english ? QStringLiteral("Database convereted successfully!")
                                     : QStringLiteral("מסד הנתונים הומר בהצלחה!")));
     QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);

@@ -1,16 +1,16 @@
 // The conversion dialog on screen: its defaults, pickers, about box and language button. The
-// Start button runs the conversion (src/engine).
+// Start button runs the start flow (src/engine).
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeySequence>
 
-#include "engine/KolvexConvDlg.h"
 #include "platform/Files.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseForFolder.h"
 #include "ui/DefaultPaths.h"
 #include "ui/DialogWindow.h"
 #include "ui/Icon.h"
+#include "ui/KolvexConvDlg.h"
 #include "ui/QtText.h"
 #include "ui/Resource.h"
 
@@ -26,6 +26,12 @@ class BusyCursor {
 };
 
 }  // namespace
+
+void CKolvexConvDlg::OnStart() {
+  InstalledMessageService messages;
+  StartFlow flow(messages, m_bEnglish, m_onSourceRow);
+  m_lastRun = flow.Start(GetDlgItemText(IDC_SOURCE_PATH), GetDlgItemText(IDC_TARGET_FOLDER));
+}
 
 int CKolvexConvDlg::DoModal() {
   DialogWindow window(*this, LoadDialogTemplate(m_bEnglish ? IDD_CONVERT_EN : IDD_CONVERT_HE));

@@ -1,0 +1,41 @@
+#pragma once
+// One conversion run: the source read, the target written in one transaction. It shows and
+// asks nothing; what happened comes back in its report.
+
+#include <optional>
+#include <vector>
+
+#include "engine/RunContext.h"
+#include "platform/SourceDatabase.h"
+#include "platform/Text.h"
+#include "sqlite/Database.h"
+
+struct RunSettings {
+  bool english = false;     // the interface language
+  RowProgress onSourceRow;  // may stay empty
+};
+
+struct RunReport {
+  // The commit was attempted and both databases were closed. False when the target or the
+  // source could not be opened, when the target could not be written, or when a source error
+  // stopped the run.
+  bool reachedEnd = false;
+  // The source's own message when it could not be opened (cut as the message buffer cuts it).
+  std::optional<CString> sourceOpenError;
+  // A source error that stopped the run after both were open (a missing table, say); the
+  // transaction was discarded.
+  std::optional<CDBException> stoppedBy;
+  ErrorCounters counters;
+  long long refusedStatements = 0;  // statements of the converters the target refused
+  std::vector<CDatabase::TableCount> rowsRead;
+};
+
+// The run between opening both databases and the commit: the schema, then in one open
+// transaction the seed rows, the settings document, every converter in order and the
+// receipts' names. Returns how many of the transaction's statements the target refused;
+// throws what the source throws.
+long long ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run);
+
+// sourcePath: the version-1 database file; targetPath: the full path of the new file.
+RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
+                        const RunSettings& settings);

@@ -1,0 +1,43 @@
+#pragma once
+// What the Start button sets off, for the dialog and the command line alike: the two paths
+// checked, the target file derived, an existing one moved aside after asking, the run, and its
+// outcome told. Every message and the question go through the message service it is given.
+
+#include <optional>
+
+#include "engine/Run.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+
+// What a start came to; the front ends map it to what they show (exit codes, report words).
+enum class Outcome {
+  kRefused,  // nothing done: a path, or the overwrite question answered no
+  kFailed,   // the run failed: a file could not be opened, moved or written, or is damaged
+  kSuccess,
+  kErrors,   // converted, with errors to report
+  kAborted,  // the old database lacks a table or column the conversion reads
+};
+
+struct LastRun {
+  Outcome outcome = Outcome::kRefused;
+  CString sourcePath;  // trimmed
+  CString targetPath;  // empty when the paths were refused
+  std::optional<CString> backupPath;
+  RunReport report;
+};
+
+class StartFlow {
+ public:
+  StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {})
+      : m_messages(messages), m_english(english), m_onSourceRow(std::move(onSourceRow)) {}
+
+  // The two texts as the user typed them.
+  LastRun Start(const CString& sourceText, const CString& targetText);
+
+ private:
+  int Show(const CString& text, unsigned flags);
+
+  MessageService& m_messages;
+  bool m_english;
+  RowProgress m_onSourceRow;
+};
