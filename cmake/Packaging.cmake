@@ -3,6 +3,9 @@
 #   -> build/kolvexconv_<version>_<arch>.deb
 # The program, the reader and the dialog's desktop entry and icon install from their own folders.
 include(GNUInstallDirs)
+# Folders made by the install step follow the umask otherwise; a package (lintian) wants 0755.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The manual page, compressed as Debian keeps them.
 set(kolvex_man_page ${CMAKE_BINARY_DIR}/doc/kolvexconv.1.gz)
@@ -15,10 +18,30 @@ add_custom_command(
 add_custom_target(kolvex_man_page ALL DEPENDS ${kolvex_man_page})
 install(FILES ${kolvex_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Debian policy wants a changelog (gzipped, Debian format; "changelog.gz" as the package is
+# native) and a machine-readable copyright file in the package's doc folder. Both take the
+# support address, the copyright file also the homepage, from CMake.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kolvex.org")
+file(STRINGS ${CMAKE_SOURCE_DIR}/doc/changelog kolvex_changelog_top LIMIT_COUNT 1)
+if(NOT kolvex_changelog_top MATCHES "^kolvexconv \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "doc/changelog: the first entry is not version ${PROJECT_VERSION}")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/doc/changelog ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+set(kolvex_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${kolvex_changelog}
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${kolvex_changelog}
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(kolvex_changelog ALL DEPENDS ${kolvex_changelog})
+install(FILES ${kolvex_changelog} ${CMAKE_BINARY_DIR}/doc/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kolvexconv)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kolvexconv)
 set(CPACK_PACKAGE_VENDOR "Kolvex")
-set(CPACK_PACKAGE_CONTACT "${KOLVEX_SUPPORT_EMAIL}")
+set(CPACK_PACKAGE_CONTACT "KolvexConv developers <${KOLVEX_SUPPORT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "converts a version-1 Kolvex synagogue database into a version-2 Kolvex2.dat")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -32,7 +55,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kolvex.org")
 # The shared libraries found by dpkg-shlibdeps, and the Qt platform plugins the dialog needs
 # to open a window (a library of Qt only recommends them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
