@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Dump.h"
+#include "engine/Messages.h"
 #include "engine/StartFlow.h"
 
 namespace {
@@ -128,6 +129,24 @@ void WriteReport(const std::string& path, const LastRun& run, const char* outcom
   report["tables"] = nlohmann::ordered_json::array();
   for (const CDatabase::TableCount& t : result.rowsRead)
     report["tables"].push_back({{"source", ToUtf8(t.table)}, {"rows_read", t.rowsRead}});
+  auto textOrNull = [](const std::optional<CString>& text) {
+    return text ? nlohmann::ordered_json(ToUtf8(*text)) : nlohmann::ordered_json();
+  };
+  report["refused"] = nlohmann::ordered_json::array();
+  for (const Refusal& r : result.refused) {
+    report["refused"].push_back(
+        {{"source_table", textOrNull(r.source ? std::optional(r.source->table) : std::nullopt)},
+         {"source_row", r.source ? nlohmann::ordered_json(r.source->row) : nlohmann::ordered_json()},
+         {"source_key", textOrNull(r.source ? r.source->key : std::nullopt)},
+         {"target_table", ToUtf8(r.targetTable)},
+         {"code", r.code},
+         {"reason", r.reason}});
+  }
+  report["written"] = nlohmann::ordered_json::array();
+  for (const RunReport::TableRows& t : result.written)
+    report["written"].push_back({{"table", t.table}, {"rows", t.rows}});
+  report["integrity"] = result.integrity.empty() ? nlohmann::ordered_json()
+                                                 : nlohmann::ordered_json(result.integrity);
   report["source"] = ToUtf8(run.sourcePath);
   report["target"] = run.targetPath.empty() ? nlohmann::ordered_json()
                                             : nlohmann::ordered_json(ToUtf8(run.targetPath));
@@ -149,6 +168,15 @@ void PrintSummary(const LastRun& run, bool english, std::ostream& out) {
   if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors) {
     out << (english ? "Records the new database refused: " : "רשומות שהמסד החדש דחה: ")
         << report.refusedStatements << "\n";
+    // The first few by name; the report holds them all.
+    constexpr std::size_t kListed = 10;
+    for (std::size_t i = 0; i < report.refused.size() && i < kListed; ++i)
+      out << "  " << ToUtf8(DescribeRefusal(report.refused[i], english)) << "\n";
+    if (report.refused.size() > kListed) {
+      out << "  " << ToUtf8(Format(kMsgMoreRefusals.Get(english),
+                                   {static_cast<std::int32_t>(report.refused.size() - kListed)}))
+          << "\n";
+    }
   }
   out << std::flush;
 }

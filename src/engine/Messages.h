@@ -35,3 +35,40 @@ inline constexpr Message kMsgBackupFailed{
     u"converted. Check that the target folder is writable and that the file is not in use.",
     u"לא ניתן היה להעביר את הקובץ הקיים 'Kolvex2.dat' לשם גיבוי, ולכן לא בוצעה המרה. יש לוודא "
     u"שניתן לכתוב בתיקית היעד ושהקובץ אינו בשימוש."};
+inline constexpr Message kMsgNothingConverted{
+    u"Nothing was converted.", u"שום דבר לא הומר."};
+inline constexpr Message kMsgBackupKept{
+    u"The earlier file was kept as '%s'.", u"הקובץ הקודם נשמר בשם '%s'."};
+inline constexpr Message kMsgIntegrityFailed{
+    u"The new file did not pass SQLite's integrity check: %s",
+    u"הקובץ החדש לא עבר את בדיקת התקינות של SQLite: %s"};
+
+// A refused record: where it came from and where it was going.
+inline constexpr Message kMsgRefusalSource{u"%s row %d", u"%s שורה %d"};
+inline constexpr Message kMsgRefusalNoSource{u"(not from one source row)", u"(לא מרשומת מקור אחת)"};
+inline constexpr Message kMsgRefusalTarget{u"%s, not written to %s: %s", u"%s, לא נכתבה לטבלה %s: %s"};
+// The causes the program knows, by SQLite's result code.
+inline constexpr Message kMsgRepeatedValue{
+    u"repeats a number or name already written", u"מספר או שם שכבר נכתבו חוזרים"};
+inline constexpr Message kMsgMissingValue{u"a required value is missing", u"חסר ערך נדרש"};
+inline constexpr Message kMsgWrongKind{u"a value of the wrong kind", u"ערך מסוג שגוי"};
+inline constexpr Message kMsgMoreRefusals{
+    u"... and %d more (all are listed in the report).",
+    u"... ועוד %d (כולן מפורטות בדוח)."};
+// Why a new file could not be written.
+inline constexpr Message kMsgCauseFolderInTheWay{
+    u"A folder named 'Kolvex2.dat' stands where the new file should be.",
+    u"תיקיה בשם 'Kolvex2.dat' נמצאת במקום שבו אמור להיות הקובץ החדש."};
+inline constexpr Message kMsgCauseLocked{
+    u"Another program holds a lock on the new file; close it and try again.",
+    u"תוכנה אחרת נועלת את הקובץ החדש; יש לסגור אותה ולנסות שוב."};
+inline constexpr Message kMsgCauseDiskFull{
+    u"The new file could not be written: the disk is full, or the file has reached the size "
+    u"allowed.",
+    u"לא ניתן היה לכתוב את הקובץ החדש: הדיסק מלא, או שהקובץ הגיע לגודל המותר."};
+inline constexpr Message kMsgCauseReadOnly{
+    u"The target folder is read-only.", u"תיקית היעד מוגנת מפני כתיבה (לקריאה בלבד)."};
+inline constexpr Message kMsgCausePermission{
+    u"You do not have permission to write in the target folder.",
+    u"אין לך הרשאה לכתוב בתיקית היעד."};
+inline constexpr Message kMsgCauseOther{u"SQLite says: %s", u"SQLite מודיע: %s"};

@@ -18,13 +18,42 @@ constexpr std::size_t kErrorMessageLength = 511;
 
 }  // namespace
 
-long long ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
+namespace {
+
+// The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE.
+CString TargetTableOf(const CString& sql) {
+  std::size_t pos = 0;
+  auto word = [&] {
+    while (pos < sql.size() && IsCSpace(sql[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < sql.size() && !IsCSpace(sql[pos]) && sql[pos] != u'(') ++pos;
+    CString w = sql.substr(start, pos - start);
+    for (char16_t& c : w) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    return std::pair{w, sql.substr(start, pos - start)};
+  };
+  const CString verb = word().first;
+  if (verb == u"UPDATE") return word().second;
+  if ((verb == u"INSERT" || verb == u"REPLACE") && word().first == u"INTO") return word().second;
+  return CString();
+}
+
+}  // namespace
+
+void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
   // 5. The tables, each committed as it is created.
   CreateSchema(target);
 
   // 6-8. One transaction for the seed rows, the settings document and every converted row.
   target.BeginTransaction();
-  const long long refusedBefore = target.RefusedStatements();
+  // Every refusal from here to the fix-up is named, with the source row being read.
+  target.onFailure = [&](const CString& sql, const SQLite::Database::Failure& failure) {
+    run.refused.push_back({source.CurrentRow(), TargetTableOf(sql), failure.code, failure.message});
+  };
+  struct StopNaming {
+    SQLite::Database& target;
+    ~StopNaming() { target.onFailure = nullptr; }
+  } stopNaming{target};
+
   for (const char16_t* statement : kSeedStatements) target.Execute(statement);
   target.Execute(Format(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
                         {EscapeQuotes(kSettingsDocument)}));
@@ -38,18 +67,37 @@ long long ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& ru
       u"mname=(select mname from members where members.id=member_id), fname=(select fname from "
       u"members where members.id=member_id), prefix=(select prefix from members where "
       u"members.id=member_id), suffix=(select suffix from members where members.id=member_id)");
-  return target.RefusedStatements() - refusedBefore;
 }
+
+namespace {
+
+// What arrived: every table of the new file with its rows, and SQLite's integrity check.
+void CheckWritten(SQLite::Database& target, RunReport& report) {
+  for (const std::string& table : target.QueryColumn(
+           u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+           u"ORDER BY rowid")) {
+    const std::vector<std::string> rows =
+        target.QueryColumn(u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"");
+    report.written.push_back({table, rows.empty() ? 0 : std::stoll(rows.front())});
+  }
+  for (const std::string& line : target.QueryColumn(u"PRAGMA integrity_check"))
+    report.integrity += (report.integrity.empty() ? "" : "\n") + line;
+}
+
+}  // namespace
 
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings) {
   // 1. Fresh counters: a new context for every run.
-  RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow};
+  RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow, {}};
   RunReport report;
 
   // 2. The target, created when absent.
   SQLite::Database target;
-  if (target.Open(targetPath) != 0) return report;
+  if (target.Open(targetPath) != 0) {
+    report.targetFailure = target.LastFailure();
+    return report;
+  }
 
   // 3-4. The source, read-only.
   CDatabase source;
@@ -63,11 +111,14 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   source.m_onRow = run.onSourceRow;
 
   try {
-    report.refusedStatements = ConvertAll(source, target, run);
+    ConvertAll(source, target, run);
+    report.refused = run.refused;
+    report.refusedStatements = static_cast<long long>(run.refused.size());
 
     // A file that could not be written (a full disk, say) has lost rows, or even its tables:
     // that is a failed run, never a success with a note.
     if (target.StorageFailed()) {
+      report.targetFailure = target.StorageFailure();
       report.rowsRead = source.RowsRead();
       return report;
     }
@@ -82,6 +133,10 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     report.rowsRead = source.RowsRead();
     return report;
   }
+
+  // A commit that failed left its transaction open: what the file holds is what it held before.
+  if (run.counters.FinalDbErrorCode != 0) target.Execute(u"ROLLBACK");
+  CheckWritten(target, report);
 
   // 12. Both closed.
   report.reachedEnd = true;

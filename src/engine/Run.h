@@ -27,14 +27,26 @@ struct RunReport {
   std::optional<CDBException> stoppedBy;
   ErrorCounters counters;
   long long refusedStatements = 0;  // statements of the converters the target refused
+  std::vector<Refusal> refused;     // each of them, named
   std::vector<CDatabase::TableCount> rowsRead;
+
+  // After the commit: every table of the new file with its rows, and what SQLite's integrity
+  // check says of the file ("ok" when sound).
+  struct TableRows {
+    std::string table;
+    long long rows = 0;
+  };
+  std::vector<TableRows> written;
+  std::string integrity;
+  // Why the target could not be opened or written, when it could not.
+  std::optional<SQLite::Database::Failure> targetFailure;
 };
 
 // The run between opening both databases and the commit: the schema, then in one open
 // transaction the seed rows, the settings document, every converter in order and the
-// receipts' names. Returns how many of the transaction's statements the target refused;
-// throws what the source throws.
-long long ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run);
+// receipts' names. Each statement of the transaction that the target refuses is added to
+// run.refused. Throws what the source throws.
+void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run);
 
 // sourcePath: the version-1 database file; targetPath: the full path of the new file.
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/SourceDatabase.h"
 #include "platform/Text.h"
 
 // The three numbers that carry what went wrong in a run into its outcome message, in this
@@ -19,8 +23,21 @@ struct ErrorCounters {
 // Called after each source row read, with the table and its rows read so far.
 using RowProgress = std::function<void(const CString& table, long long rowsRead)>;
 
+// A statement the new database refused, and the source row it was made from.
+struct Refusal {
+  std::optional<CDatabase::RowPosition> source;  // none for statements not made from one row
+  CString targetTable;
+  int code = 0;        // SQLite's extended result code
+  std::string reason;  // SQLite's message
+};
+
 struct RunContext {
   bool english = false;  // the interface language; some stored comments follow it
   ErrorCounters counters;
   RowProgress onSourceRow;  // may stay empty
+  std::vector<Refusal> refused;  // in the order of the statements
 };
+
+// One line about a refusal for the user: where it came from, where it was going and why, in
+// words for the causes the program knows, in SQLite's words otherwise.
+CString DescribeRefusal(const Refusal& refusal, bool english);

@@ -1,5 +1,9 @@
 #include "engine/StartFlow.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "engine/Messages.h"
 #include "platform/Files.h"
 
@@ -9,11 +13,32 @@ namespace {
 // name keeps the move from working.
 constexpr int kMaxBackupTries = 64;
 
+// The cause the program knows of a target that could not be opened or written.
+CString TargetCause(const SQLite::Database::Failure& failure, const CString& targetPath,
+                    bool english) {
+  const int primary = failure.code & 0xFF;
+  if (FolderExists(targetPath)) return kMsgCauseFolderInTheWay.Get(english);
+  if (primary == SQLite::kBusy || primary == SQLite::kLocked) return kMsgCauseLocked.Get(english);
+  // The library's error number is not always the one of the failed call: ask the folder itself.
+  const std::string folder = ToUtf8(targetPath.substr(0, targetPath.rfind(u'/') + 1));
+  if (access(folder.c_str(), W_OK) != 0)
+    return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
+  if (primary == SQLite::kFull || failure.code == SQLite::kIoErrWrite ||
+      failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
+    return kMsgCauseDiskFull.Get(english);
+  if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
+  return Format(kMsgCauseOther.Get(english), {FromUtf8(failure.message)});
+}
+
 }  // namespace
 
 // Hebrew reads right to left, aligned right.
+unsigned StartFlow::Flags(unsigned flags) const {
+  return m_english ? flags : (flags | MB_RTLREADING | MB_RIGHT);
+}
+
 int StartFlow::Show(const CString& text, unsigned flags) {
-  return m_messages.Show(text, m_english ? flags : (flags | MB_RTLREADING | MB_RIGHT));
+  return m_messages.Show(text, Flags(flags));
 }
 
 LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
@@ -64,7 +89,12 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow});
   const RunReport& report = run.report;
 
-  // 8. The outcome. The source's own message comes first, in either language.
+  // 8. The outcome. The source's own message comes first, in either language. Lines added to
+  // the outcome's own text: why it failed, that nothing was converted, where the earlier file is.
+  CString backupLine;
+  if (run.backupPath)
+    backupLine = u"\n" + Format(kMsgBackupKept.Get(m_english), {*run.backupPath});
+  const CString nothingConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english));
   if (report.sourceOpenError) m_messages.Show(*report.sourceOpenError, MB_ICONERROR);
   if (report.stoppedBy) {
     // Shown as the framework shows an error that leaves a command handler.
@@ -73,12 +103,22 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
                           e.m_nRetCode == CDBException::kMissingColumn
                       ? Outcome::kAborted
                       : Outcome::kFailed;
-    m_messages.Show(e.GetErrorMessage(), MB_ICONSTOP);
+    m_messages.Show(e.GetErrorMessage() + nothingConverted + backupLine, MB_ICONSTOP);
     return run;
   }
+  const unsigned failedFlags = m_english ? MB_ICONINFORMATION : MB_ICONERROR;
   if (!report.reachedEnd) {
     run.outcome = Outcome::kFailed;
-    Show(kMsgRunFailed.Get(m_english), m_english ? MB_ICONINFORMATION : MB_ICONERROR);
+    CString cause;
+    if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, targetPath, m_english);
+    Show(kMsgRunFailed.Get(m_english) + cause + nothingConverted + backupLine, failedFlags);
+    return run;
+  }
+  if (report.integrity != "ok") {
+    run.outcome = Outcome::kFailed;
+    Show(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+             Format(kMsgIntegrityFailed.Get(m_english), {FromUtf8(report.integrity)}) + backupLine,
+         failedFlags);
     return run;
   }
   const ErrorCounters& counters = report.counters;
@@ -94,11 +134,41 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     run.outcome = Outcome::kSuccess;
     message = kMsgSuccess.Get(m_english);
   }
-  // Rows the new database refused are told, not lost silently.
+  // Rows the new database refused are told, not lost silently, and named in the details.
+  CString details;
   if (report.refusedStatements > 0) {
     message += u"\n" + Format(kMsgRefusedNote.Get(m_english),
                               {static_cast<std::int32_t>(report.refusedStatements)});
+    for (const Refusal& refusal : report.refused)
+      details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }
-  Show(message, MB_ICONINFORMATION);
+  message += backupLine;
+  if (details.empty())
+    Show(message, MB_ICONINFORMATION);
+  else
+    m_messages.ShowWithDetails(message, Flags(MB_ICONINFORMATION), details);
   return run;
+}
+
+CString DescribeRefusal(const Refusal& refusal, bool english) {
+  CString from = kMsgRefusalNoSource.Get(english);
+  if (refusal.source) {
+    from = Format(kMsgRefusalSource.Get(english),
+                  {refusal.source->table, static_cast<std::int32_t>(refusal.source->row)});
+    if (refusal.source->key) from += u" (ID " + *refusal.source->key + u")";
+  }
+  // SQLite names the columns of a constraint after the colon.
+  const std::size_t colon = refusal.reason.find(": ");
+  const CString columns =
+      colon == std::string::npos ? CString() : u" (" + FromUtf8(refusal.reason.substr(colon + 2)) + u")";
+  CString why;
+  switch (refusal.code) {
+    case SQLite::kConstraintUnique:
+    case SQLite::kConstraintPrimaryKey: why = kMsgRepeatedValue.Get(english) + columns; break;
+    case SQLite::kConstraintNotNull: why = kMsgMissingValue.Get(english) + columns; break;
+    case SQLite::kConstraintDatatype:
+    case SQLite::kMismatch: why = kMsgWrongKind.Get(english) + columns; break;
+    default: why = FromUtf8(refusal.reason);
+  }
+  return Format(kMsgRefusalTarget.Get(english), {from, refusal.targetTable, why});
 }

@@ -35,6 +35,7 @@ class StartFlow {
   LastRun Start(const CString& sourceText, const CString& targetText);
 
  private:
+  unsigned Flags(unsigned flags) const;
   int Show(const CString& text, unsigned flags);
 
   MessageService& m_messages;

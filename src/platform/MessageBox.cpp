@@ -10,6 +10,12 @@ ScopedMessageService::ScopedMessageService(MessageService& service) : m_previous
 
 ScopedMessageService::~ScopedMessageService() { g_service = m_previous; }
 
+int InstalledMessageService::ShowWithDetails(const CString& text, unsigned flags,
+                                             const CString& details) {
+  if (g_service) return g_service->ShowWithDetails(text, flags, details);
+  return AfxMessageBox(text, flags);
+}
+
 int AfxMessageBox(const CString& text, unsigned flags, unsigned /*helpContext*/) {
   if (g_service) return g_service->Show(text, flags);
   return (flags & MB_YESNO) ? IDNO : IDOK;

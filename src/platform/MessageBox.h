@@ -21,6 +21,12 @@ class MessageService {
   virtual ~MessageService() = default;
   // Shows the text; returns the button chosen (IDOK, or IDYES / IDNO for MB_YESNO).
   virtual int Show(const CString& text, unsigned flags) = 0;
+  // The same with details the user can open and copy; a service that has no place for them
+  // shows the text alone.
+  virtual int ShowWithDetails(const CString& text, unsigned flags, const CString& details) {
+    (void)details;
+    return Show(text, flags);
+  }
 };
 
 // Makes a service the one AfxMessageBox uses for as long as this object lives.
@@ -42,4 +48,5 @@ int AfxMessageBox(const CString& text, unsigned flags, unsigned helpContext = 0)
 class InstalledMessageService : public MessageService {
  public:
   int Show(const CString& text, unsigned flags) override { return AfxMessageBox(text, flags); }
+  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
 };

@@ -186,6 +186,22 @@ CDatabase::TableCount& CDatabase::CountOf(const CString& table) {
   return m_rowsRead.emplace_back(TableCount{table, 0});
 }
 
+std::optional<CDatabase::RowPosition> CDatabase::CurrentRow() const {
+  for (auto it = m_openRecordsets.rbegin(); it != m_openRecordsets.rend(); ++it) {
+    const CRecordset& recordset = **it;
+    if (recordset.m_eof) continue;
+    RowPosition position{recordset.m_table, recordset.m_rowNumber, std::nullopt};
+    const auto id = recordset.m_columnIndex.find(std::u16string_view(u"ID"));
+    if (id != recordset.m_columnIndex.end()) position.key = recordset.m_row[id->second];
+    return position;
+  }
+  return std::nullopt;
+}
+
+void CDatabase::Forget(const CRecordset* recordset) {
+  std::erase(m_openRecordsets, recordset);
+}
+
 void CDatabase::CountRow(const CString& table) {
   TableCount& count = CountOf(table);
   ++count.rowsRead;
@@ -242,6 +258,9 @@ void CRecordset::OpenReader() {
   }
   m_table = m_reader->TableName();
   m_pDatabase->CountOf(m_table);
+  m_pDatabase->Forget(this);
+  m_pDatabase->m_openRecordsets.push_back(this);
+  m_rowNumber = 0;
   m_columnIndex.clear();
   const std::vector<CString>& columns = m_reader->Columns();
   // The first of two same-named columns is the one a name finds.
@@ -269,6 +288,7 @@ void CRecordset::MoveNext() {
 
 void CRecordset::Fetch() {
   if (m_reader->Next(m_row)) {
+    ++m_rowNumber;
     m_pDatabase->CountRow(m_table);
     return;
   }
@@ -294,6 +314,7 @@ bool CRecordset::IsFieldNull(std::u16string_view column) {
 }
 
 void CRecordset::Close() {
+  if (m_reader) m_pDatabase->Forget(this);
   m_reader.reset();
   m_row.clear();
   m_bof = m_eof = true;

@@ -88,6 +88,8 @@ std::unique_ptr<SourceBackend> MakeMemorySource(std::vector<MemoryTable> tables)
 // Opens an Access file read-only through libmdb. Throws CDBException (kCannotOpen, kDamaged).
 std::unique_ptr<SourceBackend> OpenAccessFile(const CString& path);
 
+class CRecordset;
+
 class CDatabase {
  public:
   CDatabase() = default;
@@ -113,8 +115,17 @@ class CDatabase {
   // Called after every row a recordset moves to (the command line shows progress with it).
   std::function<void(const CString& table, long long rowsRead)> m_onRow;
 
+  // Where the reading stands: the current row of the innermost open recordset that has one.
+  struct RowPosition {
+    CString table;
+    long long row = 0;            // 1-based, in the recordset's reading order
+    std::optional<CString> key;   // the row's ID column; none when it has none or it is NULL
+  };
+  std::optional<RowPosition> CurrentRow() const;
+
  private:
   friend class CRecordset;
+  void Forget(const CRecordset* recordset);
   // The count of a table, made at 0 when it is first opened: an empty table is listed too.
   TableCount& CountOf(const CString& table);
   void CountRow(const CString& table);
@@ -131,6 +142,7 @@ class CDatabase {
 
   std::unique_ptr<SourceBackend> m_backend;
   std::vector<TableCount> m_rowsRead;
+  std::vector<const CRecordset*> m_openRecordsets;  // in the order they were opened
   std::vector<std::unique_ptr<FilteredTable>> m_filtered;
 };
 
@@ -160,6 +172,7 @@ class CRecordset {
   std::size_t ColumnIndex(std::u16string_view column) const;
   void OpenReader();  // the table from its first row, filtered when a condition was given
   void Fetch();  // reads the next row into m_row, or sets m_eof
+  friend class CDatabase;  // CurrentRow
 
   CDatabase* m_pDatabase;
   std::unique_ptr<SourceTableReader> m_reader;
@@ -176,6 +189,7 @@ class CRecordset {
   std::optional<CString> m_filterColumn;  // the filter's column, for a filtered query
   CString m_filterValue;
   SourceRow m_row;
+  long long m_rowNumber = 0;  // of the current row, from 1
   bool m_bof = true;
   bool m_eof = true;
   bool m_movedFirst = false;

@@ -5,7 +5,13 @@
 namespace SQLite {
 
 static_assert(kOk == SQLITE_OK && kError == SQLITE_ERROR && kBusy == SQLITE_BUSY &&
-              kCantOpen == SQLITE_CANTOPEN && kConstraint == SQLITE_CONSTRAINT);
+              kCantOpen == SQLITE_CANTOPEN && kConstraint == SQLITE_CONSTRAINT &&
+              kMismatch == SQLITE_MISMATCH && kLocked == SQLITE_LOCKED &&
+              kIoErrWrite == SQLITE_IOERR_WRITE &&
+              kReadOnly == SQLITE_READONLY && kFull == SQLITE_FULL && kConstraintNotNull == SQLITE_CONSTRAINT_NOTNULL &&
+              kConstraintPrimaryKey == SQLITE_CONSTRAINT_PRIMARYKEY &&
+              kConstraintUnique == SQLITE_CONSTRAINT_UNIQUE &&
+              kConstraintDatatype == SQLITE_CONSTRAINT_DATATYPE);
 
 namespace {
 // A statement that keeps meeting schema changes is given up after this many preparations.
@@ -40,8 +46,27 @@ void Database::Close() {
   }
 }
 
-void Database::NoteFailure(int rc) {
+Database::Failure Database::LastFailure() const {
+  if (m_db == nullptr) return {SQLITE_ERROR, "the database is not open", 0};
+  return {sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db)};
+}
+
+std::vector<std::string> Database::QueryColumn(const CString& sql) {
+  std::vector<std::string> values;
+  sqlite3_stmt* stmt = nullptr;
+  if (m_db == nullptr || sqlite3_prepare_v2(m_db, UTF8MBSTR(sql).Get(), -1, &stmt, nullptr) != SQLITE_OK)
+    return values;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    values.emplace_back(text ? text : "");
+  }
+  sqlite3_finalize(stmt);
+  return values;
+}
+
+void Database::NoteFailure(int rc, const CString& sql) {
   ++m_refused;
+  if (onFailure) onFailure(sql, LastFailure());
   switch (rc & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
@@ -49,7 +74,7 @@ void Database::NoteFailure(int rc) {
     case SQLITE_CANTOPEN:
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      m_storageFailed = true;
+      if (!m_storageFailure) m_storageFailure = LastFailure();
       break;
     default:
       break;
@@ -59,7 +84,7 @@ void Database::NoteFailure(int rc) {
 int Database::Execute(const CString& sql) {
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
-    NoteFailure(SQLITE_ERROR);
+    NoteFailure(SQLITE_ERROR, sql);
     return SQLITE_ERROR;
   }
   UTF8MBSTR utf8(sql);
@@ -67,7 +92,7 @@ int Database::Execute(const CString& sql) {
   int rc = sqlite3_exec(m_db, utf8.Get(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
     m_lastErrorCode = rc;
-    NoteFailure(rc);
+    NoteFailure(rc, sql);
   }
   sqlite3_free(error);
   return rc;
@@ -76,7 +101,7 @@ int Database::Execute(const CString& sql) {
 int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
-    NoteFailure(SQLITE_ERROR);
+    NoteFailure(SQLITE_ERROR, sql);
     return SQLITE_ERROR;
   }
   UTF8MBSTR utf8(sql);
@@ -86,14 +111,14 @@ int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t
     rc = sqlite3_prepare(m_db, utf8.Get(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
       m_lastErrorCode = rc;
-      NoteFailure(rc);
+      NoteFailure(rc, sql);
       return rc;
     }
     sqlite3_bind_blob(stmt, 1, data, size, SQLITE_STATIC);
     sqlite3_step(stmt);
     rc = sqlite3_finalize(stmt);
   }
-  if (rc != SQLITE_OK) NoteFailure(rc);
+  if (rc != SQLITE_OK) NoteFailure(rc, sql);
   return rc;
 }
 

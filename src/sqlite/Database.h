@@ -3,7 +3,10 @@
 // text, failures come back as SQLite result codes, and the connection remembers one code.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -16,8 +19,17 @@ enum ResultCode : int {
   kOk = 0,
   kError = 1,
   kBusy = 5,
+  kLocked = 6,
+  kReadOnly = 8,
+  kFull = 13,
   kCantOpen = 14,
   kConstraint = 19,
+  kMismatch = 20,
+  kIoErrWrite = 778,
+  kConstraintNotNull = 1299,
+  kConstraintPrimaryKey = 1555,
+  kConstraintUnique = 2067,
+  kConstraintDatatype = 3091,
 };
 
 // One text converted to zero-terminated UTF-8 for the length of one library call.
@@ -57,15 +69,33 @@ class Database {
   long long RefusedStatements() const { return m_refused; }
   // Whether a statement failed because the file itself could not be written (disk full, an
   // I/O error, a read-only or vanished file) rather than because of its data.
-  bool StorageFailed() const { return m_storageFailed; }
+  bool StorageFailed() const { return m_storageFailure.has_value(); }
+
+  // What the library says of a failure: its extended result code, its message and the
+  // system's error number behind it (0 when none).
+  struct Failure {
+    int code = 0;
+    std::string message;
+    int systemErrno = 0;
+  };
+  // The last failure of this connection (after a failed Open too).
+  Failure LastFailure() const;
+  // The first failure of the file itself, which later statements' failures follow from.
+  const std::optional<Failure>& StorageFailure() const { return m_storageFailure; }
+  // Called for every statement Execute or ExecuteWithBlob sees fail, with its text.
+  std::function<void(const CString& sql, const Failure& failure)> onFailure;
+
+  // The first column of every row of a query, as text (NULL as the empty text); empty when
+  // the query fails.
+  std::vector<std::string> QueryColumn(const CString& sql);
 
  private:
   sqlite3* m_db = nullptr;
   std::int32_t m_lastErrorCode = 0;
   long long m_refused = 0;
-  bool m_storageFailed = false;
+  std::optional<Failure> m_storageFailure;
 
-  void NoteFailure(int rc);
+  void NoteFailure(int rc, const CString& sql);
 };
 
 }  // namespace SQLite

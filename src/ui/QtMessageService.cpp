@@ -39,9 +39,20 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flag
 
 int QtMessageService::Show(const CString& text, unsigned flags) {
   auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
+  return Exec(*box);
+}
+
+int QtMessageService::ShowWithDetails(const CString& text, unsigned flags,
+                                      const CString& details) {
+  auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
+  box->setDetailedText(ToQString(details));
+  return Exec(*box);
+}
+
+int QtMessageService::Exec(QMessageBox& box) {
   // A box during a run shows the ordinary pointer over the busy one.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const int button = box->exec();
+  const int button = box.exec();
   QApplication::restoreOverrideCursor();
   if (button == QMessageBox::Yes) return IDYES;
   if (button == QMessageBox::No) return IDNO;

@@ -15,4 +15,9 @@ class QtMessageService : public MessageService {
  public:
   // Shows the box modally over the window in front.
   int Show(const CString& text, unsigned flags) override;
+  // The details behind Qt's "Show Details..." button, where they can be read and copied.
+  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
+
+ private:
+  static int Exec(QMessageBox& box);
 };

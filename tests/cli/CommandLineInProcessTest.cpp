@@ -54,6 +54,37 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
   }
 }
 
+// A run that fails says why and that nothing was converted, whichever stream it is on.
+TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "Kolvex2.dat");
+  struct Case {
+    std::string source, language;
+    int exitCode;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {TestData("v1-sample.mdb"), "en", 3,
+       {"An error occurred while trying to convert the database.\nA folder named 'Kolvex2.dat' "
+        "stands where the new file should be.\nNothing was converted."}},
+      {TestData("v1-sample.mdb"), "he", 3,
+       {"אירעה שגיאה במהלך המרת מסד הנתונים.\nתיקיה בשם 'Kolvex2.dat'", "שום דבר לא הומר."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Session session;
+    EXPECT_EQ(session.Run({"--lang", c.language, c.source, dir.Path().string()}), c.exitCode);
+    const std::string all = session.out.str() + session.err.str();
+    for (const std::string& line : c.lines) EXPECT_NE(all.find(line), std::string::npos) << all;
+  }
+  // A missing table: the source's message, then that nothing was converted.
+  Session missing;
+  fs::create_directory(dir.Path() / "b");
+  EXPECT_EQ(missing.Run({"--lang", "en", TestData("v1-no-table-TBdoc.mdb"), dir / "b"}), 4);
+  EXPECT_NE((missing.out.str() + missing.err.str()).find("TBdoc' does not exist in the old database.\n"),
+            std::string::npos);
+  EXPECT_NE((missing.out.str() + missing.err.str()).find("\nNothing was converted.\n"), std::string::npos);
+}
+
 TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
   TempDir dir;
   const std::vector<std::string> args = {"--lang", "en", "--quiet", TestData("v1-sample.mdb"),

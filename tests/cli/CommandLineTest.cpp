@@ -53,6 +53,24 @@ TEST(CommandLine, ConvertsAndReports) {
   EXPECT_TRUE(report["backup"].is_null());
   EXPECT_EQ(report["message"].get<std::string>().rfind("Database convereted successfully!", 0), 0u);
 
+  // Every refused record named, with its source row and key; the first in the summary too.
+  const nlohmann::json& refused = report["refused"];
+  ASSERT_EQ(refused.size(), report["refused_statements"].get<std::size_t>());
+  EXPECT_EQ(refused[0], (nlohmann::json{{"source_table", "TBmitpall"}, {"source_row", 40}, {"source_key", "0"},
+                                        {"target_table", "members"}, {"code", 1555},
+                                        {"reason", "UNIQUE constraint failed: members.id"}}));
+  EXPECT_NE(r.out.find("TBdoc row 6 (ID 6), not written to letters: repeats a number or name already "
+                       "written (letters.subject)"),
+            std::string::npos) << r.out;
+  // What arrived is what the file holds, and the file is sound.
+  const std::string target = dir.Path() / "out" / "Kolvex2.dat";
+  ASSERT_EQ(report["written"].size(), 20u);
+  for (const nlohmann::json& t : report["written"])
+    EXPECT_EQ(QueryRows(target, "select count(*) from " + t["table"].get<std::string>()),
+              (Rows{{Cell(std::to_string(t["rows"].get<long long>()))}})) << t;
+  EXPECT_EQ(report["written"][0], (nlohmann::json{{"table", "members"}, {"rows", 150}}));
+  EXPECT_EQ(report["integrity"], "ok");
+
   // Again into the same folder: without a terminal and without --yes nothing is touched.
   r = RunProgram(dir, {"--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 2);
@@ -63,6 +81,9 @@ TEST(CommandLine, ConvertsAndReports) {
   r = RunProgram(dir, {"--yes", "--quiet", "--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
+  // The message names the backup (in Hebrew here).
+  EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."), std::string::npos)
+      << r.out;
   EXPECT_EQ(LoadJson(dir / "report.json")["backup"], (dir.Path() / "out" / "Kolvex2.dat.bak").string());
   EXPECT_TRUE(fs::exists(dir.Path() / "out" / "Kolvex2.dat.bak"));
 }

@@ -150,7 +150,10 @@ TEST(StartFlow, FolderNamedLikeTheTargetFailsTheRun) {
   Flow flow;
   flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
   ASSERT_EQ(flow.messages.messages.size(), 1u);  // no question
-  EXPECT_EQ(flow.messages.messages[0].text, "אירעה שגיאה במהלך המרת מסד הנתונים.");
+  // The text as ever, then the cause and that nothing was converted.
+  EXPECT_EQ(flow.messages.messages[0].text,
+            "אירעה שגיאה במהלך המרת מסד הנתונים.\nתיקיה בשם 'Kolvex2.dat' נמצאת במקום שבו אמור "
+            "להיות הקובץ החדש.\nשום דבר לא הומר.");
   EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONERROR);
   EXPECT_EQ(flow.last.outcome, Outcome::kFailed);
 }
@@ -164,7 +167,8 @@ TEST(StartFlow, UnreadableSourceShowsItsErrorThenTheRunFailed) {
   ASSERT_EQ(flow.messages.messages.size(), 2u);
   EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONERROR);
   EXPECT_FALSE(flow.messages.messages[0].text.empty());
-  EXPECT_EQ(flow.messages.messages[1].text, "An error occurred while trying to convert the database.");
+  EXPECT_EQ(flow.messages.messages[1].text,
+            "An error occurred while trying to convert the database.\nNothing was converted.");
   EXPECT_EQ(flow.messages.messages[1].flags, MB_ICONINFORMATION);
 }
 
@@ -221,6 +225,32 @@ TEST(StartFlow, LockedTargetReportsTheCommitCode) {
   EXPECT_EQ(flow.messages.messages.back().text.rfind("Errors to report: 5, 0, 0\n", 0), 0u);
   // The transaction was discarded: empty tables.
   EXPECT_TRUE(QueryRows(target, "select * from members").empty());
+}
+
+// Each refused record is told by where it came from, where it was going and why: in words
+// for the causes the program knows, in SQLite's own words otherwise.
+TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
+  const CDatabase::RowPosition row{U("TBdoc"), 5, U("12")};
+  struct Case {
+    Refusal refusal;
+    bool english;
+    std::string line;
+  } cases[] = {
+      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject"}, true,
+       "TBdoc row 5 (ID 12), not written to letters: repeats a number or name already written (letters.subject)"},
+      {{row, U("letters"), 1555, "UNIQUE constraint failed: letters.subject"}, false,
+       "TBdoc שורה 5 (ID 12), לא נכתבה לטבלה letters: מספר או שם שכבר נכתבו חוזרים (letters.subject)"},
+      {{CDatabase::RowPosition{U("TBmitpall"), 3, std::nullopt}, U("members"), 1299,
+        "NOT NULL constraint failed: members.fname"}, true,
+       "TBmitpall row 3, not written to members: a required value is missing (members.fname)"},
+      {{row, U("debts"), 3091, "cannot store TEXT value in INTEGER column debts.id"}, true,
+       "TBdoc row 5 (ID 12), not written to debts: a value of the wrong kind"},
+      {{row, U("credits"), 1, "no such column: nan"}, true,
+       "TBdoc row 5 (ID 12), not written to credits: no such column: nan"},
+      {{std::nullopt, U("receipts"), 1, "database or disk is full"}, false,
+       "(לא מרשומת מקור אחת), לא נכתבה לטבלה receipts: database or disk is full"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(U8(DescribeRefusal(c.refusal, c.english)), c.line);
 }
 
 }  // namespace

@@ -44,7 +44,12 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
     const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()), options);
     ASSERT_TRUE(run.exited) << Describe(run);
     EXPECT_TRUE(run.exitCode == 3 || run.exitCode == 1) << Describe(run);
-    if (run.exitCode == 3) EXPECT_NE(run.output.find(kRunFailed), std::string::npos) << run.output;
+    if (run.exitCode == 3) {
+      EXPECT_NE(run.output.find(kRunFailed), std::string::npos) << run.output;
+      // The cause, and that nothing was kept.
+      EXPECT_NE(run.output.find("the disk is full"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("Nothing was converted."), std::string::npos) << run.output;
+    }
     if (run.exitCode == 1) EXPECT_NE(run.output.find("Errors to report: "), std::string::npos);
 
     const fs::path target = dir.Path() / "Kolvex2.dat";
@@ -79,6 +84,7 @@ TEST(ReadOnlyTarget, GivesTheRunFailedMessageAndKeepsTheEarlierFile) {
   ChildResult run = RunChild(RunArgs(source, folder), options);
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
   EXPECT_NE(run.output.find(kRunFailed), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("permission"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::is_empty(folder));
 
   // An earlier file cannot be moved aside: nothing is converted, and it stays as it was.

@@ -110,6 +110,7 @@ class StartFlowTest : public QObject {
     Qt::LayoutDirection direction = Qt::LeftToRight;
     Qt::Alignment alignment;
     QString button;
+    QString details;
     CKolvexConvDlg dlg(english);
     AtNextModal([&](QWidget* window) {
       static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
@@ -123,12 +124,16 @@ class StartFlowTest : public QObject {
         direction = box->layoutDirection();
         alignment = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->alignment();
         button = box->button(QMessageBox::Ok)->text();
+        details = box->detailedText();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
       });
       Click(window, IDC_START);
       window->close();
     });
     dlg.DoModal();
+    // The refused records, named in the language of the dialog, behind the details button.
+    QVERIFY(details.contains(english ? QStringLiteral("TBdoc row 6 (ID 6), not written to letters")
+                                     : QStringLiteral("TBdoc שורה 6 (ID 6), לא נכתבה לטבלה letters")));
     QVERIFY(text.startsWith(english ? QStringLiteral("Database convereted successfully!")
                                     : QStringLiteral("מסד הנתונים הומר בהצלחה!")));
     QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
