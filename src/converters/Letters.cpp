@@ -21,7 +21,7 @@ void CKolvexConvDlg::ConvertLetters(CDatabase& source, SQLite::Database& target)
       ++ErrorCounters::LetterBodyErrors;
     }
     target.Execute(Format(u"INSERT INTO letters (subject, body, plain) VALUES('%s', '%s', 1)",
-                          {EscapeQuotes(subject), EscapeQuotes(body)}));
+                          EscapeQuotes(subject), EscapeQuotes(body)));
     recordset.MoveNext();
   }
   recordset.Close();

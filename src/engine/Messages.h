@@ -9,6 +9,14 @@ struct Message {
   const char16_t* Get(bool english) const { return english ? this->english : hebrew; }
 };
 
+// A message with directives: both languages are checked against the same arguments.
+template <typename... Args>
+struct MessageFormat {
+  FormatString<Args...> english;
+  FormatString<Args...> hebrew;
+  FormatString<Args...> Get(bool english) const { return english ? this->english : hebrew; }
+};
+
 inline constexpr Message kMsgEmptyPaths{
     u"You must choose source database AND target folder!",
     u"אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!"};
@@ -22,12 +30,12 @@ inline constexpr Message kMsgOverwrite{
 inline constexpr Message kMsgRunFailed{
     u"An error occurred while trying to convert the database.",
     u"אירעה שגיאה במהלך המרת מסד הנתונים."};
-inline constexpr Message kMsgErrors{
+inline constexpr MessageFormat<std::int32_t, std::int32_t, std::int32_t> kMsgErrors{
     u"Errors to report: %d, %d, %d\nPlease report these errors to ",
     u"שגיאות לדיווח: %d, %d, %d\nנא לדווח שגיאות אלו אל כתובת "};
 inline constexpr Message kMsgSuccess{
     u"Database convereted successfully!", u"מסד הנתונים הומר בהצלחה!"};
-inline constexpr Message kMsgRefusedNote{
+inline constexpr MessageFormat<std::int32_t> kMsgRefusedNote{
     u"Note: %d records could not be written to the new database (for example, a repeated number).",
     u"שים לב: %d רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים)."};
 inline constexpr Message kMsgBackupFailed{

@@ -92,8 +92,8 @@ void CKolvexConvDlg::OnStart() {
       ErrorCounters::LetterBodyErrors > 0) {
     m_lastRun.outcome = Outcome::kErrors;
     message = Format(kMsgErrors.Get(m_bEnglish),
-                     {ErrorCounters::FinalDbErrorCode, ErrorCounters::MemberRowErrors,
-                      ErrorCounters::LetterBodyErrors}) +
+                     ErrorCounters::FinalDbErrorCode, ErrorCounters::MemberRowErrors,
+                     ErrorCounters::LetterBodyErrors) +
               FromUtf8(KOLVEX_SUPPORT_EMAIL);
   } else {
     m_lastRun.outcome = Outcome::kSuccess;
@@ -102,7 +102,7 @@ void CKolvexConvDlg::OnStart() {
   // Rows the new database refused are told, not lost silently.
   if (m_lastRun.refusedStatements > 0) {
     message += u"\n" + Format(kMsgRefusedNote.Get(m_bEnglish),
-                              {static_cast<std::int32_t>(m_lastRun.refusedStatements)});
+                              static_cast<std::int32_t>(m_lastRun.refusedStatements));
   }
   AfxMessageBox(message, MessageFlags(m_bEnglish, MB_ICONINFORMATION));
 }
@@ -143,7 +143,7 @@ bool CKolvexConvDlg::RunConversion(CString sourcePath, CString targetPath) {
     const long long refusedBefore = target.RefusedStatements();
     for (const char16_t* statement : kSeedStatements) target.Execute(statement);
     target.Execute(Format(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
-                          {EscapeQuotes(kSettingsDocument)}));
+                          EscapeQuotes(kSettingsDocument)));
 
     // 9. The converters, in an order that lets later ones link to rows of earlier ones.
     ConvertMembers(source, target);
