@@ -173,8 +173,9 @@ void PrintSummary(const LastRun& run, bool english, std::ostream& out) {
     for (std::size_t i = 0; i < report.refused.size() && i < kListed; ++i)
       out << "  " << ToUtf8(DescribeRefusal(report.refused[i], english)) << "\n";
     if (report.refused.size() > kListed) {
-      out << "  " << ToUtf8(Format(kMsgMoreRefusals.Get(english),
-                                   {static_cast<std::int32_t>(report.refused.size() - kListed)}))
+      out << "  "
+          << ToUtf8(Format(kMsgMoreRefusals.Get(english),
+                           static_cast<std::int32_t>(report.refused.size() - kListed)))
           << "\n";
     }
   }

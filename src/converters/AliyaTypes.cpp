@@ -15,7 +15,7 @@ void ConvertAliyaTypes(CDatabase& source, SQLite::Database& target, RunContext& 
     if (id > 8) {
       ReadField(recordset, u"Ups", value);
       target.Execute(Format(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')",
-                            {id - 8, EscapeQuotes(value)}));
+                            id - 8, EscapeQuotes(value)));
     }
     recordset.MoveNext();
   }

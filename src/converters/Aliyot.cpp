@@ -34,9 +34,9 @@ void ConvertAliyot(CDatabase& source, SQLite::Database& target, RunContext& run)
     target.Execute(Format(
         u"INSERT INTO aliot (id, member_id, type, date, comment) "
         u"VALUES(%d, %d, %d, '%0.4d-%0.2d-%0.2d', '%s')",
-        {id, memberId, type, date.year, std::int32_t{date.month}, std::int32_t{date.day},
-         EscapeQuotes(comment)}));
-    target.Execute(Format(u"UPDATE debts SET alia_id=%d WHERE id=%d", {id, donationId}));
+        id, memberId, type, date.year, date.month, date.day,
+        EscapeQuotes(comment)));
+    target.Execute(Format(u"UPDATE debts SET alia_id=%d WHERE id=%d", id, donationId));
     recordset.MoveNext();
   }
   recordset.Close();

@@ -26,8 +26,8 @@ void ConvertExpenses(CDatabase& source, SQLite::Database& target, RunContext& ru
     target.Execute(Format(
         u"INSERT INTO expenses (id, amount, comment, date, type, bank_id, reference) "
         u"VALUES(%d, %f, '%s', '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
-        {id, amount, EscapeQuotes(description), date.year, std::int32_t{date.month},
-         std::int32_t{date.day}, type, bankId, EscapeQuotes(reference)}));
+        id, amount, EscapeQuotes(description), date.year, date.month,
+        date.day, type, bankId, EscapeQuotes(reference)));
     recordset.MoveNext();
   }
   recordset.Close();

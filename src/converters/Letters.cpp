@@ -20,7 +20,7 @@ void ConvertLetters(CDatabase& source, SQLite::Database& target, RunContext& run
       ++run.counters.LetterBodyErrors;
     }
     target.Execute(Format(u"INSERT INTO letters (subject, body, plain) VALUES('%s', '%s', 1)",
-                          {EscapeQuotes(subject), EscapeQuotes(body)}));
+                          EscapeQuotes(subject), EscapeQuotes(body)));
     recordset.MoveNext();
   }
   recordset.Close();

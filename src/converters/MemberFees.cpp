@@ -18,7 +18,7 @@ void ConvertMemberFees(CDatabase& source, SQLite::Database& target, RunContext& 
       ReadField(recordset, u"שם", name);
       target.Execute(Format(u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
                             u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
-                            {id, EscapeQuotes(name), price}));
+                            id, EscapeQuotes(name), price));
     }
     recordset.MoveNext();
   }

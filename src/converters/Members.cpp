@@ -31,8 +31,8 @@ HebrewDate AsCalendarDate(const SourceDate& date) {
 }
 
 // first, then separator and second when second is not empty.
-CString JoinWhenPresent(CString first, const CString& separator, const CString& second) {
-  if (!second.empty()) first += Format(separator, {second});
+CString JoinWhenPresent(CString first, FormatString<CString> separator, const CString& second) {
+  if (!second.empty()) first += Format(separator, second);
   return first;
 }
 
@@ -102,7 +102,7 @@ void WriteDayRecord(SQLite::Database& target, std::int32_t memberId, const Sourc
   if (!hebrew.IsValid()) return;
   target.Execute(Format(
       u"INSERT INTO member_prefs (member_id, date, pref, hebmonth, hebday) VALUES(%d, '%s', %d, %d, %d)",
-      {memberId, dateText, pref, hebrew.month, hebrew.day}));
+      memberId, dateText, pref, hebrew.month, hebrew.day));
 }
 
 void WriteObligationRecord(SQLite::Database& target, std::int32_t memberId, const SourceDate& date,
@@ -112,8 +112,8 @@ void WriteObligationRecord(SQLite::Database& target, std::int32_t memberId, cons
   target.Execute(Format(
       u"INSERT INTO member_prefs (member_id, date, pref, hebmonth, hebday, comment) VALUES(%d, "
       u"'%0.4d-%0.2d-%0.2d', %d, %d, %d, '%s')",
-      {memberId, date.year, std::int32_t{date.month}, std::int32_t{date.day}, kObligationPref,
-       hebrew.month, hebrew.day, EscapeQuotes(comment)}));
+      memberId, date.year, date.month, date.day, kObligationPref,
+      hebrew.month, hebrew.day, EscapeQuotes(comment)));
 }
 
 // The father's or mother's obligation: its date column, its title and the parent's name.
@@ -132,7 +132,7 @@ void WriteParentObligation(CRecordset& rs, SQLite::Database& target, std::int32_
 // One of the three numbered obligations; its other columns are read only when it has a date.
 void WriteNumberedObligation(CRecordset& rs, SQLite::Database& target, std::int32_t memberId,
                              int group) {
-  const CString n = Format(u"%d", {std::int32_t{group}});
+  const CString n = Format(u"%d", group);
   CString text;
   ReadField(rs, u"תאריך_חיוב_לועזי" + n, text);
   text = Trim(text);
@@ -143,9 +143,9 @@ void WriteNumberedObligation(CRecordset& rs, SQLite::Database& target, std::int3
   ReadField(rs, u"תיאור_חיוב" + n, text);
   CString comment = CutAtNul(text);
   ReadField(rs, u"שם_חיוב_ראשון" + n, text);
-  comment = Trim(comment + Format(u" - %s", {text}));
+  comment = Trim(comment + Format(u" - %s", text));
   ReadField(rs, u"שם_חיוב_שני" + n, text);
-  comment = Trim(comment + Format(u" %s", {text}));
+  comment = Trim(comment + Format(u" %s", text));
 
   WriteObligationRecord(target, memberId, date, comment);
 }
@@ -293,16 +293,16 @@ void ConvertMembers(CDatabase& source, SQLite::Database& target, RunContext& run
           u"last_alia, partner_father_name, partner_mother_name, partner_birth) VALUES(%d, '%s', "
           u"'%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', %d, '%s', "
           u"%d, %d, %d, %d, %d, %d, %d, %d, '%s', '%s', '%s', %d, '%s', '%s', '%s', '%s')",
-          {memberId, EscapeQuotes(firstName), EscapeQuotes(lastName), EscapeQuotes(middleName),
-           EscapeQuotes(phone), EscapeQuotes(cellphone), EscapeQuotes(idNumber), EscapeQuotes(email),
-           EscapeQuotes(city), EscapeQuotes(address), EscapeQuotes(zip), EscapeQuotes(comment), birth,
-           mitzva, EscapeQuotes(portion), portionPosition, wedding, sex, married, status, ole, kore,
-           chazan, dover, fatherId, EscapeQuotes(fatherName), EscapeQuotes(motherName),
-           EscapeQuotes(partnerName), dead, lastAlia, EscapeQuotes(partnerFatherName),
-           EscapeQuotes(partnerMotherName), partnerBirth}));
+          memberId, EscapeQuotes(firstName), EscapeQuotes(lastName), EscapeQuotes(middleName),
+          EscapeQuotes(phone), EscapeQuotes(cellphone), EscapeQuotes(idNumber), EscapeQuotes(email),
+          EscapeQuotes(city), EscapeQuotes(address), EscapeQuotes(zip), EscapeQuotes(comment), birth,
+          mitzva, EscapeQuotes(portion), portionPosition, wedding, sex, married, status, ole, kore,
+          chazan, dover, fatherId, EscapeQuotes(fatherName), EscapeQuotes(motherName),
+          EscapeQuotes(partnerName), dead, lastAlia, EscapeQuotes(partnerFatherName),
+          EscapeQuotes(partnerMotherName), partnerBirth));
 
       target.Execute(Format(u"insert into fees_members (fee_id, member_id) values(%d, %d)",
-                            {feeId, memberId}));
+                            feeId, memberId));
 
       WriteParentObligation(rs, target, memberId, u"det_P_av",
                             run.english ? u"Father's Chiuv" : u"חיוב אב", fatherName);

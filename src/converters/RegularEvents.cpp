@@ -19,10 +19,10 @@ void ConvertRegularEvents(CDatabase& source, SQLite::Database& target, RunContex
 
     target.Execute(
         Format(u"REPLACE INTO settings (name, value) VALUES('regular_event_%d', '%s')",
-               {position, EscapeQuotes(event)}));
+               position, EscapeQuotes(event)));
     target.Execute(
         Format(u"REPLACE INTO settings (name, value) VALUES('regular_event_t%d', '%s')",
-               {position, EscapeQuotes(time)}));
+               position, EscapeQuotes(time)));
     recordset.MoveNext();
   }
   recordset.Close();

@@ -40,7 +40,7 @@ void PlaceFixture(HallItem& item, double x, double y, double w, double h, const 
 void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
                  std::vector<HallItem>& items) {
   CRecordset cells(&source);
-  cells.Open(Format(u"SELECT * FROM TBmap WHERE אזור='%s'", {EscapeQuotes(zone)}));
+  cells.Open(Format(u"SELECT * FROM TBmap WHERE אזור='%s'", EscapeQuotes(zone)));
   if (!cells.IsBOF()) cells.MoveFirst();
   CString value;
   while (!cells.IsEOF()) {
@@ -111,7 +111,7 @@ void ConvertSeatsMap(CDatabase& source, SQLite::Database& target, RunContext& ru
     target.ExecuteWithBlob(
         Format(u"INSERT INTO seats_mapping (name, hall, bound_x1, bound_y1, bound_x2, bound_y2) "
                u"VALUES('%s', ?, %d, %d, %d, %d)",
-               {EscapeQuotes(zone), hall.x1, hall.y1, hall.x2, hall.y2}),
+               EscapeQuotes(zone), hall.x1, hall.y1, hall.x2, hall.y2),
         hall.bytes.data(), static_cast<std::int32_t>(hall.bytes.size()));
     zones.MoveNext();
   }

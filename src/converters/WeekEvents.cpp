@@ -85,16 +85,7 @@ void ConvertWeekEvents(CDatabase& source, SQLite::Database& target, RunContext& 
     std::array<CString, kTargetSources.size()> escaped;
     for (std::size_t i = 0; i < kTargetSources.size(); ++i)
       escaped[i] = EscapeQuotes(values[kTargetIndexes[i]]);
-    target.Execute(Format(
-        kInsert,
-        {shabbat.year, std::int32_t{shabbat.month}, std::int32_t{shabbat.day}, escaped[0],
-         escaped[1], escaped[2], escaped[3], escaped[4], escaped[5], escaped[6], escaped[7],
-         escaped[8], escaped[9], escaped[10], escaped[11], escaped[12], escaped[13], escaped[14],
-         escaped[15], escaped[16], escaped[17], escaped[18], escaped[19], escaped[20],
-         escaped[21], escaped[22], escaped[23], escaped[24], escaped[25], escaped[26],
-         escaped[27], escaped[28], escaped[29], escaped[30], escaped[31], escaped[32],
-         escaped[33], escaped[34], escaped[35], escaped[36], escaped[37], escaped[38],
-         escaped[39], escaped[40]}));
+    target.Execute(Format(kInsert, shabbat.year, shabbat.month, shabbat.day, escaped));
     recordset.MoveNext();
   }
   recordset.Close();

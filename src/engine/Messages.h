@@ -9,6 +9,14 @@ struct Message {
   const char16_t* Get(bool english) const { return english ? this->english : hebrew; }
 };
 
+// A message with directives: both languages are checked against the same arguments.
+template <typename... Args>
+struct MessageFormat {
+  FormatString<Args...> english;
+  FormatString<Args...> hebrew;
+  FormatString<Args...> Get(bool english) const { return english ? this->english : hebrew; }
+};
+
 inline constexpr Message kMsgEmptyPaths{
     u"You must choose source database AND target folder!",
     u"אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!"};
@@ -22,12 +30,12 @@ inline constexpr Message kMsgOverwrite{
 inline constexpr Message kMsgRunFailed{
     u"An error occurred while trying to convert the database.",
     u"אירעה שגיאה במהלך המרת מסד הנתונים."};
-inline constexpr Message kMsgErrors{
+inline constexpr MessageFormat<std::int32_t, std::int32_t, std::int32_t> kMsgErrors{
     u"Errors to report: %d, %d, %d\nPlease report these errors to ",
     u"שגיאות לדיווח: %d, %d, %d\nנא לדווח שגיאות אלו אל כתובת "};
 inline constexpr Message kMsgSuccess{
     u"Database convereted successfully!", u"מסד הנתונים הומר בהצלחה!"};
-inline constexpr Message kMsgRefusedNote{
+inline constexpr MessageFormat<std::int32_t> kMsgRefusedNote{
     u"Note: %d records could not be written to the new database (for example, a repeated number).",
     u"שים לב: %d רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים)."};
 inline constexpr Message kMsgBackupFailed{
@@ -37,22 +45,22 @@ inline constexpr Message kMsgBackupFailed{
     u"שניתן לכתוב בתיקית היעד ושהקובץ אינו בשימוש."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
-inline constexpr Message kMsgBackupKept{
+inline constexpr MessageFormat<CString> kMsgBackupKept{
     u"The earlier file was kept as '%s'.", u"הקובץ הקודם נשמר בשם '%s'."};
-inline constexpr Message kMsgIntegrityFailed{
+inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
     u"The new file did not pass SQLite's integrity check: %s",
     u"הקובץ החדש לא עבר את בדיקת התקינות של SQLite: %s"};
 
 // A refused record: where it came from and where it was going.
-inline constexpr Message kMsgRefusalSource{u"%s row %d", u"%s שורה %d"};
+inline constexpr MessageFormat<CString, std::int32_t> kMsgRefusalSource{u"%s row %d", u"%s שורה %d"};
 inline constexpr Message kMsgRefusalNoSource{u"(not from one source row)", u"(לא מרשומת מקור אחת)"};
-inline constexpr Message kMsgRefusalTarget{u"%s, not written to %s: %s", u"%s, לא נכתבה לטבלה %s: %s"};
+inline constexpr MessageFormat<CString, CString, CString> kMsgRefusalTarget{u"%s, not written to %s: %s", u"%s, לא נכתבה לטבלה %s: %s"};
 // The causes the program knows, by SQLite's result code.
 inline constexpr Message kMsgRepeatedValue{
     u"repeats a number or name already written", u"מספר או שם שכבר נכתבו חוזרים"};
 inline constexpr Message kMsgMissingValue{u"a required value is missing", u"חסר ערך נדרש"};
 inline constexpr Message kMsgWrongKind{u"a value of the wrong kind", u"ערך מסוג שגוי"};
-inline constexpr Message kMsgMoreRefusals{
+inline constexpr MessageFormat<std::int32_t> kMsgMoreRefusals{
     u"... and %d more (all are listed in the report).",
     u"... ועוד %d (כולן מפורטות בדוח)."};
 // Why a new file could not be written.
@@ -71,4 +79,4 @@ inline constexpr Message kMsgCauseReadOnly{
 inline constexpr Message kMsgCausePermission{
     u"You do not have permission to write in the target folder.",
     u"אין לך הרשאה לכתוב בתיקית היעד."};
-inline constexpr Message kMsgCauseOther{u"SQLite says: %s", u"SQLite מודיע: %s"};
+inline constexpr MessageFormat<CString> kMsgCauseOther{u"SQLite says: %s", u"SQLite מודיע: %s"};

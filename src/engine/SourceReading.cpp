@@ -43,5 +43,5 @@ SourceDate ParseSourceDate(CString text) {
 }
 
 CString TargetDate(const SourceDate& date) {
-  return Format(u"%0.4d-%0.2d-%0.2d", {date.year, std::int32_t{date.month}, std::int32_t{date.day}});
+  return Format(u"%0.4d-%0.2d-%0.2d", date.year, date.month, date.day);
 }

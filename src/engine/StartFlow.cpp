@@ -27,7 +27,7 @@ CString TargetCause(const SQLite::Database::Failure& failure, const CString& tar
       failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
     return kMsgCauseDiskFull.Get(english);
   if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
-  return Format(kMsgCauseOther.Get(english), {FromUtf8(failure.message)});
+  return Format(kMsgCauseOther.Get(english), FromUtf8(failure.message));
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   // the outcome's own text: why it failed, that nothing was converted, where the earlier file is.
   CString backupLine;
   if (run.backupPath)
-    backupLine = u"\n" + Format(kMsgBackupKept.Get(m_english), {*run.backupPath});
+    backupLine = u"\n" + Format(kMsgBackupKept.Get(m_english), *run.backupPath);
   const CString nothingConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english));
   if (report.sourceOpenError) m_messages.Show(*report.sourceOpenError, MB_ICONERROR);
   if (report.stoppedBy) {
@@ -117,7 +117,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   if (report.integrity != "ok") {
     run.outcome = Outcome::kFailed;
     Show(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-             Format(kMsgIntegrityFailed.Get(m_english), {FromUtf8(report.integrity)}) + backupLine,
+             Format(kMsgIntegrityFailed.Get(m_english), FromUtf8(report.integrity)) + backupLine,
          failedFlags);
     return run;
   }
@@ -126,9 +126,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   if (counters.FinalDbErrorCode > 0 || counters.MemberRowErrors > 0 ||
       counters.LetterBodyErrors > 0) {
     run.outcome = Outcome::kErrors;
-    message = Format(kMsgErrors.Get(m_english),
-                     {counters.FinalDbErrorCode, counters.MemberRowErrors,
-                      counters.LetterBodyErrors}) +
+    message = Format(kMsgErrors.Get(m_english), counters.FinalDbErrorCode, counters.MemberRowErrors,
+                     counters.LetterBodyErrors) +
               FromUtf8(KOLVEX_SUPPORT_EMAIL);
   } else {
     run.outcome = Outcome::kSuccess;
@@ -138,7 +137,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   CString details;
   if (report.refusedStatements > 0) {
     message += u"\n" + Format(kMsgRefusedNote.Get(m_english),
-                              {static_cast<std::int32_t>(report.refusedStatements)});
+                              static_cast<std::int32_t>(report.refusedStatements));
     for (const Refusal& refusal : report.refused)
       details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }
@@ -153,8 +152,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
 CString DescribeRefusal(const Refusal& refusal, bool english) {
   CString from = kMsgRefusalNoSource.Get(english);
   if (refusal.source) {
-    from = Format(kMsgRefusalSource.Get(english),
-                  {refusal.source->table, static_cast<std::int32_t>(refusal.source->row)});
+    from = Format(kMsgRefusalSource.Get(english), refusal.source->table,
+                  static_cast<std::int32_t>(refusal.source->row));
     if (refusal.source->key) from += u" (ID " + *refusal.source->key + u")";
   }
   // SQLite names the columns of a constraint after the colon.
@@ -170,5 +169,5 @@ CString DescribeRefusal(const Refusal& refusal, bool english) {
     case SQLite::kMismatch: why = kMsgWrongKind.Get(english) + columns; break;
     default: why = FromUtf8(refusal.reason);
   }
-  return Format(kMsgRefusalTarget.Get(english), {from, refusal.targetTable, why});
+  return Format(kMsgRefusalTarget.Get(english), from, refusal.targetTable, why);
 }

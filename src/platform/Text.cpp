@@ -124,7 +124,7 @@ CString FromUtf8(std::string_view text) {
   return out;
 }
 
-CString Format(std::u16string_view format, std::initializer_list<FormatArg> args) {
+CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args) {
   ScopedCLocale cLocale;
   CString out;
   std::size_t expected = format.size();
@@ -136,29 +136,20 @@ CString Format(std::u16string_view format, std::initializer_list<FormatArg> args
   auto next = args.begin();
   std::size_t i = 0;
   while (i < format.size()) {
-    const std::size_t percent = std::min(format.find(u'%', i), format.size());
-    out.append(format.substr(i, percent - i));
-    if (percent == format.size()) break;
-    // Copy the directive's flags, width and precision as ASCII for snprintf.
-    char directive[32] = "%";
-    std::size_t directiveLength = 1;
-    std::size_t j = percent + 1;
-    while (j < format.size() && directiveLength < sizeof directive - 2 &&
-           (format[j] == u'0' || format[j] == u'-' || format[j] == u'.' ||
-            (format[j] >= u'1' && format[j] <= u'9'))) {
-      directive[directiveLength++] = static_cast<char>(format[j++]);
-    }
-    if (j >= format.size()) {
-      out.append(format.substr(percent));
-      break;
-    }
-    const char16_t conv = format[j];
-    i = j + 1;
+    const format_check::Directive d = format_check::FindDirective(format, i);
+    out.append(format.substr(i, d.percent - i));
+    if (d.percent == format.size()) break;
+    const char16_t conv = format[d.conversion];
+    i = d.conversion + 1;
     if (conv == u'%') {
       out += u'%';
       continue;
     }
-    if (next == args.end()) continue;
+    // The directive's flags, width and precision as ASCII for snprintf.
+    char directive[format_check::kMaxSpecLength + 3] = "%";
+    std::size_t directiveLength = 1;
+    for (std::size_t j = d.percent + 1; j < d.conversion; ++j)
+      directive[directiveLength++] = static_cast<char>(format[j]);
     const FormatArg& arg = *next++;
     // Large enough for any double by "%f" (at most 309 digits before the point).
     char buf[512];
@@ -178,7 +169,7 @@ CString Format(std::u16string_view format, std::initializer_list<FormatArg> args
         std::snprintf(big.data(), big.size(), directive, std::get<double>(arg));
         AppendAscii(out, big.c_str());
       }
-    } else if (conv == u's') {
+    } else {
       std::u16string_view text = std::get<std::u16string_view>(arg);
       out.append(text.substr(0, text.find(u'\0')));
     }

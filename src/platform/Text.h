@@ -2,11 +2,15 @@
 // Text as the rest of the program sees it: UTF-16 code units, like the wide strings of the
 // original Windows program. Lengths and comparisons are in code units.
 
+#include <algorithm>
+#include <array>
+#include <concepts>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
-#include <initializer_list>
 
 using CString = std::u16string;
 
@@ -15,14 +19,145 @@ std::string ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; an invalid byte sequence becomes U+FFFD.
 CString FromUtf8(std::string_view text);
 
-// One argument of Format: an integer for "%d", a real for "%f", a text for "%s".
+// One argument of the formatter: an integer for "%d", a real for "%f", a text for "%s".
 using FormatArg = std::variant<std::int32_t, double, std::u16string_view>;
+
+namespace format_check {
+
+enum class Kind { kNone, kInt, kReal, kText };
+
+// The most characters of flags, width and precision a directive may have: the formatter copies
+// them to a fixed buffer for snprintf.
+inline constexpr std::size_t kMaxSpecLength = 16;
+
+constexpr bool IsSpecChar(char16_t c) {
+  return c == u'0' || c == u'-' || c == u'.' || (c >= u'1' && c <= u'9');
+}
+
+// Where the next '%' at or after a position stands (the format's size when none does) and
+// where its conversion character stands, after the flags, width and precision.
+struct Directive {
+  std::size_t percent;
+  std::size_t conversion;
+};
+constexpr Directive FindDirective(std::u16string_view format, std::size_t from) {
+  const std::size_t percent = std::min(format.find(u'%', from), format.size());
+  std::size_t conversion = percent + 1;
+  while (conversion < format.size() && IsSpecChar(format[conversion])) ++conversion;
+  return {percent, conversion};
+}
+
+// "%d" takes integers whose every value fits in 32 bits; characters and bool are no numbers.
+template <typename T>
+concept IntArg = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                 !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
+                 !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
+                 (std::is_signed_v<T> ? sizeof(T) <= 4 : sizeof(T) < 4);
+template <typename T>
+concept TextArg = std::convertible_to<const T&, std::u16string_view>;
+
+template <typename T>
+constexpr Kind kKindOf = IntArg<T>                 ? Kind::kInt
+                         : std::same_as<T, double> ? Kind::kReal
+                         : TextArg<T>              ? Kind::kText
+                                                   : Kind::kNone;
+// A std::array stands for a run of directives, one per element.
+template <typename T>
+struct Slots {
+  static constexpr std::size_t count = 1;
+  static constexpr Kind kind = kKindOf<T>;
+};
+template <typename T, std::size_t N>
+struct Slots<std::array<T, N>> {
+  static constexpr std::size_t count = N;
+  static constexpr Kind kind = kKindOf<T>;
+};
+template <typename... Args>
+constexpr std::size_t kSlotCount = (Slots<Args>::count + ... + 0);
+
+// Not constexpr: reaching one while checking a format stops the build, naming the fault.
+inline void UnknownDirective() {}
+inline void MoreDirectivesThanArguments() {}
+inline void MoreArgumentsThanDirectives() {}
+inline void ArgumentDoesNotMatchDirective() {}
+
+// Matches the directives, in order, with the kinds of the arguments.
+template <typename... Args>
+consteval void Check(std::u16string_view format) {
+  constexpr std::size_t count = kSlotCount<Args...>;
+  std::array<Kind, count> kinds{};
+  std::size_t filled = 0;
+  ((std::fill_n(kinds.begin() + filled, Slots<Args>::count, Slots<Args>::kind),
+    filled += Slots<Args>::count),
+   ...);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < format.size();) {
+    const Directive d = FindDirective(format, i);
+    if (d.percent == format.size()) break;
+    if (d.conversion == format.size() || d.conversion - d.percent - 1 > kMaxSpecLength)
+      UnknownDirective();
+    const char16_t conversion = format[d.conversion];
+    const bool hasSpec = d.conversion > d.percent + 1;
+    i = d.conversion + 1;
+    if (conversion == u'%' && !hasSpec) continue;
+    const Kind kind = conversion == u'd'               ? Kind::kInt
+                      : conversion == u'f'             ? Kind::kReal
+                      : conversion == u's' && !hasSpec ? Kind::kText
+                                                       : Kind::kNone;
+    if (kind == Kind::kNone) UnknownDirective();
+    if (next == count) MoreDirectivesThanArguments();
+    if (kinds[next++] != kind) ArgumentDoesNotMatchDirective();
+  }
+  if (next != count) MoreArgumentsThanDirectives();
+}
+
+// Appends an argument, or each element of a run, as the formatter takes it.
+template <typename T>
+void Add(FormatArg*& out, const T& arg) {
+  if constexpr (kKindOf<T> == Kind::kInt)
+    *out++ = static_cast<std::int32_t>(arg);
+  else if constexpr (kKindOf<T> == Kind::kReal)
+    *out++ = arg;
+  else
+    *out++ = std::u16string_view(arg);
+}
+template <typename T, std::size_t N>
+void Add(FormatArg*& out, const std::array<T, N>& run) {
+  for (const T& arg : run) Add(out, arg);
+}
+
+}  // namespace format_check
+
+// A format whose directives the compiler has matched with the argument types, in order.
+template <typename... Args>
+class FormatString {
+ public:
+  template <typename T>
+    requires std::convertible_to<const T&, std::u16string_view>
+  consteval FormatString(const T& text) : m_text(text) {
+    format_check::Check<Args...>(m_text);
+  }
+  std::u16string_view Text() const { return m_text; }
+
+ private:
+  std::u16string_view m_text;
+};
+
+// The formatter behind Format; its arguments match the format's directives.
+CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args);
 
 // printf-style formatting on UTF-16 text. Understands the directives the program uses:
 // "%d" with an optional flag "0", width and precision (as in "%0.4d"), "%f" (six decimals),
 // "%s" (the text up to its first U+0000, as printf does) and "%%". Numbers are formatted
-// in the C locale whatever the process locale is.
-CString Format(std::u16string_view format, std::initializer_list<FormatArg> args);
+// in the C locale whatever the process locale is. A std::array argument fills as many
+// directives as it has elements.
+template <typename... Args>
+CString Format(FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
+  std::array<FormatArg, format_check::kSlotCount<Args...>> list;
+  FormatArg* out = list.data();
+  (format_check::Add(out, args), ...);
+  return FormatArgs(format.Text(), list);
+}
 
 // The C library's white space of the C locale: space, \t, \n, \v, \f, \r.
 bool IsCSpace(char16_t c);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "TestSupport.h"
 #include "engine/SourceReading.h"
@@ -77,23 +80,32 @@ TEST(SourceReading, NumbersReadAsTheCLibraryReadsThem) {
 
 TEST(SourceReading, FormatFollowsPrintfInTheCLocale) {
   std::setlocale(LC_ALL, "de_DE.UTF-8");  // a comma locale, where one is installed
-  EXPECT_EQ(Format(u"%f", {12.5}), u"12.500000");
-  EXPECT_EQ(Format(u"%f", {-0.0001}), u"-0.000100");
-  EXPECT_EQ(Format(u"%f", {1e20}), u"100000000000000000000.000000");
-  EXPECT_EQ(Format(u"%f", {ToReal(u"inf")}), u"inf");
-  EXPECT_EQ(Format(u"%f", {ToReal(u"-inf")}), u"-inf");
-  EXPECT_EQ(Format(u"%f", {ToReal(u"nan")}), u"nan");
+  EXPECT_EQ(Format(u"%f", 12.5), u"12.500000");
+  EXPECT_EQ(Format(u"%f", -0.0001), u"-0.000100");
+  EXPECT_EQ(Format(u"%f", 1e20), u"100000000000000000000.000000");
+  EXPECT_EQ(Format(u"%f", ToReal(u"inf")), u"inf");
+  EXPECT_EQ(Format(u"%f", ToReal(u"-inf")), u"-inf");
+  EXPECT_EQ(Format(u"%f", ToReal(u"nan")), u"nan");
   std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(Format(u"%d and %d%%", {std::int32_t{-5}, std::int32_t{7}}), u"-5 and 7%");
-  EXPECT_EQ(Format(u"%0.4d-%0.2d-%0.2d", {std::int32_t{9}, std::int32_t{5}, std::int32_t{7}}),
+  EXPECT_EQ(Format(u"%d and %d%%", std::int32_t{-5}, std::int32_t{7}), u"-5 and 7%");
+  EXPECT_EQ(Format(u"%0.4d-%0.2d-%0.2d", std::int32_t{9}, std::int32_t{5}, std::int32_t{7}),
             u"0009-05-07");
-  EXPECT_EQ(Format(u"%0.4d", {std::int32_t{-5}}), u"-0005");
+  EXPECT_EQ(Format(u"%0.4d", std::int32_t{-5}), u"-0005");
   // A text placed by %s ends at its first U+0000.
   CString withNul = u"ab";
   withNul += u'\0';
   withNul += u"cd";
-  EXPECT_EQ(Format(u"'%s'", {withNul}), u"'ab'");
-  EXPECT_EQ(Format(u"'%s'", {CString(u"%d 😀")}), u"'%d 😀'");
+  EXPECT_EQ(Format(u"'%s'", withNul), u"'ab'");
+  EXPECT_EQ(Format(u"'%s'", CString(u"%d 😀")), u"'%d 😀'");
+  // Every integer type that fits in 32 bits, every kind of text, and an array filling a run.
+  EXPECT_EQ(Format(u"%d %d %d %d", std::uint8_t{255}, std::int16_t{-32768}, std::uint16_t{65535},
+                   std::numeric_limits<std::int32_t>::min()),
+            u"255 -32768 65535 -2147483648");
+  const char16_t* pointer = u"pointer";
+  EXPECT_EQ(Format(u"%s %s %s", u"literal", std::u16string_view(u"view"), pointer),
+            u"literal view pointer");
+  EXPECT_EQ(Format(u"%0.2d: '%s', '%s', %-3d|", 7, std::array<CString, 2>{u"a", withNul}, 4),
+            u"07: 'a', 'ab', 4  |");
 }
 
 }  // namespace

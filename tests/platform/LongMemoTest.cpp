@@ -21,7 +21,7 @@ const std::string kLongLetterId = "5";
 CString LongText() {
   CString text;
   for (int n = 1; n <= 5000; ++n)
-    text += Format(u"#%05d שלום עליכם, Shalom aleichem. \U0001D11E\r\n", {n});
+    text += Format(u"#%05d שלום עליכם, Shalom aleichem. \U0001D11E\r\n", n);
   return text;
 }
 
