@@ -1,7 +1,6 @@
 #include "cli/CommandLine.h"
 
 #include <exception>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -11,11 +10,14 @@
 #include "cli/Dump.h"
 #include "engine/Messages.h"
 #include "engine/StartFlow.h"
+#include "platform/Files.h"
 
 namespace {
 
 struct Options {
   bool english = false;
+  bool help = false;
+  bool version = false;
   std::optional<bool> overwrite;  // --yes / --no
   std::optional<std::string> reportPath;
   bool quiet = false;
@@ -42,23 +44,40 @@ const OutcomeCode& CodeOf(Outcome outcome) {
   return kOutcomeCodes[3];  // not reached: every outcome is listed
 }
 
-// Message boxes on a terminal: errors to standard error, the rest to standard output; the
-// overwrite question answered by --yes / --no, else asked on the terminal.
+// The start flow shows these with the information icon, yet they tell that nothing was done
+// or that the run failed.
+constexpr const Message* kProblemsWithoutErrorIcon[] = {
+    &kMsgEmptyPaths, &kMsgSourceNotFound, &kMsgTargetFolderMissing, &kMsgRunFailed};
+
+// Errors, refusals and failures go to standard error; the rest (the outcome of a run) to
+// standard output.
+bool IsProblem(const CString& text, unsigned flags) {
+  if (flags & MB_ICONERROR) return true;
+  for (const Message* message : kProblemsWithoutErrorIcon)
+    if (text == message->english || text == message->hebrew) return true;
+  return false;
+}
+
+// Message boxes on a terminal, with the progress line cleared before each; the overwrite
+// question answered by --yes / --no, else asked on the terminal the answer is read from.
 class TerminalMessages : public MessageService {
  public:
   TerminalMessages(Console& console, bool english, std::optional<bool> overwrite)
       : m_console(console), m_english(english), m_overwrite(overwrite) {}
 
   int Show(const CString& text, unsigned flags) override {
+    ClearProgress();
     const std::string utf8 = ToUtf8(text);
     if (!(flags & MB_YESNO)) {
       m_lastMessage = utf8;
-      ((flags & MB_ICONERROR) ? m_console.err : m_console.out) << utf8 << std::endl;
+      (IsProblem(text, flags) ? m_console.err : m_console.out) << utf8 << std::endl;
       return IDOK;
     }
-    m_console.out << utf8 << std::endl;
+    const bool asking = !m_overwrite && m_console.inIsTerminal;
+    std::ostream& question = asking && m_console.terminal ? *m_console.terminal : m_console.err;
+    question << utf8 << std::endl;
     if (m_overwrite) return *m_overwrite ? IDYES : IDNO;
-    if (!m_console.inIsTerminal) {
+    if (!asking) {
       m_lastMessage = m_english
           ? "No answer could be given here, so the existing file was left as it is. Run again "
             "with --yes to move it to a backup name and convert."
@@ -67,11 +86,20 @@ class TerminalMessages : public MessageService {
       m_console.err << m_lastMessage << std::endl;
       return IDNO;
     }
-    m_console.out << (m_english ? "[y/N] " : "[y/N] (כן/לא) ") << std::flush;
+    question << (m_english ? "[y/N] " : "[y/N] (כן/לא) ") << std::flush;
     std::string answer;
     std::getline(m_console.in, answer);
     const bool yes = answer == "y" || answer == "Y" || answer == "yes" || answer == "כן";
     return yes ? IDYES : IDNO;
+  }
+
+  void ShowProgress(const CString& table, long long rows) {
+    m_console.err << "\r" << ToUtf8(table) << ": " << rows << "   " << std::flush;
+    m_progressShown = true;
+  }
+  void ClearProgress() {
+    if (m_progressShown) m_console.err << "\r\033[K" << std::flush;
+    m_progressShown = false;
   }
 
   const std::string& LastMessage() const { return m_lastMessage; }
@@ -81,24 +109,49 @@ class TerminalMessages : public MessageService {
   bool m_english;
   std::optional<bool> m_overwrite;
   std::string m_lastMessage;
+  bool m_progressShown = false;
 };
 
-// Parses the options; an error text when they are not of the command's form.
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options) {
+// An option error, in both languages.
+struct OptionError {
+  std::string english, hebrew;
+};
+
+// Parses the options to the end, so that --lang, --help and --version count wherever they
+// stand; the first error when they are not of the command's form.
+std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Options& options) {
+  std::optional<OptionError> error;
+  const auto fail = [&error](std::string english, std::string hebrew) {
+    if (!error) error = OptionError{std::move(english), std::move(hebrew)};
+  };
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--lang") {
-      if (i + 1 >= args.size()) return "--lang needs he or en";
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
+    } else if (a == "--lang") {
+      if (i + 1 >= args.size()) {
+        fail("--lang needs he or en", "--lang דורש he או en");
+        continue;
+      }
       const std::string& lang = args[++i];
-      if (lang != "he" && lang != "en") return "--lang takes he or en, not " + lang;
+      if (lang != "he" && lang != "en") {
+        fail("--lang takes he or en, not " + lang, "--lang מקבל he או en, לא " + lang);
+        continue;
+      }
       options.english = lang == "en";
     } else if (a == "--yes" || a == "--no") {
       const bool yes = a == "--yes";
-      if (options.overwrite && *options.overwrite != yes) return "--yes and --no exclude each other";
+      if (options.overwrite && *options.overwrite != yes)
+        fail("--yes and --no exclude each other", "אין לתת גם --yes וגם --no");
       options.overwrite = yes;
     } else if (a == "--report") {
-      if (i + 1 >= args.size()) return "--report needs a file name";
+      if (i + 1 >= args.size()) {
+        fail("--report needs a file name", "--report דורש שם קובץ");
+        continue;
+      }
       options.reportPath = args[++i];
     } else if (a == "--quiet") {
       options.quiet = true;
@@ -106,19 +159,23 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Op
       paths.insert(paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     } else if (a.size() > 1 && a[0] == '-') {
-      return "unknown option " + a;
+      fail("unknown option " + a, "אפשרות לא מוכרת " + a);
     } else {
       paths.push_back(a);
     }
   }
-  if (paths.size() != 2) return "give SOURCE and TARGET_FOLDER";
-  options.source = paths[0];
-  options.targetFolder = paths[1];
-  return std::nullopt;
+  if (paths.size() == 2) {
+    options.source = paths[0];
+    options.targetFolder = paths[1];
+  } else {
+    fail("give SOURCE and TARGET_FOLDER", "יש לתת SOURCE ו-TARGET_FOLDER");
+  }
+  return error;
 }
 
-void WriteReport(const std::string& path, const LastRun& run, const char* outcome,
-                 const std::string& message, std::ostream& err) {
+// The reason when the report could not be written.
+std::optional<std::string> WriteReport(const std::string& path, const LastRun& run,
+                                       const char* outcome, const std::string& message) {
   const RunReport& result = run.report;
   nlohmann::ordered_json report;
   report["outcome"] = outcome;
@@ -153,9 +210,9 @@ void WriteReport(const std::string& path, const LastRun& run, const char* outcom
   report["backup"] = run.backupPath ? nlohmann::ordered_json(ToUtf8(*run.backupPath))
                                     : nlohmann::ordered_json();
   report["message"] = message;
-  std::ofstream out(path);
-  out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-  if (!out) err << "The report could not be written to " << path << std::endl;
+  return WriteFileSafely(path, [&report](std::ostream& out) {
+    out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  });
 }
 
 void PrintSummary(const LastRun& run, bool english, std::ostream& out) {
@@ -203,25 +260,61 @@ const char kUsage[] =
     "Exit codes: 0 converted; 1 converted, with errors to report; 2 nothing done (a path,\n"
     "the overwrite question or the options); 3 the run failed (the target or the source\n"
     "could not be opened, or the source is damaged); 4 the old database lacks a table or\n"
-    "column the conversion needs.\n";
+    "column the conversion needs; 5 converted, but the report could not be written.\n";
+
+const char kUsageHebrew[] =
+    "שימוש: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
+    "TARGET_FOLDER\n"
+    "       kolvexconv --dump SOURCE [OUT.json]\n"
+    "       kolvexconv            (פותח את חלון ההמרה)\n"
+    "       kolvexconv --help | --version\n"
+    "\n"
+    "ממיר מסד נתונים של Kolvex בגרסה 1 (קובץ Access, בדרך כלל Kolvex.dat) לקובץ\n"
+    "TARGET_FOLDER/Kolvex2.dat. קובץ Kolvex2.dat קיים מועבר תחילה, לאחר שאלה, לשם\n"
+    "Kolvex2.dat.bak (או .bak~, .bak~~, ...); קובץ המקור רק נקרא.\n"
+    "\n"
+    "  --lang he|en   שפת ההודעות (ברירת המחדל: he)\n"
+    "  --yes, --no    התשובה לשאלה אם לדרוס (אחרת היא נשאלת במסוף, ובלי מסוף\n"
+    "                 התשובה היא לא)\n"
+    "  --report FILE  כתיבת התוצאה כ-JSON לקובץ FILE\n"
+    "  --quiet        בלי סיכום ובלי התקדמות\n"
+    "  --dump         כתיבת כל הטבלאות של SOURCE כ-JSON, כפי שהתוכנה קוראת אותן\n"
+    "\n"
+    "קודי יציאה: 0 הומר; 1 הומר, עם שגיאות לדיווח; 2 לא נעשה דבר (נתיב, שאלת הדריסה\n"
+    "או האפשרויות); 3 ההמרה נכשלה (לא ניתן היה לפתוח את היעד או את המקור, או שהמקור\n"
+    "פגום); 4 במסד הישן חסרים טבלה או עמודה שההמרה צריכה; 5 הומר, אך לא ניתן היה\n"
+    "לכתוב את הדוח.\n";
+
+const char* Usage(bool english) { return english ? kUsage : kUsageHebrew; }
 
 int Convert(const std::vector<std::string>& args, Console& console) {
   Options options;
-  if (std::optional<std::string> error = ParseOptions(args, options)) {
-    console.err << "kolvexconv: " << *error << "\n\n" << kUsage;
+  const std::optional<OptionError> error = ParseOptions(args, options);
+  const bool english = options.english;
+  if (options.help) {
+    console.out << Usage(english);
+    return kExitConverted;
+  }
+  if (options.version) {
+    console.out << "kolvexconv " << KOLVEX_VERSION << "\n";
+    return kExitConverted;
+  }
+  if (error) {
+    console.err << "kolvexconv: " << (english ? error->english : error->hebrew) << "\n\n"
+                << Usage(english);
     return kExitRefused;
   }
 
-  TerminalMessages messages(console, options.english, options.overwrite);
+  TerminalMessages messages(console, english, options.overwrite);
   const bool progress = !options.quiet && console.errIsTerminal;
   RowProgress onSourceRow;
   if (progress) {
-    onSourceRow = [&console](const CString& table, long long rows) {
-      if (rows % 500 == 0) console.err << "\r" << ToUtf8(table) << ": " << rows << "   " << std::flush;
+    onSourceRow = [&messages](const CString& table, long long rows) {
+      if (rows % 500 == 0) messages.ShowProgress(table, rows);
     };
   }
 
-  StartFlow flow(messages, options.english, onSourceRow);
+  StartFlow flow(messages, english, onSourceRow);
   LastRun run;
   ExitCode exitCode = kExitFailed;
   const char* word = "failed";
@@ -231,29 +324,31 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     word = CodeOf(run.outcome).word;
   } catch (const std::exception& e) {
     // Nothing the run throws ends the program without a word.
+    messages.ClearProgress();
     console.err << "kolvexconv: " << e.what() << std::endl;
   }
-  if (progress) console.err << "\r\033[K" << std::flush;
+  messages.ClearProgress();
 
-  if (!options.quiet) PrintSummary(run, options.english, console.out);
-  if (options.reportPath) WriteReport(*options.reportPath, run, word, messages.LastMessage(), console.err);
+  if (!options.quiet) PrintSummary(run, english, console.out);
+  if (options.reportPath) {
+    const std::string& path = *options.reportPath;
+    if (std::optional<std::string> reason = WriteReport(path, run, word, messages.LastMessage())) {
+      console.err << (english ? "The report could not be written to " : "לא ניתן היה לכתוב את הדוח אל ")
+                  << path << ": " << *reason << std::endl;
+      // A failed run keeps its own code; a conversion is not told as a plain success.
+      if (exitCode == kExitConverted || exitCode == kExitConvertedWithErrors)
+        exitCode = kExitReportNotWritten;
+    }
+  }
   return exitCode;
 }
 
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console) {
-  if (args[0] == "--help" || args[0] == "-h") {
-    console.out << kUsage;
-    return kExitConverted;
-  }
-  if (args[0] == "--version") {
-    console.out << "kolvexconv " << KOLVEX_VERSION << "\n";
-    return kExitConverted;
-  }
   if (args[0] == "--dump") {
     if (args.size() < 2 || args.size() > 3) {
-      console.err << kUsage;
+      console.err << Usage(false);
       return kExitRefused;
     }
     return RunDump(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt,

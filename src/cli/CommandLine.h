@@ -13,6 +13,7 @@ enum ExitCode : int {
   kExitRefused = 2,  // nothing converted: a path, the overwrite question, or the options
   kExitFailed = 3,   // the run failed: a file could not be opened, moved or written, or is damaged
   kExitAborted = 4,  // the old database lacks a table or column the conversion reads
+  kExitReportNotWritten = 5,  // converted (0 or 1), but the --report file could not be written
 };
 
 // The streams the command line talks through, and whether they are terminals.
@@ -22,6 +23,9 @@ struct Console {
   std::ostream& err;
   bool inIsTerminal = false;
   bool errIsTerminal = false;
+  // The terminal standard input reads from, when standard error is not it: the overwrite
+  // question is asked there. Null: on err.
+  std::ostream* terminal = nullptr;
 };
 
 // args are the arguments after the program name (at least one).

@@ -1,11 +1,11 @@
 #include "cli/Dump.h"
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Files.h"
 #include "platform/SourceDatabase.h"
 
 namespace {
@@ -45,33 +45,26 @@ void WriteTables(SourceBackend& source, const std::string& fileName, std::ostrea
 
 int RunDump(const std::string& source, const std::optional<std::string>& out,
             std::ostream& standardOut, std::ostream& err) {
-  std::unique_ptr<SourceBackend> backend;
-  std::ofstream file;
-  if (out) {
-    file.open(*out, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      err << "kolvexconv: cannot write " << *out << "\n";
+  const std::string fileName = std::filesystem::path(source).filename().string();
+  try {
+    std::unique_ptr<SourceBackend> backend = OpenAccessFile(FromUtf8(source));
+    if (!out) {
+      WriteTables(*backend, fileName, standardOut);
+      if (!standardOut.flush()) {
+        err << "kolvexconv: cannot write to the standard output\n";
+        return 2;
+      }
+      return 0;
+    }
+    const std::optional<std::string> error = WriteFileSafely(
+        *out, [&](std::ostream& file) { WriteTables(*backend, fileName, file); });
+    if (error) {
+      err << "kolvexconv: cannot write " << *out << ": " << *error << "\n";
       return 2;
     }
-  }
-  try {
-    backend = OpenAccessFile(FromUtf8(source));
-    WriteTables(*backend, std::filesystem::path(source).filename().string(),
-                out ? static_cast<std::ostream&>(file) : standardOut);
   } catch (const CDBException& e) {
-    if (out) {
-      file.close();
-      std::filesystem::remove(*out);  // no half-written dump
-    }
     err << "kolvexconv: " << source << ": " << e.what() << "\n";
     return 3;
-  }
-  if (out) {
-    file.close();
-    if (!file) {
-      err << "kolvexconv: cannot write " << *out << "\n";
-      return 2;
-    }
   }
   return 0;
 }

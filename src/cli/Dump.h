@@ -7,7 +7,8 @@
 #include <ostream>
 #include <string>
 
-// Writes to out, or to standardOut. Returns 0, or 3 (with a message on err) when the file is
-// damaged or cannot be read, 2 when out cannot be written.
+// Writes to out (safely: see WriteFileSafely), or to standardOut. Returns 0, or 3 (with a
+// message on err) when the file is damaged or cannot be read, 2 when out or standardOut cannot
+// be written.
 int RunDump(const std::string& source, const std::optional<std::string>& out,
             std::ostream& standardOut, std::ostream& err);

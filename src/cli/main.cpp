@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,5 +15,10 @@ int main(int argc, char** argv) {
   if (args.empty()) return RunKolvexConvApp(argc, argv);
   Console console{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0,
                   isatty(STDERR_FILENO) != 0};
+  std::ofstream terminal;
+  if (console.inIsTerminal && !console.errIsTerminal) {
+    terminal.open("/dev/tty");
+    if (terminal) console.terminal = &terminal;
+  }
   return RunCommandLine(args, console);
 }

@@ -1,5 +1,10 @@
 #pragma once
-// File-system checks and the backup move, in place of the Win32 file calls.
+// File-system checks, the backup move and safe writing, in place of the Win32 file calls.
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
 
 #include "platform/Text.h"
 
@@ -14,3 +19,11 @@ bool FolderExists(CString path);
 enum class MoveResult { kMoved, kNameTaken, kFailed };
 // Renames from to to; never overwrites: kNameTaken when to exists already.
 MoveResult MoveFileNoReplace(const CString& from, const CString& to);
+
+// Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
+// temporary file beside it that is synced and renamed into place: a failure, or an exception
+// from write, leaves an earlier file as it was and no temporary file behind. Anything else
+// that exists (a pipe, a terminal, a device) is written straight into, never replaced.
+// Returns the reason when it could not be written.
+std::optional<std::string> WriteFileSafely(const std::string& path,
+                                           const std::function<void(std::ostream&)>& write);

@@ -1,9 +1,11 @@
-// The command line called in process with its streams swapped: options, the terminal's
-// question and the exit codes, without starting the program.
+// The command line called in process with its streams swapped: options, the language and
+// stream of each message, the terminal's question and the exit codes, without starting the
+// program.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -24,33 +26,53 @@ struct Session {
   int Run(const std::vector<std::string>& args) { return RunCommandLine(args, console); }
 };
 
+// Results go to standard output; errors, refusals and failures to standard error, whatever
+// their icon. Usage and option errors follow --lang wherever it stands, Hebrew by default.
 TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
   TempDir dir;
+  std::ofstream(dir / "text.mdb") << "not an Access file";
   const std::string sample = TestData("v1-sample.mdb");
+  const std::string target = dir.Path().string();
   struct Case {
     std::vector<std::string> args;
     int exitCode;
-    std::string out, err;  // texts expected in each stream
+    std::string out, err;  // texts expected in each stream, and not in the other
   } cases[] = {
-      {{"--help"}, 0, "Exit codes", ""},
-      {{"-h"}, 0, "Usage:", ""},
+      {{"--help", "--lang", "en"}, 0, "Exit codes", ""},
+      {{"--lang", "en", "-h"}, 0, "Usage:", ""},
+      {{"--lang", "en", "--help", "--bogus"}, 0, "5 converted, but the report could not be written", ""},
+      {{"--help"}, 0, "קודי יציאה", ""},
       {{"--version"}, 0, "kolvexconv ", ""},
-      {{"--lang", "fr", sample, dir.Path().string()}, 2, "", "--lang takes he or en, not fr"},
-      {{"--lang"}, 2, "", "--lang needs he or en"},
-      {{"--yes", "--no", sample, dir.Path().string()}, 2, "", "exclude each other"},
-      {{"--report"}, 2, "", "--report needs a file name"},
-      {{"--bogus", sample, dir.Path().string()}, 2, "", "unknown option --bogus"},
-      {{sample}, 2, "", "give SOURCE and TARGET_FOLDER"},
-      {{"--dump"}, 2, "", "Usage:"},
-      {{"--lang", "en", dir / "missing.mdb", dir.Path().string()}, 2, "Database is not found!", ""},
-      {{"--lang", "en", "--quiet", TestData("v1-no-table-TBdoc.mdb"), dir.Path().string()}, 4, "", "TBdoc"},
+      {{"--quiet", "--version", sample}, 0, "kolvexconv ", ""},
+      {{"--lang", "fr", "--lang", "en", sample, target}, 2, "", "--lang takes he or en, not fr"},
+      {{"--lang", "fr", sample, target}, 2, "", "--lang מקבל he או en, לא fr\n\nשימוש: kolvexconv"},
+      {{"--lang", "en", "--lang"}, 2, "", "--lang needs he or en"},
+      {{"--lang"}, 2, "", "--lang דורש he או en"},
+      {{"--yes", "--no", sample, target, "--lang", "en"}, 2, "", "exclude each other"},
+      {{"--lang", "en", "--report"}, 2, "", "--report needs a file name"},
+      {{"--bogus", sample, target, "--lang", "en"}, 2, "", "kolvexconv: unknown option --bogus\n\nUsage:"},
+      {{"--bogus", sample, target}, 2, "", "אפשרות לא מוכרת --bogus"},
+      {{"--lang", "en", sample}, 2, "", "give SOURCE and TARGET_FOLDER"},
+      {{"--dump"}, 2, "", "kolvexconv [--lang he|en]"},
+      {{"--lang", "en", "", target}, 2, "", "You must choose source database AND target folder!"},
+      {{"--lang", "en", dir / "missing.mdb", target}, 2, "", "Database is not found!"},
+      {{dir / "missing.mdb", target}, 2, "", "אין אפשרות למצוא את מסד הנתונים!"},
+      {{"--lang", "en", sample, dir / "missing"}, 2, "", "Target folder does not exist!"},
+      {{"--lang", "en", dir / "text.mdb", target}, 3, "", "An error occurred while trying to convert"},
+      {{dir / "text.mdb", target}, 3, "", "אירעה שגיאה במהלך המרת מסד הנתונים."},
+      {{"--lang", "en", "--quiet", TestData("v1-no-table-TBdoc.mdb"), target}, 4, "", "TBdoc"},
+      {{"--lang", "en", sample, target}, 0, "Database convereted successfully!", ""},
+      {{"--lang", "en", TestData("v1-members-missing-obligation-column.mdb"), target}, 1, "Errors to report: ", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
+    SCOPED_TRACE(c.args.front() + " " + c.out + c.err);
+    fs::remove(dir / "Kolvex2.dat");
     Session session;
     EXPECT_EQ(session.Run(c.args), c.exitCode) << session.out.str() << session.err.str();
     EXPECT_NE(session.out.str().find(c.out), std::string::npos) << session.out.str();
     EXPECT_NE(session.err.str().find(c.err), std::string::npos) << session.err.str();
+    if (!c.out.empty()) EXPECT_EQ(session.err.str().find(c.out), std::string::npos);
+    if (!c.err.empty()) EXPECT_EQ(session.out.str().find(c.err), std::string::npos);
   }
 }
 
@@ -96,10 +118,20 @@ TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
   EXPECT_EQ(unanswered.Run(args), 2);
   EXPECT_NE(unanswered.err.str().find("--yes"), std::string::npos);
 
+  // Asked on standard error, so that a redirected standard output does not hide it ...
   Session no("n\n", true);
   EXPECT_EQ(no.Run(args), 2);
-  EXPECT_NE(no.out.str().find("Do you want to overwrite it?.\n[y/N] "), std::string::npos);
+  EXPECT_NE(no.err.str().find("Do you want to overwrite it?.\n[y/N] "), std::string::npos);
+  EXPECT_EQ(no.out.str(), "");
   EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.bak"));
+
+  // ... or on the terminal itself when standard error is not it.
+  std::ostringstream terminal;
+  Session redirected("n\n", true);
+  redirected.console.terminal = &terminal;
+  EXPECT_EQ(redirected.Run(args), 2);
+  EXPECT_NE(terminal.str().find("Do you want to overwrite it?.\n[y/N] "), std::string::npos);
+  EXPECT_EQ(redirected.out.str() + redirected.err.str(), "");
 
   Session yes("y\n", true);
   EXPECT_EQ(yes.Run(args), 0) << yes.err.str();

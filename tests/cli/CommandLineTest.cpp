@@ -1,11 +1,17 @@
 // The command line, run as a user runs it: the real program on real files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -25,11 +31,14 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs kolvexconv with the arguments, without a terminal.
-Result RunProgram(const TempDir& dir, const std::vector<std::string>& args) {
+// Runs kolvexconv with the arguments, without a terminal; its standard output goes to a file,
+// or as stdoutRedirection says.
+Result RunProgram(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::string& stdoutRedirection = "") {
   std::string command = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
   for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+  command += " </dev/null " + (stdoutRedirection.empty() ? ">" + Quote(dir / "out.txt") : stdoutRedirection) +
+             " 2>" + Quote(dir / "err.txt");
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
@@ -131,18 +140,106 @@ TEST(CommandLine, ExitCodes) {
     Result r = RunProgram(dir, args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     if (c.outcome.empty()) {
-      EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+      EXPECT_NE(r.err.find("kolvexconv [--lang he|en]"), std::string::npos) << r.err;  // the usage
     } else {
       EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], c.outcome);
     }
   }
 }
 
+// A report that cannot be written is told; a conversion then ends with 5, anything else keeps
+// its own code.
+TEST(CommandLine, AnUnwritableReportIsTold) {
+  TempDir dir;
+  const std::string report = dir / "missing/report.json";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{TestData("v1-sample.mdb"), dir.Path().string()}, 5},
+      {{TestData("v1-members-missing-obligation-column.mdb"), dir.Path().string()}, 5},
+      {{dir / "missing.mdb", dir.Path().string()}, 2},
+      {{TestData("v1-no-table-TBdoc.mdb"), dir.Path().string()}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    fs::remove(dir / "Kolvex2.dat");
+    std::vector<std::string> args = {"--lang", "en", "--report", report};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = RunProgram(dir, args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.err.find("The report could not be written to " + report + ": "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+  }
+}
+
+// --dump into what exists and is not a regular file (a pipe, a device) writes into it and
+// never removes or replaces it, even when the source turns out damaged.
+TEST(CommandLine, DumpNeverReplacesWhatItDidNotCreate) {
+  TempDir dir;
+  const std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<std::string> outputs = {pipe};
+  // A copy of /dev/null's node, made only where the test may make device nodes.
+  const std::string device = dir / "null";
+  if (geteuid() == 0 && mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) outputs.push_back(device);
+
+  for (const std::string& output : outputs) {
+    for (const std::string source : {"damaged/nullderef_map_find_next_jet3.mdb", "v1-sample.mdb"}) {
+      SCOPED_TRACE(output + " " + source);
+      struct stat before;
+      ASSERT_EQ(lstat(output.c_str(), &before), 0);
+      // The pipe is read as it is written; the test holds a writer until the program ends.
+      const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+      const int writer = open(pipe.c_str(), O_WRONLY);
+      ASSERT_GE(reader, 0);
+      ASSERT_GE(writer, 0);
+      fcntl(reader, F_SETFL, 0);
+      std::string received;
+      std::thread reading([&] {
+        char buffer[65536];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+      });
+      Result r = RunProgram(dir, {"--dump", TestData(source), output});
+      close(writer);
+      reading.join();
+      close(reader);
+
+      const bool damaged = source.rfind("damaged/", 0) == 0;
+      EXPECT_EQ(r.exitCode, damaged ? 3 : 0) << r.err;
+      struct stat after;
+      ASSERT_EQ(lstat(output.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_rdev, before.st_rdev);
+      if (output == pipe && !damaged) EXPECT_EQ(nlohmann::json::parse(received)["tables"].size(), 12u);
+    }
+  }
+  // Nothing else was made beside them.
+  std::set<std::string> names = {"out.txt", "err.txt"};
+  for (const std::string& output : outputs) names.insert(fs::path(output).filename().string());
+  std::set<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+    found.insert(entry.path().filename().string());
+  EXPECT_EQ(found, names);
+}
+
+// A dump to a standard output that cannot be written is told, not lost silently.
+TEST(CommandLine, DumpToAClosedStandardOutputFails) {
+  TempDir dir;
+  Result r = RunProgram(dir, {"--dump", TestData("v1-sample.mdb")}, ">&-");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("cannot write to the standard output"), std::string::npos) << r.err;
+}
+
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;
-  Result r = RunProgram(dir, {"--help"});
+  Result r = RunProgram(dir, {"--lang", "en", "--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("Exit codes"), std::string::npos);
+  r = RunProgram(dir, {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("קודי יציאה"), std::string::npos);
   r = RunProgram(dir, {"--version"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("kolvexconv ", 0), 0u);
