@@ -50,11 +50,11 @@ constexpr const Message* kProblemsWithoutErrorIcon[] = {
     &kMsgEmptyPaths, &kMsgSourceNotFound, &kMsgTargetFolderMissing, &kMsgRunFailed};
 
 // Errors, refusals and failures go to standard error; the rest (the outcome of a run) to
-// standard output.
+// standard output. A message may carry lines after its own text (a cause, the backup).
 bool IsProblem(const CString& text, unsigned flags) {
   if (flags & MB_ICONERROR) return true;
   for (const Message* message : kProblemsWithoutErrorIcon)
-    if (text == message->english || text == message->hebrew) return true;
+    if (text.starts_with(message->english) || text.starts_with(message->hebrew)) return true;
   return false;
 }
 
