@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "access/AccessFile.h"
 #include "platform/SourceDatabase.h"
 
 namespace {
