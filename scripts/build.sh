@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures and builds into build/.
+# Installs what is missing, configures and builds into build/: the given targets, or
+# everything (the tests and benchmarks too) when none is given.
+# Usage: scripts/build.sh [TARGET ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "access/AccessFile.h"
 #include "platform/Files.h"
 #include "platform/SourceDatabase.h"
 

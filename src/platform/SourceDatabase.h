@@ -1,81 +1,16 @@
 #pragma once
-// The version-1 database as the converters read it: CDatabase, CRecordset and CDBException
-// with the operations the converters rely on. Where the rows come from is a SourceBackend:
+// The version-1 database as the converters read it: CDatabase and CRecordset (errors are
+// CDBException, SourceBackend.h) with the operations the converters rely on. Where the rows come from is a SourceBackend:
 // an Access file read through libmdb, or tables held in memory (tests).
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/SourceBackend.h"
 #include "platform/Text.h"
-
-// The error every source operation raises.
-class CDBException : public std::exception {
- public:
-  enum Kind {
-    kMissingTable = 1,   // the database lacks the table
-    kMissingColumn = 2,  // the table lacks the column
-    kBadQuery = 3,       // a query form the layer does not evaluate
-    kCannotOpen = 4,     // the file is absent, unreadable or not an Access database
-    kDamaged = 5,        // the file is damaged; the reading was stopped
-  };
-
-  CDBException(Kind kind, CString message);
-  // The errors a user meets, each in English and in Hebrew (the source layer does not know
-  // the interface language, so its messages carry both).
-  static CDBException MissingTable(const CString& table);
-  static CDBException MissingColumn(const CString& column, const CString& table);
-  static CDBException NotAnAccessFile();
-  static CDBException Damaged();
-
-  // The message for the user, like CException::GetErrorMessage.
-  const CString& GetErrorMessage() const { return m_strError; }
-  const char* what() const noexcept override { return m_utf8.c_str(); }
-
-  Kind m_nRetCode;
-  CString m_strError;
-
- private:
-  std::string m_utf8;
-};
-
-// One value of a row: nullopt for NULL.
-using SourceValue = std::optional<CString>;
-using SourceRow = std::vector<SourceValue>;
-
-// Rows of one table, read once from first to last.
-class SourceTableReader {
- public:
-  virtual ~SourceTableReader() = default;
-  // The table's own name and its columns, in table order.
-  virtual const CString& TableName() const = 0;
-  virtual const std::vector<CString>& Columns() const = 0;
-  // Fills the next row; false when the rows are exhausted. Throws CDBException.
-  virtual bool Next(SourceRow& row) = 0;
-};
-
-struct SourceColumnInfo {
-  CString name;
-  std::string accessType;  // "LONG", "TEXT", "MEMO", ...
-};
-
-struct SourceTableInfo {
-  CString name;
-  std::vector<SourceColumnInfo> columns;
-};
-
-class SourceBackend {
- public:
-  virtual ~SourceBackend() = default;
-  // The user tables in catalog order.
-  virtual std::vector<SourceTableInfo> Tables() = 0;
-  // Opens a table by name, letter case ignored as Access does; throws CDBException
-  // (kMissingTable) when there is none.
-  virtual std::unique_ptr<SourceTableReader> OpenTable(const CString& name) = 0;
-};
 
 // Tables held in memory, for tests and tools.
 struct MemoryTable {
@@ -84,9 +19,6 @@ struct MemoryTable {
   std::vector<SourceRow> rows;
 };
 std::unique_ptr<SourceBackend> MakeMemorySource(std::vector<MemoryTable> tables);
-
-// Opens an Access file read-only through libmdb. Throws CDBException (kCannotOpen, kDamaged).
-std::unique_ptr<SourceBackend> OpenAccessFile(const CString& path);
 
 class CRecordset;
 
@@ -194,6 +126,3 @@ class CRecordset {
   bool m_eof = true;
   bool m_movedFirst = false;
 };
-
-// Access's text comparison: each UTF-16 unit by its simple lowercase mapping.
-bool AccessTextEquals(std::u16string_view a, std::u16string_view b);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/AccessValues.h"
+#include "access/AccessValues.h"
 
 namespace {
 

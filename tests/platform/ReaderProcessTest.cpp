@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ReaderProcess.h"
+#include "access/ReaderProcess.h"
 #include "platform/SourceDatabase.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/AccessFileReader.h"
+#include "access/AccessFileReader.h"
 
 #include <mdbtools.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/AccessValues.h"
-#include "platform/SourceDatabase.h"
+#include "access/AccessValues.h"
+#include "platform/SourceBackend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // kolvexconv-reader: reads an Access file for the program in a process of its own, so that
 // a fault of the Access library (a crash, an endless loop, memory without end on a damaged
 // file) cannot take the program down. The program starts it, limits it and reads its
-// messages (platform/ReaderProtocol.h) from descriptor 3; the library may print anything on
+// messages (access/ReaderProtocol.h) from descriptor 3; the library may print anything on
 // standard output without garbling them.
 //
 //   kolvexconv-reader tables FILE          the user tables' names
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/AccessFileReader.h"
-#include "platform/ReaderProtocol.h"
+#include "access/AccessFileReader.h"
+#include "access/ReaderProtocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/AccessValues.h"
+#include "access/AccessValues.h"
 
 #include <iconv.h>
 

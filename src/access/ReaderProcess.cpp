@@ -1,4 +1,4 @@
-#include "platform/ReaderProcess.h"
+#include "access/ReaderProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/ReaderProtocol.h"
-#include "platform/SourceDatabase.h"
+#include "access/ReaderProtocol.h"
+#include "platform/SourceBackend.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KOLVEX_ADDRESS_SANITIZER 1

@@ -1,4 +1,4 @@
-#include "platform/ReaderProtocol.h"
+#include "access/ReaderProtocol.h"
 
 #include <unistd.h>
 

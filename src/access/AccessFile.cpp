@@ -1,11 +1,12 @@
 // OpenAccessFile: an Access file read by kolvexconv-reader processes, one for the catalog
 // and one for each table opened, with the rows streamed over a pipe.
 
+#include "access/AccessFile.h"
+
 #include <memory>
 
-#include "platform/ReaderProcess.h"
-#include "platform/ReaderProtocol.h"
-#include "platform/SourceDatabase.h"
+#include "access/ReaderProcess.h"
+#include "access/ReaderProtocol.h"
 
 namespace {
 
