@@ -21,6 +21,7 @@ struct Options {
   std::optional<bool> overwrite;  // --yes / --no
   std::optional<std::string> reportPath;
   bool quiet = false;
+  bool check = false;  // a dry run into a temporary folder
   std::string source;
   std::string targetFolder;
 };
@@ -155,6 +156,8 @@ std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Op
       options.reportPath = args[++i];
     } else if (a == "--quiet") {
       options.quiet = true;
+    } else if (a == "--check") {
+      options.check = true;
     } else if (a == "--") {
       paths.insert(paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
@@ -164,7 +167,11 @@ std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Op
       paths.push_back(a);
     }
   }
-  if (paths.size() == 2) {
+  if (options.check && paths.size() == 1) {
+    options.source = paths[0];
+  } else if (options.check) {
+    fail("--check takes SOURCE alone", "--check מקבל SOURCE בלבד");
+  } else if (paths.size() == 2) {
     options.source = paths[0];
     options.targetFolder = paths[1];
   } else {
@@ -215,8 +222,17 @@ std::optional<std::string> WriteReport(const std::string& path, const LastRun& r
   });
 }
 
-void PrintSummary(const LastRun& run, bool english, std::ostream& out) {
+void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& out) {
   const RunReport& report = run.report;
+  // A check tells what the new file would hold, since it is not kept.
+  if (check && !report.written.empty()) {
+    out << (english ? "This was a check: the new database was made in a temporary folder and "
+                      "removed.\nRows each table of the new database would get:"
+                    : "זו הייתה בדיקה: המסד החדש נוצר בתיקיה זמנית ונמחק.\n"
+                      "רשומות שכל טבלה במסד החדש הייתה מקבלת:")
+        << "\n";
+    for (const RunReport::TableRows& t : report.written) out << "  " << t.table << ": " << t.rows << "\n";
+  }
   if (report.rowsRead.empty()) return;
   out << (english ? "Rows read from the old database:" : "רשומות שנקראו מהמסד הישן:") << "\n";
   for (const CDatabase::TableCount& t : report.rowsRead)
@@ -242,6 +258,7 @@ void PrintSummary(const LastRun& run, bool english, std::ostream& out) {
 const char kUsage[] =
     "Usage: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
     "TARGET_FOLDER\n"
+    "       kolvexconv --check [--lang he|en] [--report FILE] [--quiet] SOURCE\n"
     "       kolvexconv --dump SOURCE [OUT.json]\n"
     "       kolvexconv            (opens the conversion dialog)\n"
     "       kolvexconv --help | --version\n"
@@ -255,6 +272,8 @@ const char kUsage[] =
     "                 answered no without one)\n"
     "  --report FILE  write the outcome as JSON to FILE\n"
     "  --quiet        no summary and no progress\n"
+    "  --check        a dry run: converts into a temporary file, tells what would be\n"
+    "                 refused and how many rows each table would get, keeps no file\n"
     "  --dump         write every table of SOURCE as JSON, as the program reads it\n"
     "\n"
     "Exit codes: 0 converted; 1 converted, with errors to report; 2 nothing done (a path,\n"
@@ -265,6 +284,7 @@ const char kUsage[] =
 const char kUsageHebrew[] =
     "שימוש: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
     "TARGET_FOLDER\n"
+    "       kolvexconv --check [--lang he|en] [--report FILE] [--quiet] SOURCE\n"
     "       kolvexconv --dump SOURCE [OUT.json]\n"
     "       kolvexconv            (פותח את חלון ההמרה)\n"
     "       kolvexconv --help | --version\n"
@@ -278,6 +298,8 @@ const char kUsageHebrew[] =
     "                 התשובה היא לא)\n"
     "  --report FILE  כתיבת התוצאה כ-JSON לקובץ FILE\n"
     "  --quiet        בלי סיכום ובלי התקדמות\n"
+    "  --check        הרצת ניסיון: ממיר לקובץ זמני, מספר מה היה נדחה וכמה רשומות\n"
+    "                 הייתה מקבלת כל טבלה, ואינו משאיר שום קובץ\n"
     "  --dump         כתיבת כל הטבלאות של SOURCE כ-JSON, כפי שהתוכנה קוראת אותן\n"
     "\n"
     "קודי יציאה: 0 הומר; 1 הומר, עם שגיאות לדיווח; 2 לא נעשה דבר (נתיב, שאלת הדריסה\n"
@@ -314,12 +336,28 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     };
   }
 
+  // A check converts into a folder of its own, removed with all it holds when it ends.
+  std::optional<TemporaryFolder> checkFolder;
+  if (options.check) {
+    checkFolder.emplace();
+    if (!checkFolder->Made()) {
+      console.err << "kolvexconv: "
+                  << (english ? "no temporary folder could be made for the check"
+                              : "לא ניתן היה ליצור תיקיה זמנית לבדיקה")
+                  << std::endl;
+      return kExitFailed;
+    }
+    options.targetFolder = checkFolder->Path();
+  }
+
   StartFlow flow(messages, english, onSourceRow);
   LastRun run;
   ExitCode exitCode = kExitFailed;
   const char* word = "failed";
   try {
     run = flow.Start(FromUtf8(options.source), FromUtf8(options.targetFolder));
+    // Nothing of a check is kept, so its report names no file.
+    if (options.check) run.targetPath.clear();
     exitCode = CodeOf(run.outcome).exitCode;
     word = CodeOf(run.outcome).word;
   } catch (const std::exception& e) {
@@ -329,7 +367,8 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   }
   messages.ClearProgress();
 
-  if (!options.quiet) PrintSummary(run, english, console.out);
+  checkFolder.reset();
+  if (!options.quiet) PrintSummary(run, english, options.check, console.out);
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
     if (std::optional<std::string> reason = WriteReport(path, run, word, messages.LastMessage())) {

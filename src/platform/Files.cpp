@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,4 +123,15 @@ std::optional<std::string> WriteFileSafely(const std::string& path,
     return error;
   if (!temporary.RenameTo(target)) return std::strerror(errno);
   return std::nullopt;
+}
+
+TemporaryFolder::TemporaryFolder() {
+  std::error_code error;
+  std::string pattern = (std::filesystem::temp_directory_path(error) / "kolvexconv-XXXXXX").string();
+  if (!error && mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code error;
+  if (Made()) std::filesystem::remove_all(m_path, error);
 }

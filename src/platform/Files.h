@@ -27,3 +27,18 @@ MoveResult MoveFileNoReplace(const CString& from, const CString& to);
 // Returns the reason when it could not be written.
 std::optional<std::string> WriteFileSafely(const std::string& path,
                                            const std::function<void(std::ostream&)>& write);
+
+// A new empty folder under the system's temporary folder, removed with everything in it when
+// the object ends.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  bool Made() const { return !m_path.empty(); }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,6 +106,36 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
   EXPECT_NE((missing.out.str() + missing.err.str()).find("TBdoc' does not exist in the old database.\n"),
             std::string::npos);
   EXPECT_NE((missing.out.str() + missing.err.str()).find("\nNothing was converted.\n"), std::string::npos);
+}
+
+// A check converts into a temporary folder of its own, tells what would happen, keeps nothing.
+TEST(CommandLineInProcess, ACheckKeepsNoFile) {
+  TempDir dir;
+  const char* previous = std::getenv("TMPDIR");
+  const std::string previousTmp = previous ? previous : "";
+  setenv("TMPDIR", dir.Path().c_str(), 1);
+  Session session;
+  const int exitCode = session.Run({"--check", "--lang", "en", "--report", dir / "report.json",
+                                    TestData("v1-sample.mdb")});
+  previous ? setenv("TMPDIR", previousTmp.c_str(), 1) : unsetenv("TMPDIR");
+
+  EXPECT_EQ(exitCode, 0) << session.err.str();
+  const std::string out = session.out.str();
+  EXPECT_NE(out.find("Rows each table of the new database would get:\n  members: 150\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("TBdoc row 6 (ID 6), not written to letters"), std::string::npos) << out;
+  const nlohmann::json report = LoadJson(dir / "report.json");
+  EXPECT_EQ(report["outcome"], "success");
+  EXPECT_EQ(report["refused"].size(), 7u);
+  EXPECT_TRUE(report["target"].is_null());
+  // Only the report is left in the folder that held the temporary one.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"report.json"});
+
+  // A check takes the source alone.
+  Session two;
+  EXPECT_EQ(two.Run({"--check", "--lang", "en", TestData("v1-sample.mdb"), dir.Path().string()}), 2);
+  EXPECT_NE(two.err.str().find("--check takes SOURCE alone"), std::string::npos);
 }
 
 TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
