@@ -43,6 +43,10 @@ inline constexpr Message kMsgBackupFailed{
     u"converted. Check that the target folder is writable and that the file is not in use.",
     u"לא ניתן היה להעביר את הקובץ הקיים 'Kolvex2.dat' לשם גיבוי, ולכן לא בוצעה המרה. יש לוודא "
     u"שניתן לכתוב בתיקית היעד ושהקובץ אינו בשימוש."};
+inline constexpr Message kMsgRunInProgress{
+    u"Another conversion into this target folder is in progress. Wait for it to end, then try "
+    u"again.",
+    u"המרה אחרת לתיקית היעד הזו מתבצעת כעת. יש להמתין לסיומה ולנסות שוב."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{

@@ -67,6 +67,13 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
   run.targetPath = targetPath;
 
+  // One run per target folder: held from before the question until the new file is closed.
+  const FolderLock lock(targetFolder);
+  if (lock.HeldElsewhere()) {
+    Show(kMsgRunInProgress.Get(m_english), MB_ICONERROR);
+    return run;
+  }
+
   // 6. An existing target is moved aside, never deleted: to ".bak", ".bak~", ".bak~~", ...
   if (FileExists(targetPath)) {
     if (Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO) != IDYES) return run;

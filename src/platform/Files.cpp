@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,20 @@ bool FileExists(CString path) {
 bool FolderExists(CString path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FolderLock::FolderLock(const CString& folder) {
+  m_fd = open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_fd < 0) return;
+  if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    m_heldElsewhere = errno == EWOULDBLOCK;
+    close(m_fd);
+    m_fd = -1;
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (m_fd >= 0) close(m_fd);
 }
 
 MoveResult MoveFileNoReplace(const CString& from, const CString& to) {

@@ -16,6 +16,24 @@ bool FileExists(CString path);
 // True when path names an existing directory.
 bool FolderExists(CString path);
 
+// An advisory lock (flock) on a folder itself, held while the object lives: one run per target
+// folder, and no lock file left among the user's files. The lock goes with the process.
+class FolderLock {
+ public:
+  explicit FolderLock(const CString& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // True when another holder has it. A folder that cannot be opened is not locked, and not
+  // refused for that: what it lacks the run itself tells.
+  bool HeldElsewhere() const { return m_heldElsewhere; }
+
+ private:
+  int m_fd = -1;
+  bool m_heldElsewhere = false;
+};
+
 enum class MoveResult { kMoved, kNameTaken, kFailed };
 // Renames from to to; never overwrites: kNameTaken when to exists already.
 MoveResult MoveFileNoReplace(const CString& from, const CString& to);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -145,6 +146,26 @@ TEST(CommandLine, ExitCodes) {
       EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], c.outcome);
     }
   }
+}
+
+// A folder another run holds (its lock on the folder itself) is refused before the question:
+// exit 2, the message in the interface language, the earlier file where it was.
+TEST(CommandLine, AFolderInUseByAnotherRunIsRefused) {
+  TempDir dir;
+  std::ofstream(dir / "Kolvex2.dat") << "earlier";
+  const int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  for (const auto& [lang, text] : {std::pair{"en", "Another conversion into this target folder is in progress."},
+                                   std::pair{"he", "המרה אחרת לתיקית היעד הזו מתבצעת כעת."}}) {
+    Result r = RunProgram(dir, {"--lang", lang, "--yes", "--report", dir / "report.json",
+                                TestData("v1-sample.mdb"), dir.Path().string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "refused");
+  }
+  close(held);
+  EXPECT_EQ(ReadFile(dir / "Kolvex2.dat"), "earlier");
+  EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.bak"));
 }
 
 // A report that cannot be written is told; a conversion then ends with 5, anything else keeps
