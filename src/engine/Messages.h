@@ -47,6 +47,8 @@ inline constexpr Message kMsgRunInProgress{
     u"Another conversion into this target folder is in progress. Wait for it to end, then try "
     u"again.",
     u"המרה אחרת לתיקית היעד הזו מתבצעת כעת. יש להמתין לסיומה ולנסות שוב."};
+inline constexpr Message kMsgStopped{
+    u"The conversion was stopped before it ended.", u"ההמרה נעצרה לפני שהסתיימה."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{

@@ -77,6 +77,13 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   // 6. An existing target is moved aside, never deleted: to ".bak", ".bak~", ".bak~~", ...
   if (FileExists(targetPath)) {
     if (Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO) != IDYES) return run;
+    // A stop asked for before the move: nothing is moved.
+    if (m_shouldStop && m_shouldStop()) {
+      run.outcome = Outcome::kInterrupted;
+      Show(CString(kMsgStopped.Get(m_english)) + u"\n" + kMsgNothingConverted.Get(m_english),
+           MB_ICONERROR);
+      return run;
+    }
     CString backupPath = targetPath + u".bak";
     MoveResult moved = MoveFileNoReplace(targetPath, backupPath);
     for (int tries = 1; moved == MoveResult::kNameTaken && tries < kMaxBackupTries; ++tries) {
@@ -93,7 +100,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
 
   // 7. The run.
   run.outcome = Outcome::kAborted;  // should the run leave by an exception
-  run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow});
+  run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow, m_shouldStop});
   const RunReport& report = run.report;
 
   // 8. The outcome. The source's own message comes first, in either language. Lines added to
@@ -111,6 +118,11 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
                       ? Outcome::kAborted
                       : Outcome::kFailed;
     m_messages.Show(e.GetErrorMessage() + nothingConverted + backupLine, MB_ICONSTOP);
+    return run;
+  }
+  if (report.stopRequested) {
+    run.outcome = Outcome::kInterrupted;
+    Show(kMsgStopped.Get(m_english) + nothingConverted + backupLine, MB_ICONERROR);
     return run;
   }
   const unsigned failedFlags = m_english ? MB_ICONINFORMATION : MB_ICONERROR;

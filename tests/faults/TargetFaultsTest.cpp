@@ -59,6 +59,42 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
   }
 }
 
+// Ctrl-C (sent to the whole process group, as a terminal sends it) or SIGTERM once the run
+// writes: it stops, its rows are discarded, the earlier file stays whole under its backup name
+// and the message says so; the exit code is 128 + the signal's number.
+TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
+  TempDir earlierRun;
+  ASSERT_EQ(RunChild(RunArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
+  const std::string earlier = testing_support::ReadFile(earlierRun.Path() / "Kolvex2.dat");
+
+  for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    const fs::path target = dir.Path() / "Kolvex2.dat";
+    fs::copy_file(earlierRun.Path() / "Kolvex2.dat", target);
+    ChildOptions options;
+    options.signal = signal;
+    // Its journal appears once the earlier file is moved aside and the run writes.
+    options.signalWhenExists = target.string() + "-journal";
+    std::vector<std::string> args = RunArgs(KOLVEX_BENCH_FILE, dir.Path());
+    args.insert(args.begin(), {"--report", (dir.Path() / "report.json").string()});
+    const ChildResult run = RunChild(args, options);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.exitCode, exitCode) << Describe(run);
+    EXPECT_FALSE(run.leftovers) << Describe(run);
+    EXPECT_NE(run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
+                              "The earlier file was kept as '" + target.string() + ".bak'."),
+              std::string::npos) << run.output;
+    EXPECT_EQ(testing_support::ReadFile(target.string() + ".bak"), earlier);
+    const std::optional<TargetTables> left = ReadTargetTables(target.string());
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(AllEmpty(*left)) << "rows of a stopped run were kept";
+    const nlohmann::json report = testing_support::LoadJson(dir.Path() / "report.json");
+    EXPECT_EQ(report["outcome"], "interrupted");
+    EXPECT_EQ(report["backup"], target.string() + ".bak");
+  }
+}
+
 // Permissions do not stop the superuser, so as root the run is made as the user nobody.
 TEST(ReadOnlyTarget, GivesTheRunFailedMessageAndKeepsTheEarlierFile) {
   ChildOptions options;
