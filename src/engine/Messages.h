@@ -49,6 +49,11 @@ inline constexpr Message kMsgRunInProgress{
     u"המרה אחרת לתיקית היעד הזו מתבצעת כעת. יש להמתין לסיומה ולנסות שוב."};
 inline constexpr Message kMsgStopped{
     u"The conversion was stopped before it ended.", u"ההמרה נעצרה לפני שהסתיימה."};
+inline constexpr Message kMsgEarlierInUse{
+    u"The existing file 'Kolvex2.dat' is in use by another program, so nothing was moved or "
+    u"converted. Close the program that uses it and try again.",
+    u"הקובץ הקיים 'Kolvex2.dat' נמצא בשימוש של תוכנה אחרת, ולכן דבר לא הועבר ולא הומר. יש "
+    u"לסגור את התוכנה שמשתמשת בו ולנסות שוב."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{

@@ -24,6 +24,11 @@ bool FileExists(CString path) {
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool PathExists(const CString& path) {
+  struct stat st;
+  return lstat(ToUtf8(path).c_str(), &st) == 0;
+}
+
 bool FolderExists(CString path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

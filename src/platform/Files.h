@@ -13,6 +13,8 @@ CString TrimTrailingSeparators(CString path);
 
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(CString path);
+// True when path names anything at all, a symbolic link (live or dangling) included.
+bool PathExists(const CString& path);
 // True when path names an existing directory.
 bool FolderExists(CString path);
 
