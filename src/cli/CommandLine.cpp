@@ -344,6 +344,20 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     return kExitRefused;
   }
 
+  // The report never replaces the old database or the new one, whatever path names them.
+  if (options.reportPath) {
+    const std::string target = options.targetFolder + "/Kolvex2.dat";
+    if (SameFile(*options.reportPath, options.source) || SameFile(*options.reportPath, target)) {
+      console.err << "kolvexconv: "
+                  << (english ? "the report file " + *options.reportPath +
+                                    " is the old database or the new one; choose another name"
+                              : "קובץ הדוח " + *options.reportPath +
+                                    " הוא מסד הנתונים הישן או החדש; יש לבחור שם אחר")
+                  << std::endl;
+      return kExitRefused;
+    }
+  }
+
   TerminalMessages messages(console, english, options.overwrite);
   const bool progress = !options.quiet && console.errIsTerminal;
   RowProgress onSourceRow;
@@ -393,6 +407,11 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (args[0] == "--dump") {
     if (args.size() < 2 || args.size() > 3) {
       console.err << Usage(false);
+      return kExitRefused;
+    }
+    if (args.size() == 3 && SameFile(args[2], args[1])) {
+      console.err << "kolvexconv: the output file " << args[2]
+                  << " is the old database itself; choose another name" << std::endl;
       return kExitRefused;
     }
     return RunDump(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt,

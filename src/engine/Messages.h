@@ -54,6 +54,11 @@ inline constexpr Message kMsgEarlierInUse{
     u"converted. Close the program that uses it and try again.",
     u"הקובץ הקיים 'Kolvex2.dat' נמצא בשימוש של תוכנה אחרת, ולכן דבר לא הועבר ולא הומר. יש "
     u"לסגור את התוכנה שמשתמשת בו ולנסות שוב."};
+inline constexpr Message kMsgSourceIsTarget{
+    u"The old database is the file 'Kolvex2.dat' of the target folder, which the conversion "
+    u"would replace. Choose another target folder; nothing was done.",
+    u"מסד הנתונים הישן הוא הקובץ 'Kolvex2.dat' של תיקית היעד, שההמרה הייתה מחליפה. יש לבחור "
+    u"תיקית יעד אחרת; דבר לא נעשה."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{

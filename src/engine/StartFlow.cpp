@@ -103,6 +103,12 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
   run.targetPath = targetPath;
 
+  // The source is only read: never moved aside as the earlier target, never written over.
+  if (SameFile(ToUtf8(sourcePath), ToUtf8(targetPath))) {
+    Show(kMsgSourceIsTarget.Get(m_english), MB_ICONERROR);
+    return run;
+  }
+
   // One run per target folder: held from before the question until the new file is closed.
   const FolderLock lock(targetFolder);
   if (lock.HeldElsewhere()) {

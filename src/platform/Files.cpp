@@ -48,6 +48,21 @@ FolderLock::~FolderLock() {
   if (m_fd >= 0) close(m_fd);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  const bool hasA = stat(a.c_str(), &sa) == 0;
+  const bool hasB = stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA || hasB) return false;
+  const std::filesystem::path pa(a), pb(b);
+  if (pa.filename().empty() || pa.filename() != pb.filename()) return false;
+  const auto folder = [](const std::filesystem::path& p) {
+    return p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+  };
+  return stat(folder(pa).c_str(), &sa) == 0 && stat(folder(pb).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 MoveResult MoveFileNoReplace(const CString& from, const CString& to) {
   // renameat2 with RENAME_NOREPLACE refuses atomically when the new name is taken.
   if (renameat2(AT_FDCWD, ToUtf8(from).c_str(), AT_FDCWD, ToUtf8(to).c_str(), RENAME_NOREPLACE) == 0)

@@ -36,6 +36,11 @@ class FolderLock {
   bool m_heldElsewhere = false;
 };
 
+// True when the two paths name one file, through any path or link (the same device and
+// inode). Two paths of which neither exists yet are one file when they would be: the same
+// name in one folder.
+bool SameFile(const std::string& a, const std::string& b);
+
 enum class MoveResult { kMoved, kNameTaken, kFailed };
 // Renames from to to; never overwrites: kNameTaken when to exists already.
 MoveResult MoveFileNoReplace(const CString& from, const CString& to);
