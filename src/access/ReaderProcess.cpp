@@ -85,6 +85,10 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGPIPE, SIG_DFL);
+    // Ctrl-C and a stop sent to the group reach the reader too: the program, not the reader,
+    // decides how a run ends (the reader ends with the program's pipe, or with the program).
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
 #if !KOLVEX_ADDRESS_SANITIZER
     // AddressSanitizer reserves terabytes of address space: its builds go without this limit.
     setrlimit(RLIMIT_AS, &memory);

@@ -1,5 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <exception>
 #include <istream>
 #include <optional>
@@ -38,6 +41,7 @@ constexpr OutcomeCode kOutcomeCodes[] = {
     {Outcome::kRefused, kExitRefused, "refused"},
     {Outcome::kFailed, kExitFailed, "failed"},
     {Outcome::kAborted, kExitAborted, "aborted"},
+    {Outcome::kInterrupted, kExitInterrupted, "interrupted"},  // 143 for SIGTERM
 };
 const OutcomeCode& CodeOf(Outcome outcome) {
   for (const OutcomeCode& code : kOutcomeCodes)
@@ -58,6 +62,36 @@ bool IsProblem(const CString& text, unsigned flags) {
     if (text.starts_with(message->english) || text.starts_with(message->hebrew)) return true;
   return false;
 }
+
+// The signal that asked the run to stop; 0 while none has.
+volatile std::sig_atomic_t& StopSignal() {
+  static volatile std::sig_atomic_t signal = 0;
+  return signal;
+}
+extern "C" void OnStopSignal(int signal) { StopSignal() = signal; }
+
+// While it lives, SIGINT and SIGTERM go to handler; then they go where they went before.
+class StopSignalsTo {
+ public:
+  explicit StopSignalsTo(void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &m_previousInt);
+    sigaction(SIGTERM, &action, &m_previousTerm);
+  }
+  ~StopSignalsTo() {
+    sigaction(SIGINT, &m_previousInt, nullptr);
+    sigaction(SIGTERM, &m_previousTerm, nullptr);
+  }
+  StopSignalsTo(const StopSignalsTo&) = delete;
+  StopSignalsTo& operator=(const StopSignalsTo&) = delete;
+
+ private:
+  struct sigaction m_previousInt = {};
+  struct sigaction m_previousTerm = {};
+};
 
 // Message boxes on a terminal, with the progress line cleared before each; the overwrite
 // question answered by --yes / --no, else asked on the terminal the answer is read from.
@@ -89,7 +123,11 @@ class TerminalMessages : public MessageService {
     }
     question << (m_english ? "[y/N] " : "[y/N] (כן/לא) ") << std::flush;
     std::string answer;
-    std::getline(m_console.in, answer);
+    {
+      // Nothing is moved yet: Ctrl-C at the question ends the program as it usually does.
+      const StopSignalsTo usualEnd(SIG_DFL);
+      std::getline(m_console.in, answer);
+    }
     const bool yes = answer == "y" || answer == "Y" || answer == "yes" || answer == "כן";
     return yes ? IDYES : IDNO;
   }
@@ -277,9 +315,10 @@ const char kUsage[] =
     "  --dump         write every table of SOURCE as JSON, as the program reads it\n"
     "\n"
     "Exit codes: 0 converted; 1 converted, with errors to report; 2 nothing done (a path,\n"
-    "the overwrite question or the options); 3 the run failed (the target or the source\n"
+    "another run in the folder, the overwrite question or the options); 3 the run failed (the target or the source\n"
     "could not be opened, or the source is damaged); 4 the old database lacks a table or\n"
-    "column the conversion needs; 5 converted, but the report could not be written.\n";
+    "column the conversion needs; 5 converted, but the report could not be written;\n"
+    "130 (Ctrl-C) or 143 (SIGTERM) stopped, nothing converted.\n";
 
 const char kUsageHebrew[] =
     "שימוש: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
@@ -302,10 +341,10 @@ const char kUsageHebrew[] =
     "                 הייתה מקבלת כל טבלה, ואינו משאיר שום קובץ\n"
     "  --dump         כתיבת כל הטבלאות של SOURCE כ-JSON, כפי שהתוכנה קוראת אותן\n"
     "\n"
-    "קודי יציאה: 0 הומר; 1 הומר, עם שגיאות לדיווח; 2 לא נעשה דבר (נתיב, שאלת הדריסה\n"
-    "או האפשרויות); 3 ההמרה נכשלה (לא ניתן היה לפתוח את היעד או את המקור, או שהמקור\n"
+    "קודי יציאה: 0 הומר; 1 הומר, עם שגיאות לדיווח; 2 לא נעשה דבר (נתיב, המרה אחרת\n"
+    "בתיקיה, שאלת הדריסה או האפשרויות); 3 ההמרה נכשלה (לא ניתן היה לפתוח את היעד או את המקור, או שהמקור\n"
     "פגום); 4 במסד הישן חסרים טבלה או עמודה שההמרה צריכה; 5 הומר, אך לא ניתן היה\n"
-    "לכתוב את הדוח.\n";
+    "לכתוב את הדוח; 130 (Ctrl-C) או 143 (SIGTERM) נעצר, דבר לא הומר.\n";
 
 const char* Usage(bool english) { return english ? kUsage : kUsageHebrew; }
 
@@ -325,6 +364,20 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     console.err << "kolvexconv: " << (english ? error->english : error->hebrew) << "\n\n"
                 << Usage(english);
     return kExitRefused;
+  }
+
+  // The report never replaces the old database or the new one, whatever path names them.
+  if (options.reportPath) {
+    const std::string target = options.targetFolder + "/Kolvex2.dat";
+    if (SameFile(*options.reportPath, options.source) || SameFile(*options.reportPath, target)) {
+      console.err << "kolvexconv: "
+                  << (english ? "the report file " + *options.reportPath +
+                                    " is the old database or the new one; choose another name"
+                              : "קובץ הדוח " + *options.reportPath +
+                                    " הוא מסד הנתונים הישן או החדש; יש לבחור שם אחר")
+                  << std::endl;
+      return kExitRefused;
+    }
   }
 
   TerminalMessages messages(console, english, options.overwrite);
@@ -350,7 +403,12 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     options.targetFolder = checkFolder->Path();
   }
 
-  StartFlow flow(messages, english, onSourceRow);
+
+  // SIGINT and SIGTERM ask the run to stop at its next source row instead of ending the
+  // program, so that its transaction is discarded and the outcome told.
+  StopSignal() = 0;
+  const StopSignalsTo stopRequest(OnStopSignal);
+  StartFlow flow(messages, english, onSourceRow, [] { return StopSignal() != 0; });
   LastRun run;
   ExitCode exitCode = kExitFailed;
   const char* word = "failed";
@@ -360,6 +418,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     if (options.check) run.targetPath.clear();
     exitCode = CodeOf(run.outcome).exitCode;
     word = CodeOf(run.outcome).word;
+    if (run.outcome == Outcome::kInterrupted && StopSignal() == SIGTERM) exitCode = kExitTerminated;
   } catch (const std::exception& e) {
     // Nothing the run throws ends the program without a word.
     messages.ClearProgress();
@@ -388,6 +447,11 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (args[0] == "--dump") {
     if (args.size() < 2 || args.size() > 3) {
       console.err << Usage(false);
+      return kExitRefused;
+    }
+    if (args.size() == 3 && SameFile(args[2], args[1])) {
+      console.err << "kolvexconv: the output file " << args[2]
+                  << " is the old database itself; choose another name" << std::endl;
       return kExitRefused;
     }
     return RunDump(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt,

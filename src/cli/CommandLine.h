@@ -14,6 +14,9 @@ enum ExitCode : int {
   kExitFailed = 3,   // the run failed: a file could not be opened, moved or written, or is damaged
   kExitAborted = 4,  // the old database lacks a table or column the conversion reads
   kExitReportNotWritten = 5,  // converted (0 or 1), but the --report file could not be written
+  // Stopped by a signal, nothing converted: 128 + the signal's number, as shells expect.
+  kExitInterrupted = 130,  // SIGINT (Ctrl-C)
+  kExitTerminated = 143,   // SIGTERM
 };
 
 // The streams the command line talks through, and whether they are terminals.

@@ -43,6 +43,22 @@ inline constexpr Message kMsgBackupFailed{
     u"converted. Check that the target folder is writable and that the file is not in use.",
     u"לא ניתן היה להעביר את הקובץ הקיים 'Kolvex2.dat' לשם גיבוי, ולכן לא בוצעה המרה. יש לוודא "
     u"שניתן לכתוב בתיקית היעד ושהקובץ אינו בשימוש."};
+inline constexpr Message kMsgRunInProgress{
+    u"Another conversion into this target folder is in progress. Wait for it to end, then try "
+    u"again.",
+    u"המרה אחרת לתיקית היעד הזו מתבצעת כעת. יש להמתין לסיומה ולנסות שוב."};
+inline constexpr Message kMsgStopped{
+    u"The conversion was stopped before it ended.", u"ההמרה נעצרה לפני שהסתיימה."};
+inline constexpr Message kMsgEarlierInUse{
+    u"The existing file 'Kolvex2.dat' is in use by another program, so nothing was moved or "
+    u"converted. Close the program that uses it and try again.",
+    u"הקובץ הקיים 'Kolvex2.dat' נמצא בשימוש של תוכנה אחרת, ולכן דבר לא הועבר ולא הומר. יש "
+    u"לסגור את התוכנה שמשתמשת בו ולנסות שוב."};
+inline constexpr Message kMsgSourceIsTarget{
+    u"The old database is the file 'Kolvex2.dat' of the target folder, which the conversion "
+    u"would replace. Choose another target folder; nothing was done.",
+    u"מסד הנתונים הישן הוא הקובץ 'Kolvex2.dat' של תיקית היעד, שההמרה הייתה מחליפה. יש לבחור "
+    u"תיקית יעד אחרת; דבר לא נעשה."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{

@@ -13,6 +13,9 @@ const char16_t kSettingsDocument[] =
     u"<FeesRemind Type=\"Boolean\">True</FeesRemind>"
     u"</Kolvex2Settings>";
 
+// Thrown at a source row when the run is asked to stop; nothing on the way catches it.
+struct StopRequested {};
+
 // The buffer the source's error message is taken into holds 512 characters, terminator included.
 constexpr std::size_t kErrorMessageLength = 511;
 
@@ -108,7 +111,10 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     return report;
   }
   if (!source.IsOpen()) return report;
-  source.m_onRow = run.onSourceRow;
+  source.m_onRow = [&run, &settings](const CString& table, long long rowsRead) {
+    if (run.onSourceRow) run.onSourceRow(table, rowsRead);
+    if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
+  };
 
   try {
     ConvertAll(source, target, run);
@@ -129,6 +135,11 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   } catch (const CDBException& e) {
     // Closing both databases on the way out discards the open transaction.
     report.stoppedBy = e;
+    report.counters = run.counters;
+    report.rowsRead = source.RowsRead();
+    return report;
+  } catch (const StopRequested&) {
+    report.stopRequested = true;
     report.counters = run.counters;
     report.rowsRead = source.RowsRead();
     return report;

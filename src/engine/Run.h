@@ -2,6 +2,7 @@
 // One conversion run: the source read, the target written in one transaction. It shows and
 // asks nothing; what happened comes back in its report.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,9 @@
 struct RunSettings {
   bool english = false;     // the interface language
   RowProgress onSourceRow;  // may stay empty
+  // Asked after each source row; true ends the run there as a source error does, with its
+  // transaction discarded. May stay empty.
+  std::function<bool()> shouldStop;
 };
 
 struct RunReport {
@@ -25,6 +29,8 @@ struct RunReport {
   // A source error that stopped the run after both were open (a missing table, say); the
   // transaction was discarded.
   std::optional<CDBException> stoppedBy;
+  // A stop request ended the run after both were open; the transaction was discarded.
+  bool stopRequested = false;
   ErrorCounters counters;
   long long refusedStatements = 0;  // statements of the converters the target refused
   std::vector<Refusal> refused;     // each of them, named

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "engine/Messages.h"
 #include "platform/Files.h"
@@ -12,6 +14,40 @@ namespace {
 // A backup name is tried with this many "~" at most; past it something other than a taken
 // name keeps the move from working.
 constexpr int kMaxBackupTries = 64;
+
+
+// The files SQLite keeps beside a database while it is written (a crashed writer's journal, a
+// WAL with committed rows not yet copied into the file): they belong with it.
+constexpr const char16_t* kCompanionSuffixes[] = {u"-journal", u"-wal", u"-shm"};
+
+// Moves the file at path aside with its companions, each under the backup's name, to
+// ".bak", ".bak~", ".bak~~", ...: never over anything. The backup's name, or none when
+// nothing could be moved; then everything is where it was.
+std::optional<CString> MoveAsideWithCompanions(const CString& path) {
+  std::vector<const char16_t*> companions;
+  for (const char16_t* suffix : kCompanionSuffixes)
+    if (PathExists(path + suffix)) companions.push_back(suffix);
+  CString backupPath = path + u".bak";
+  for (int tries = 0; tries < kMaxBackupTries; ++tries, backupPath += u'~') {
+    // A name whose companion names are taken is passed over like a taken name.
+    if (std::any_of(companions.begin(), companions.end(),
+                    [&](const char16_t* suffix) { return PathExists(backupPath + suffix); }))
+      continue;
+    const MoveResult moved = MoveFileNoReplace(path, backupPath);
+    if (moved == MoveResult::kNameTaken) continue;
+    if (moved != MoveResult::kMoved) return std::nullopt;
+    for (std::size_t i = 0; i < companions.size(); ++i) {
+      if (MoveFileNoReplace(path + companions[i], backupPath + companions[i]) == MoveResult::kMoved)
+        continue;
+      // Never a database apart from its journal: what was moved goes back.
+      while (i-- > 0) MoveFileNoReplace(backupPath + companions[i], path + companions[i]);
+      MoveFileNoReplace(backupPath, path);
+      return std::nullopt;
+    }
+    return backupPath;
+  }
+  return std::nullopt;
+}
 
 // The cause the program knows of a target that could not be opened or written.
 CString TargetCause(const SQLite::Database::Failure& failure, const CString& targetPath,
@@ -67,26 +103,45 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
   run.targetPath = targetPath;
 
+  // The source is only read: never moved aside as the earlier target, never written over.
+  if (SameFile(ToUtf8(sourcePath), ToUtf8(targetPath))) {
+    Show(kMsgSourceIsTarget.Get(m_english), MB_ICONERROR);
+    return run;
+  }
+
+  // One run per target folder: held from before the question until the new file is closed.
+  const FolderLock lock(targetFolder);
+  if (lock.HeldElsewhere()) {
+    Show(kMsgRunInProgress.Get(m_english), MB_ICONERROR);
+    return run;
+  }
+
   // 6. An existing target is moved aside, never deleted: to ".bak", ".bak~", ".bak~~", ...
   if (FileExists(targetPath)) {
-    if (Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO) != IDYES) return run;
-    CString backupPath = targetPath + u".bak";
-    MoveResult moved = MoveFileNoReplace(targetPath, backupPath);
-    for (int tries = 1; moved == MoveResult::kNameTaken && tries < kMaxBackupTries; ++tries) {
-      backupPath += u'~';
-      moved = MoveFileNoReplace(targetPath, backupPath);
+    // Not while another program writes it: it would lose what that program commits.
+    if (SQLite::HeldByAnotherConnection(targetPath)) {
+      Show(kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
+      return run;
     }
-    if (moved != MoveResult::kMoved) {
+    if (Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO) != IDYES) return run;
+    // A stop asked for before the move: nothing is moved.
+    if (m_shouldStop && m_shouldStop()) {
+      run.outcome = Outcome::kInterrupted;
+      Show(CString(kMsgStopped.Get(m_english)) + u"\n" + kMsgNothingConverted.Get(m_english),
+           MB_ICONERROR);
+      return run;
+    }
+    run.backupPath = MoveAsideWithCompanions(targetPath);
+    if (!run.backupPath) {
       run.outcome = Outcome::kFailed;
       Show(kMsgBackupFailed.Get(m_english), MB_ICONERROR);
       return run;
     }
-    run.backupPath = backupPath;
   }
 
   // 7. The run.
   run.outcome = Outcome::kAborted;  // should the run leave by an exception
-  run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow});
+  run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow, m_shouldStop});
   const RunReport& report = run.report;
 
   // 8. The outcome. The source's own message comes first, in either language. Lines added to
@@ -104,6 +159,11 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
                       ? Outcome::kAborted
                       : Outcome::kFailed;
     m_messages.Show(e.GetErrorMessage() + nothingConverted + backupLine, MB_ICONSTOP);
+    return run;
+  }
+  if (report.stopRequested) {
+    run.outcome = Outcome::kInterrupted;
+    Show(kMsgStopped.Get(m_english) + nothingConverted + backupLine, MB_ICONERROR);
     return run;
   }
   const unsigned failedFlags = m_english ? MB_ICONINFORMATION : MB_ICONERROR;

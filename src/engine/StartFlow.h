@@ -3,6 +3,7 @@
 // checked, the target file derived, an existing one moved aside after asking, the run, and its
 // outcome told. Every message and the question go through the message service it is given.
 
+#include <functional>
 #include <optional>
 
 #include "engine/Run.h"
@@ -16,6 +17,7 @@ enum class Outcome {
   kSuccess,
   kErrors,   // converted, with errors to report
   kAborted,  // the old database lacks a table or column the conversion reads
+  kInterrupted,  // a stop request ended the run, or came before anything was moved
 };
 
 struct LastRun {
@@ -28,8 +30,13 @@ struct LastRun {
 
 class StartFlow {
  public:
-  StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {})
-      : m_messages(messages), m_english(english), m_onSourceRow(std::move(onSourceRow)) {}
+  // shouldStop: asked before the backup move and at each source row (may stay empty).
+  StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {},
+            std::function<bool()> shouldStop = {})
+      : m_messages(messages),
+        m_english(english),
+        m_onSourceRow(std::move(onSourceRow)),
+        m_shouldStop(std::move(shouldStop)) {}
 
   // The two texts as the user typed them.
   LastRun Start(const CString& sourceText, const CString& targetText);
@@ -41,4 +48,5 @@ class StartFlow {
   MessageService& m_messages;
   bool m_english;
   RowProgress m_onSourceRow;
+  std::function<bool()> m_shouldStop;
 };

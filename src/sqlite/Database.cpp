@@ -46,6 +46,21 @@ void Database::Close() {
   }
 }
 
+bool HeldByAnotherConnection(const CString& path) {
+  TurnOffMemoryStatistics();
+  sqlite3* db = nullptr;
+  bool held = false;
+  if (sqlite3_open_v2(UTF8MBSTR(path).Get(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    // Closing without a checkpoint keeps committed rows of a WAL file where they are.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return held;
+}
+
 Database::Failure Database::LastFailure() const {
   if (m_db == nullptr) return {SQLITE_ERROR, "the database is not open", 0};
   return {sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db)};

@@ -44,6 +44,12 @@ class UTF8MBSTR {
   std::string m_buffer;
 };
 
+// Whether another connection holds a write lock on the database file at path (a transaction
+// open in another program): SQLite's own write lock is tried, then let go. A file SQLite
+// cannot open or read is not held. Opening a file may recover what a crashed writer left
+// (its hot journal is rolled back, as any next opening would); a WAL file is left as it is.
+bool HeldByAnotherConnection(const CString& path);
+
 class Database {
  public:
   Database() = default;

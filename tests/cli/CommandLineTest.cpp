@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -145,6 +146,70 @@ TEST(CommandLine, ExitCodes) {
       EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], c.outcome);
     }
   }
+}
+
+// A folder another run holds (its lock on the folder itself) is refused before the question:
+// exit 2, the message in the interface language, the earlier file where it was.
+TEST(CommandLine, AFolderInUseByAnotherRunIsRefused) {
+  TempDir dir;
+  std::ofstream(dir / "Kolvex2.dat") << "earlier";
+  const int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  for (const auto& [lang, text] : {std::pair{"en", "Another conversion into this target folder is in progress."},
+                                   std::pair{"he", "המרה אחרת לתיקית היעד הזו מתבצעת כעת."}}) {
+    Result r = RunProgram(dir, {"--lang", lang, "--yes", "--report", dir / "report.json",
+                                TestData("v1-sample.mdb"), dir.Path().string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "refused");
+  }
+  close(held);
+  EXPECT_EQ(ReadFile(dir / "Kolvex2.dat"), "earlier");
+  EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.bak"));
+}
+
+// An output that names an input, through any path or link, and a source that is the target
+// file itself are refused before anything is written or moved.
+TEST(CommandLine, OutputsThatNameAnInputAreRefused) {
+  TempDir dir;
+  const std::string source = dir / "Kolvex.dat";
+  fs::copy_file(TestData("v1-sample.mdb"), source);
+  const std::string sourceBytes = ReadFile(source);
+  fs::create_directory(dir / "out");
+  fs::create_symlink(source, dir / "link-to-source");
+  const std::string earlier = dir / "earlier";
+  fs::create_directory(earlier);
+  std::ofstream(earlier + "/Kolvex2.dat") << "earlier";
+  const std::string sourceInTarget = dir / "in-target";
+  fs::create_directory(sourceInTarget);
+  fs::copy_file(source, sourceInTarget + "/Kolvex2.dat");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--report", source, source, dir / "out"}, "is the old database or the new one"},
+      {{"--report", dir / "link-to-source", source, dir / "out"}, "is the old database or the new one"},
+      {{"--report", dir / "out/../out/Kolvex2.dat", source, dir / "out"}, "is the old database or the new one"},
+      {{"--report", earlier + "/./Kolvex2.dat", source, earlier}, "is the old database or the new one"},
+      {{"--dump", source, dir / "link-to-source"}, "is the old database itself"},
+      {{"--dump", source, source}, "is the old database itself"},
+      {{sourceInTarget + "/Kolvex2.dat", sourceInTarget}, "is the file 'Kolvex2.dat' of the target folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = {"--lang", "en", "--yes"};
+    if (c.args[0] == "--dump") args.clear();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = RunProgram(dir, args);
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(source), sourceBytes);
+  EXPECT_TRUE(fs::is_symlink(dir / "link-to-source"));
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
+  EXPECT_EQ(ReadFile(earlier + "/Kolvex2.dat"), "earlier");
+  EXPECT_EQ(ReadFile(sourceInTarget + "/Kolvex2.dat"), sourceBytes);
+  for (const std::string& folder : {earlier, sourceInTarget}) EXPECT_FALSE(fs::exists(folder + "/Kolvex2.dat.bak"));
 }
 
 // A report that cannot be written is told; a conversion then ends with 5, anything else keeps

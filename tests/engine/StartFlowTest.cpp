@@ -144,6 +144,40 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
   EXPECT_FALSE(QueryRows(target + ".bak~~", "select * from members").empty());
 }
 
+// A second run into the folder while the first writes there stops before its question and
+// touches nothing; the first ends as if alone.
+TEST(StartFlow, SecondRunIntoABusyFolderStopsAtOnce) {
+  TempDir dir;
+  const std::string target = dir / "Kolvex2.dat";
+  WriteText(target, "earlier");
+  Flow first;
+  first.messages.answers = {IDYES};
+  Flow second(true);
+  second.messages.answers = {IDYES};
+  first.onSourceRow = [&](const CString&, long long) {
+    if (second.messages.messages.empty()) second.Start(TestData("v1-sample.mdb"), dir.Path().string());
+  };
+  first.Start(TestData("v1-sample.mdb"), dir.Path().string());
+
+  ASSERT_EQ(second.messages.messages.size(), 1u);
+  EXPECT_EQ(second.messages.messages[0].text,
+            "Another conversion into this target folder is in progress. Wait for it to end, then try again.");
+  EXPECT_EQ(second.messages.messages[0].flags, MB_ICONERROR);
+  EXPECT_EQ(second.last.outcome, Outcome::kRefused);
+  EXPECT_FALSE(second.last.backupPath);
+
+  EXPECT_EQ(first.last.outcome, Outcome::kSuccess);
+  EXPECT_EQ(ReadFile(target + ".bak"), "earlier");
+  EXPECT_FALSE(fs::exists(target + ".bak~"));
+  EXPECT_EQ(QueryRows(target, "select count(*) from members"), (Rows{{Cell("150")}}));
+
+  // The lock ends with the run.
+  Flow third(true);
+  third.messages.answers = {IDYES};
+  third.Start(TestData("v1-sample.mdb"), dir.Path().string());
+  EXPECT_EQ(third.last.outcome, Outcome::kSuccess);
+}
+
 TEST(StartFlow, FolderNamedLikeTheTargetFailsTheRun) {
   TempDir dir;
   fs::create_directory(dir.Path() / "Kolvex2.dat");

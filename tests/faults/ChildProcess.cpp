@@ -75,6 +75,7 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
   ChildResult result;
   bool programDone = false;
   bool killSent = false;
+  bool signalSent = false;
   Clock::time_point programEnd;
   while (true) {
     pollfd p{fds[0], POLLIN, 0};
@@ -99,6 +100,11 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
     if (done < 0 && errno == ECHILD) break;  // the whole group is gone
 
     const Clock::time_point now = Clock::now();
+    if (!programDone && options.signal != 0 && !signalSent &&
+        access(options.signalWhenExists.c_str(), F_OK) == 0) {
+      kill(-pid, options.signal);
+      signalSent = true;
+    }
     if (!programDone && options.killAfter && !killSent && now - start >= *options.killAfter) {
       kill(pid, SIGKILL);
       killSent = true;

@@ -19,6 +19,10 @@ struct ChildOptions {
   std::optional<uid_t> user;            // run as this user (needs root)
   std::optional<std::chrono::milliseconds> killAfter;  // SIGKILL to the program after this
   std::chrono::milliseconds timeLimit{60000};          // then the whole group is killed
+  // This signal to the program's whole group (as a terminal's Ctrl-C) once the file at
+  // signalWhenExists exists; 0 for none.
+  int signal = 0;
+  std::string signalWhenExists;
 };
 
 struct ChildResult {

@@ -2,11 +2,15 @@
 // read-only target folder. The run says it failed, with its exit code, and never crashes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ChildProcess.h"
 #include "TargetTables.h"
@@ -26,7 +30,95 @@ std::vector<std::string> RunArgs(const std::string& source, const fs::path& fold
   return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
 }
 
+int Exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Rows 1..count of random text into t, in one statement.
+std::string InsertRows(int count, int bytes) {
+  return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(count) + ") INSERT INTO t SELECT hex(randomblob(" + std::to_string(bytes) +
+         ")) FROM n;";
+}
+
+// A program that writes the database at path, then dies by SIGKILL where it stands.
+void CrashedWriter(const std::string& path, const std::function<void(sqlite3*)>& write) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) write(db);
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+std::string CountRows(const std::string& path) {
+  const testing_support::Rows rows = testing_support::QueryRows(path, "select count(*) from t");
+  return rows.empty() ? "" : rows[0][0].value_or("NULL");
+}
+
 }  // namespace
+
+// An earlier Kolvex2.dat as crashed programs leave it: one in the middle of a transaction that
+// spilled into the file (a hot journal), one in WAL mode whose committed rows are only in its
+// -wal. Moved aside, the backup opens with every committed row and nothing uncommitted.
+TEST(EarlierFile, IsMovedAsideWhole) {
+  struct Case {
+    std::string name;
+    std::function<void(sqlite3*)> write;
+    std::string leftBehind;  // the companion the crash leaves
+  } cases[] = {
+      {"hot journal",
+       [](sqlite3* db) {
+         Exec(db, "PRAGMA cache_size=2; CREATE TABLE t(x);" + InsertRows(1000, 100));
+         Exec(db, "BEGIN; DELETE FROM t;" + InsertRows(3000, 300));
+       },
+       "-journal"},
+      {"WAL",
+       [](sqlite3* db) {
+         Exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(x);");
+         for (int i = 0; i < 4; ++i) Exec(db, InsertRows(250, 100));
+       },
+       "-wal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir / "Kolvex2.dat";
+    CrashedWriter(target, c.write);
+    ASSERT_GT(fs::file_size(target + c.leftBehind), 0u);
+
+    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
+    EXPECT_EQ(CountRows(target + ".bak"), "1000");
+    EXPECT_EQ(testing_support::QueryRows(target + ".bak", "pragma integrity_check"),
+              (testing_support::Rows{{testing_support::Cell("ok")}}));
+    // The new file has no companion of the earlier one beside it.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(target + suffix)) << suffix;
+  }
+}
+
+// An earlier Kolvex2.dat that another program is writing is left alone: nothing is moved.
+TEST(EarlierFile, InUseByAnotherProgramIsNotMoved) {
+  TempDir dir;
+  const std::string target = dir / "Kolvex2.dat";
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(target.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(Exec(other, "CREATE TABLE t(x);" + InsertRows(10, 10) + "BEGIN IMMEDIATE;" + InsertRows(5, 10)),
+            SQLITE_OK);
+
+  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+  EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
+  EXPECT_NE(run.output.find("Close the program that uses it and try again."), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(target + ".bak"));
+
+  // The other program commits as if nothing happened.
+  EXPECT_EQ(Exec(other, "COMMIT"), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(CountRows(target), "15");
+}
 
 // Limits from nothing at all to most of the finished file: each run reports a failure (exit 3,
 // or 1 with the commit's code in the errors message) and leaves no rows behind.
@@ -56,6 +148,42 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
     if (!fs::exists(target)) continue;
     const std::optional<TargetTables> left = ReadTargetTables(target.string());
     if (left) EXPECT_TRUE(AllEmpty(*left)) << "rows of a failed run were kept";
+  }
+}
+
+// Ctrl-C (sent to the whole process group, as a terminal sends it) or SIGTERM once the run
+// writes: it stops, its rows are discarded, the earlier file stays whole under its backup name
+// and the message says so; the exit code is 128 + the signal's number.
+TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
+  TempDir earlierRun;
+  ASSERT_EQ(RunChild(RunArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
+  const std::string earlier = testing_support::ReadFile(earlierRun.Path() / "Kolvex2.dat");
+
+  for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    const fs::path target = dir.Path() / "Kolvex2.dat";
+    fs::copy_file(earlierRun.Path() / "Kolvex2.dat", target);
+    ChildOptions options;
+    options.signal = signal;
+    // Its journal appears once the earlier file is moved aside and the run writes.
+    options.signalWhenExists = target.string() + "-journal";
+    std::vector<std::string> args = RunArgs(KOLVEX_BENCH_FILE, dir.Path());
+    args.insert(args.begin(), {"--report", (dir.Path() / "report.json").string()});
+    const ChildResult run = RunChild(args, options);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.exitCode, exitCode) << Describe(run);
+    EXPECT_FALSE(run.leftovers) << Describe(run);
+    EXPECT_NE(run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
+                              "The earlier file was kept as '" + target.string() + ".bak'."),
+              std::string::npos) << run.output;
+    EXPECT_EQ(testing_support::ReadFile(target.string() + ".bak"), earlier);
+    const std::optional<TargetTables> left = ReadTargetTables(target.string());
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(AllEmpty(*left)) << "rows of a stopped run were kept";
+    const nlohmann::json report = testing_support::LoadJson(dir.Path() / "report.json");
+    EXPECT_EQ(report["outcome"], "interrupted");
+    EXPECT_EQ(report["backup"], target.string() + ".bak");
   }
 }
 
