@@ -1,8 +1,14 @@
 // OpenAccessFile: an Access file read by kolvexconv-reader processes, one for the catalog
-// and one for each table opened, with the rows streamed over a pipe.
+// and one for each table opened, with the rows streamed over a pipe. The file is opened once;
+// every process reads that open file, so a path renamed or replaced meanwhile changes nothing.
 
 #include "access/AccessFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 #include "access/ReaderProcess.h"
@@ -31,10 +37,37 @@ namespace {
   throw CDBException::Damaged();
 }
 
+// The source file, open read-only for as long as the source is.
+class SourceFile {
+ public:
+  explicit SourceFile(const std::string& path)
+      // Non-blocking, so that a pipe at the path cannot hold up the open.
+      : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+    if (m_fd < 0)
+      throw errno == EACCES || errno == EPERM ? CDBException::NoReadPermission()
+                                              : CDBException::NotAnAccessFile();
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(m_fd);
+      throw CDBException::NotAnAccessFile();
+    }
+  }
+  ~SourceFile() { close(m_fd); }
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  int Descriptor() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
 class AccessTableReader : public SourceTableReader {
  public:
-  AccessTableReader(const std::string& path, const CString& table)
-      : m_process({ReaderExecutable(), "rows", path, ToUtf8(table)}), m_name(table) {
+  AccessTableReader(const SourceFile& file, const CString& table)
+      : m_process({ReaderExecutable(), "rows", kSourceFdPath, ToUtf8(table)}, {},
+                  file.Descriptor()),
+        m_name(table) {
     const char tag = m_process.ReadTag();
     if (tag == reader_protocol::kError) ThrowReaderError(m_process, table);
     if (tag != reader_protocol::kColumns) Garbled(m_process);
@@ -83,8 +116,8 @@ class AccessTableReader : public SourceTableReader {
 
 class AccessSource : public SourceBackend {
  public:
-  explicit AccessSource(std::string path) : m_path(std::move(path)) {
-    ReaderProcess process({ReaderExecutable(), "tables", m_path});
+  explicit AccessSource(const std::string& path) : m_file(path) {
+    ReaderProcess process({ReaderExecutable(), "tables", kSourceFdPath}, {}, m_file.Descriptor());
     while (true) {
       const char tag = process.ReadTag();
       if (tag == reader_protocol::kEnd) break;
@@ -97,7 +130,7 @@ class AccessSource : public SourceBackend {
   std::vector<SourceTableInfo> Tables() override {
     std::vector<SourceTableInfo> infos;
     for (const CString& name : m_tables) {
-      AccessTableReader reader(m_path, name);
+      AccessTableReader reader(m_file, name);
       SourceTableInfo info{name, {}};
       for (std::size_t i = 0; i < reader.Columns().size(); ++i)
         info.columns.push_back({reader.Columns()[i], reader.Types()[i]});
@@ -109,12 +142,12 @@ class AccessSource : public SourceBackend {
   std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
     for (const CString& table : m_tables)
       if (AccessTextEquals(table, name))
-        return std::make_unique<AccessTableReader>(m_path, table);
+        return std::make_unique<AccessTableReader>(m_file, table);
     throw CDBException::MissingTable(name);
   }
 
  private:
-  std::string m_path;
+  SourceFile m_file;
   std::vector<CString> m_tables;
 };
 

@@ -1,10 +1,10 @@
 #include "access/AccessFileReader.h"
 
 #include <mdbtools.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "access/AccessValues.h"
 #include "platform/SourceBackend.h"
@@ -58,10 +58,36 @@ CString NameFromLibrary(const char* utf8, bool jet3, int codePage) {
   return DecodeCodePageText(ByteView(bytes), codePage);
 }
 
+// The file's pages. The library reads a page past the end of the file as zeros, which reads
+// as an empty page: a file cut short would lose rows without a word. So every page the
+// reading needs is first checked against the length of the file.
+struct Pages {
+  MdbHandle* mdb = nullptr;
+  unsigned long count = 0;
+
+  void Need(unsigned long page) const {
+    if (page >= count) Damaged("page " + std::to_string(page) + " lies past the end of the file");
+  }
+  void Read(unsigned long page) const {
+    Need(page);
+    if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size) Damaged("a page cannot be read");
+  }
+};
+
 // The table definition and its columns, freed with the object.
 class TableDef {
  public:
-  TableDef(MdbHandle* mdb, const std::string& name, unsigned long page) {
+  TableDef(const Pages& pages, const std::string& name, unsigned long page) {
+    MdbHandle* mdb = pages.mdb;
+    // The library reads the definition's pages and its usage map without knowing where the
+    // file ends.
+    pages.Read(page);
+    pages.Need(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)) >> 8);
+    guint32 next = mdb_get_int32(mdb->pg_buf, 4);
+    for (unsigned long hops = 0; next != 0 && hops < pages.count; ++hops) {
+      pages.Read(next);
+      next = mdb_get_int32(mdb->pg_buf, 4);
+    }
     std::memset(&m_entry, 0, sizeof(m_entry));
     m_entry.mdb = mdb;
     m_entry.object_type = MDB_TABLE;
@@ -73,6 +99,11 @@ class TableDef {
     // An empty usage map makes the library's page search fail.
     if (m_table->usage_map == nullptr || m_table->map_sz < 1)
       Damaged("table " + name + " has no usage map");
+    // A map of type 1 names the pages that hold its bitmaps.
+    if (m_table->usage_map[0] == 1)
+      for (unsigned i = 0; 1 + 4 * (i + 1) <= m_table->map_sz; ++i)
+        if (const guint32 bitmap = mdb_get_int32(m_table->usage_map, 1 + 4 * i); bitmap != 0)
+          pages.Need(bitmap);
   }
   ~TableDef() {
     if (m_table != nullptr) mdb_free_tabledef(m_table);
@@ -95,6 +126,7 @@ class TableDef {
 
 struct AccessFileReader::Impl {
   MdbHandle* mdb = nullptr;
+  Pages pages;
   bool jet3 = false;
   int codePage = 1252;
 
@@ -123,12 +155,11 @@ struct AccessFileReader::Impl {
       if (next < 0) Damaged("unknown usage map");
       if (next == 0) return;
       page = static_cast<guint32>(next);
-      if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size) Damaged("a page cannot be read");
+      pages.Read(page);
       if (!IsDataPageOf(table)) continue;  // the map may name pages the table gave up
       const int slots = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
       for (int slot = 0; slot < slots; ++slot) {
-        if (mdb->cur_pg != page && mdb_read_pg(mdb, page) != mdb->fmt->pg_size)
-          Damaged("a page cannot be read");
+        if (mdb->cur_pg != page) pages.Read(page);
         int start = 0;
         std::size_t size = 0;
         const int found = mdb_find_row(mdb, slot, &start, &size);
@@ -152,8 +183,8 @@ struct AccessFileReader::Impl {
       const unsigned char* p = mdb->pg_buf + (start & kOffsetMask);
       const int row = p[0];
       const unsigned long page = p[1] | (p[2] << 8) | (static_cast<unsigned long>(p[3]) << 16);
-      if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size || !IsDataPageOf(table))
-        Damaged("row pointer to a foreign page");
+      pages.Read(page);
+      if (!IsDataPageOf(table)) Damaged("row pointer to a foreign page");
       if (mdb_find_row(mdb, row, &start, &size) != 0) Damaged("bad row pointer");
       if ((start & (kMovedHere | kPointer)) != kPointer) return;
     }
@@ -185,6 +216,7 @@ struct AccessFileReader::Impl {
       void* buffer = nullptr;
       int offset = 0;
       std::size_t size = 0;
+      pages.Need(pageRow >> 8);
       if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &size) != 0)
         Damaged("memo page cannot be read");
       const unsigned char* row = static_cast<unsigned char*>(buffer) + offset;
@@ -255,7 +287,7 @@ struct AccessFileReader::Impl {
   }
 
   std::vector<CatalogEntry> ReadCatalog() {
-    TableDef objects(mdb, "MSysObjects", 2);
+    TableDef objects(pages, "MSysObjects", 2);
     int id = -1, name = -1, type = -1, flags = -1;
     for (unsigned i = 0; i < objects->num_cols; ++i) {
       const char* n = objects.Column(i)->name;
@@ -286,11 +318,13 @@ struct AccessFileReader::Impl {
 
 AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
   m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  // The length of the file as opened (the path may name another file by now).
+  struct stat st {};
+  if (m_impl->mdb != nullptr && fstat(fileno(m_impl->mdb->f->stream), &st) == 0)
+    m_impl->pages = {m_impl->mdb, static_cast<unsigned long>(st.st_size) / m_impl->mdb->fmt->pg_size};
   // The library opens an empty file too; an Access file holds at least its header page, one
   // more, and the catalog's definition on page 2.
-  std::error_code error;
-  if (m_impl->mdb == nullptr ||
-      std::filesystem::file_size(path, error) < 3 * std::uintmax_t(m_impl->mdb->fmt->pg_size))
+  if (m_impl->pages.count < 3)
     throw AccessReadError{CDBException::kCannotOpen, "not an Access database: " + path};
   m_impl->jet3 = IS_JET3(m_impl->mdb);
   if (m_impl->jet3 && m_impl->mdb->f->code_page != 0) m_impl->codePage = m_impl->mdb->f->code_page;
@@ -313,7 +347,7 @@ void AccessFileReader::ReadTable(
     if (e.name == name) entry = e;
   if (!entry) throw AccessReadError{CDBException::kMissingTable, "no table " + ToUtf8(name)};
 
-  TableDef table(impl.mdb, ToUtf8(name), entry->tablePage);
+  TableDef table(impl.pages, ToUtf8(name), entry->tablePage);
   std::vector<AccessColumn> columns;
   for (unsigned i = 0; i < table->num_cols; ++i) {
     MdbColumn* c = table.Column(i);

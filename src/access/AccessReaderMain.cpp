@@ -6,6 +6,8 @@
 //
 //   kolvexconv-reader tables FILE          the user tables' names
 //   kolvexconv-reader rows FILE TABLE      a table's columns and rows (TABLE in UTF-8)
+//
+// The program passes the source it opened as descriptor 4, and FILE as /proc/self/fd/4.
 
 #include <fcntl.h>
 #include <time.h>

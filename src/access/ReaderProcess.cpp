@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
+constexpr int kSourceFd = 4;   // the source file it reads (kSourceFdPath)
 constexpr std::size_t kBufferSize = 64 * 1024;  // a pipe's capacity
 constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
 constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
@@ -55,7 +56,8 @@ std::string ReaderExecutable() {
                      u"חסר. נא להתקין את התוכנה מחדש.");
 }
 
-ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits)
+ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits,
+                             int sourceFd)
     : m_limits(limits), m_buffer(new char[kBufferSize]) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -73,14 +75,16 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   // fork, then only async-signal-safe calls until exec (the program has other threads).
   m_pid = fork();
   if (m_pid == 0) {
-    // Messages go to descriptor 3; whatever the library prints goes nowhere.
+    // Messages go to descriptor 3, the source is descriptor 4; whatever the library prints
+    // goes nowhere. Both are first moved above 4, so that placing one cannot overwrite the
+    // other; dup2 onto 3 and 4 then clears their close-on-exec flag.
+    int messages = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
+    int source = sourceFd < 0 ? -1 : fcntl(sourceFd, F_DUPFD_CLOEXEC, kSourceFd + 1);
     dup2(devNull, 0);
     dup2(devNull, 1);
     dup2(devNull, 2);
-    if (pipeFds[1] == kMessageFd)
-      fcntl(kMessageFd, F_SETFD, 0);
-    else
-      dup2(pipeFds[1], kMessageFd);
+    dup2(messages, kMessageFd);
+    if (source >= 0) dup2(source, kSourceFd);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -23,8 +23,10 @@ struct ReaderLimits {
 
 class ReaderProcess {
  public:
-  // Starts argv[0] with the other arguments. Throws CDBException when it cannot.
-  explicit ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits = {});
+  // Starts argv[0] with the other arguments; sourceFd, when given, becomes the process's
+  // descriptor 4 (kSourceFdPath names it there). Throws CDBException when it cannot.
+  explicit ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits = {},
+                         int sourceFd = -1);
   ~ReaderProcess();
   ReaderProcess(const ReaderProcess&) = delete;
   ReaderProcess& operator=(const ReaderProcess&) = delete;
@@ -49,6 +51,9 @@ class ReaderProcess {
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
 };
+
+// The source file inherited by a reader process, as a path it can open.
+inline constexpr char kSourceFdPath[] = "/proc/self/fd/4";
 
 // Where kolvexconv-reader is: beside the running program, in the installed helper folder,
 // or in the build tree. Throws CDBException (kCannotOpen) when it is nowhere.

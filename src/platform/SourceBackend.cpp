@@ -29,6 +29,13 @@ CDBException CDBException::NotAnAccessFile() {
                       u"שגרסתו אינה ניתנת לקריאה.");
 }
 
+CDBException CDBException::NoReadPermission() {
+  return CDBException(kCannotOpen,
+                      u"The old database file cannot be opened: you do not have permission to "
+                      u"read it.\n"
+                      u"לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין לך הרשאה לקרוא אותו.");
+}
+
 CDBException CDBException::Damaged() {
   return CDBException(kDamaged, u"The old database file is damaged and cannot be read.\n"
                                 u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");

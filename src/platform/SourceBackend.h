@@ -29,6 +29,7 @@ class CDBException : public std::exception {
   static CDBException MissingTable(const CString& table);
   static CDBException MissingColumn(const CString& column, const CString& table);
   static CDBException NotAnAccessFile();
+  static CDBException NoReadPermission();
   static CDBException Damaged();
 
   // The message for the user, like CException::GetErrorMessage.

@@ -14,6 +14,9 @@
 
 namespace fault_support {
 
+// The unprivileged user that runs the program where permissions matter (root passes them all).
+constexpr uid_t kNobody = 65534;
+
 struct ChildOptions {
   std::optional<rlim_t> fileSizeLimit;  // bytes; the limit's signal is ignored, as a full disk sends none
   std::optional<uid_t> user;            // run as this user (needs root)

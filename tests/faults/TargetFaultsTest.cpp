@@ -23,7 +23,6 @@ using testing_support::TestData;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 const char kRunFailed[] = "An error occurred while trying to convert the database.";
 
 std::vector<std::string> RunArgs(const std::string& source, const fs::path& folder) {

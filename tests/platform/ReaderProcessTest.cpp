@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "TestSupport.h"
 #include "access/ReaderProcess.h"
 #include "platform/SourceDatabase.h"
 
@@ -26,6 +32,36 @@ TEST(ReaderProcessTest, MessagesOnDescriptor3AreRead) {
   process.ReadText(text);
   EXPECT_EQ(text, u"hi");
   EXPECT_EQ(process.ReadTag(), 'E');
+}
+
+// The source descriptor arrives as descriptor 4 whatever its number here, even the number
+// that the message pipe (3) or standard input (0) takes in the process.
+TEST(ReaderProcessTest, TheSourceArrivesAsDescriptor4) {
+  testing_support::TempDir dir;
+  const std::string file = dir / "source";
+  std::ofstream(file) << std::string("N\x02\x00\x00\x00h\x00i\x00", 9);
+  const int opened = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(opened, 0);
+  for (int number : {opened, 3, 4, 0}) {
+    // The descriptor at that number is put back afterwards (standard input, say).
+    const int saved = number == opened ? -1 : fcntl(number, F_DUPFD_CLOEXEC, 10);
+    if (number != opened) ASSERT_EQ(dup3(opened, number, O_CLOEXEC), number);
+    {
+      ReaderProcess process({"/bin/sh", "-c", std::string("cat ") + kSourceFdPath + " >&3"},
+                            Strict(), number);
+      EXPECT_EQ(process.ReadTag(), 'N') << "descriptor " << number;
+      CString text;
+      process.ReadText(text);
+      EXPECT_EQ(text, u"hi") << "descriptor " << number;
+    }
+    if (saved >= 0) {
+      dup2(saved, number);
+      close(saved);
+    } else if (number != opened) {
+      close(number);
+    }
+  }
+  close(opened);
 }
 
 TEST(ReaderProcessTest, EveryFailureOfTheProcessIsADamagedFile) {
