@@ -58,5 +58,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The shared libraries found by dpkg-shlibdeps, and the Qt platform plugins the dialog needs
 # to open a window (a library of Qt only recommends them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own texts (the file pickers' buttons and labels) in Hebrew come from its translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 include(CPack)

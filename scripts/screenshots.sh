@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the conversion dialog and the about box in both languages, and the message of a
-# conversion started from the Hebrew dialog, to PNG files in OUTDIR (default: doc/screenshots).
+# Renders the conversion dialog, the progress of a run and the about box in both languages, and
+# the message of a conversion started from the Hebrew dialog, to PNG files in OUTDIR (default:
+# doc/screenshots).
 # The dialog's defaults come from a demonstration Wine prefix holding the sample database.
 # Usage: scripts/screenshots.sh [OUTDIR] [BUILDDIR]
 set -euo pipefail

@@ -81,11 +81,13 @@ class AccessTableReader : public SourceTableReader {
       m_process.ReadText(type);
       m_types[i] = ToUtf8(type);
     }
+    m_catalogRows = m_process.ReadNumber();
   }
 
   const CString& TableName() const override { return m_name; }
   const std::vector<CString>& Columns() const override { return m_columns; }
   const std::vector<std::string>& Types() const { return m_types; }
+  std::optional<long long> CatalogRows() const override { return m_catalogRows; }
 
   bool Next(SourceRow& row) override {
     if (m_done) return false;
@@ -111,6 +113,7 @@ class AccessTableReader : public SourceTableReader {
   CString m_name;
   std::vector<CString> m_columns;
   std::vector<std::string> m_types;
+  long long m_catalogRows = 0;
   bool m_done = false;
 };
 

@@ -339,7 +339,8 @@ std::vector<CString> AccessFileReader::TableNames() {
 }
 
 void AccessFileReader::ReadTable(
-    const CString& name, const std::function<void(const std::vector<AccessColumn>&)>& onColumns,
+    const CString& name,
+    const std::function<void(const std::vector<AccessColumn>&, std::uint32_t rows)>& onColumns,
     const std::function<void(const AccessRow&)>& onRow, const std::function<void()>& afterPage) {
   Impl& impl = *m_impl;
   std::optional<CatalogEntry> entry;
@@ -353,7 +354,7 @@ void AccessFileReader::ReadTable(
     MdbColumn* c = table.Column(i);
     columns.push_back({NameFromLibrary(c->name, impl.jet3, impl.codePage), TypeName(c->col_type)});
   }
-  onColumns(columns);
+  onColumns(columns, table->num_rows);
 
   AccessRow row(table->num_cols);
   impl.Scan(

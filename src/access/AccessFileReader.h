@@ -3,6 +3,7 @@
 // must not reach the program). The catalog is read without the library's property parsing,
 // and rows are taken slot by slot in the order a table scan in Access returns them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,10 +36,10 @@ class AccessFileReader {
   // The user tables, in catalog order.
   std::vector<CString> TableNames();
 
-  // Reads the table of exactly this name: its columns, then every row in scan order.
-  // afterPage runs after each data page. Throws AccessReadError.
+  // Reads the table of exactly this name: its columns and the row count its definition holds,
+  // then every row in scan order. afterPage runs after each data page. Throws AccessReadError.
   void ReadTable(const CString& name,
-                 const std::function<void(const std::vector<AccessColumn>&)>& onColumns,
+                 const std::function<void(const std::vector<AccessColumn>&, std::uint32_t rows)>& onColumns,
                  const std::function<void(const AccessRow&)>& onRow,
                  const std::function<void()>& afterPage);
 

@@ -47,13 +47,14 @@ void SendRows(AccessFileReader& reader, const CString& table, MessageWriter& out
   };
   reader.ReadTable(
       table,
-      [&](const std::vector<AccessColumn>& columns) {
+      [&](const std::vector<AccessColumn>& columns, std::uint32_t rows) {
         out.Tag(reader_protocol::kColumns);
         out.Number(static_cast<std::uint32_t>(columns.size()));
         for (const AccessColumn& c : columns) {
           out.Text(c.name);
           out.Text(FromUtf8(c.accessType));
         }
+        out.Number(rows);
         flush();
       },
       [&](const AccessRow& row) {

@@ -4,7 +4,8 @@
 // own byte order (both ends run on the same machine).
 //
 //   'N' text                       a user table's name (catalog listing)
-//   'C' n, n x (text, text)        the columns of the table being read: name, type
+//   'C' n, n x (text, text), rows  the columns of the table being read (name, type), then
+//                                  the row count its definition in the catalog holds
 //   'R' one value per column       a row; a value is a length and units, or kNullLength
 //   'K'                            still working (sent when no row came for a while)
 //   'E'                            the end: everything asked for was sent

@@ -132,8 +132,10 @@ class TerminalMessages : public MessageService {
     return yes ? IDYES : IDNO;
   }
 
-  void ShowProgress(const CString& table, long long rows) {
-    m_console.err << "\r" << ToUtf8(table) << ": " << rows << "   " << std::flush;
+  void ShowProgress(const CString& table, long long rows, std::optional<long long> catalogRows) {
+    m_console.err << "\r" << ToUtf8(table) << ": " << rows;
+    if (catalogRows) m_console.err << " / " << *catalogRows;
+    m_console.err << "   " << std::flush;
     m_progressShown = true;
   }
   void ClearProgress() {
@@ -219,7 +221,7 @@ std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Op
 }
 
 // The reason when the report could not be written.
-std::optional<std::string> WriteReport(const std::string& path, const LastRun& run,
+std::optional<std::string> WriteReport(const std::string& path, const LastRun& run, bool english,
                                        const char* outcome, const std::string& message) {
   const RunReport& result = run.report;
   nlohmann::ordered_json report;
@@ -229,8 +231,15 @@ std::optional<std::string> WriteReport(const std::string& path, const LastRun& r
                         {"letter_body_errors", result.counters.LetterBodyErrors}};
   report["refused_statements"] = result.refusedStatements;
   report["tables"] = nlohmann::ordered_json::array();
-  for (const CDatabase::TableCount& t : result.rowsRead)
-    report["tables"].push_back({{"source", ToUtf8(t.table)}, {"rows_read", t.rowsRead}});
+  for (const CDatabase::TableCount& t : result.rowsRead) {
+    report["tables"].push_back(
+        {{"source", ToUtf8(t.table)},
+         {"rows_read", t.rowsRead},
+         {"catalog_rows", t.catalogRows ? nlohmann::ordered_json(*t.catalogRows) : nlohmann::ordered_json()}});
+  }
+  report["warnings"] = nlohmann::ordered_json::array();
+  for (const CString& warning : RowCountWarnings(result.rowsRead, english))
+    report["warnings"].push_back(ToUtf8(warning));
   auto textOrNull = [](const std::optional<CString>& text) {
     return text ? nlohmann::ordered_json(ToUtf8(*text)) : nlohmann::ordered_json();
   };
@@ -384,8 +393,8 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   const bool progress = !options.quiet && console.errIsTerminal;
   RowProgress onSourceRow;
   if (progress) {
-    onSourceRow = [&messages](const CString& table, long long rows) {
-      if (rows % 500 == 0) messages.ShowProgress(table, rows);
+    onSourceRow = [&messages](const CString& table, long long rows, std::optional<long long> catalogRows) {
+      if (rows % 500 == 0) messages.ShowProgress(table, rows, catalogRows);
     };
   }
 
@@ -428,9 +437,12 @@ int Convert(const std::vector<std::string>& args, Console& console) {
 
   checkFolder.reset();
   if (!options.quiet) PrintSummary(run, english, options.check, console.out);
+  // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
+  for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
+    console.err << (english ? "Warning: " : "אזהרה: ") << ToUtf8(warning) << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
-    if (std::optional<std::string> reason = WriteReport(path, run, word, messages.LastMessage())) {
+    if (std::optional<std::string> reason = WriteReport(path, run, english, word, messages.LastMessage())) {
       console.err << (english ? "The report could not be written to " : "לא ניתן היה לכתוב את הדוח אל ")
                   << path << ": " << *reason << std::endl;
       // A failed run keeps its own code; a conversion is not told as a plain success.

@@ -67,6 +67,13 @@ inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
     u"The new file did not pass SQLite's integrity check: %s",
     u"הקובץ החדש לא עבר את בדיקת התקינות של SQLite: %s"};
 
+// A table whose reading found another number of rows than the old database's catalog holds.
+inline constexpr MessageFormat<CString, CString, CString> kMsgCatalogRowCount{
+    u"Table %s: the old database's catalog lists %s rows, but %s were found in it (the count may "
+    u"be out of date, or rows were lost).",
+    u"טבלה %s: לפי הקטלוג של המסד הישן יש בה %s רשומות, אך נמצאו בה %s (ייתכן שהספירה אינה "
+    u"מעודכנת, או שרשומות אבדו)."};
+
 // A refused record: where it came from and where it was going.
 inline constexpr MessageFormat<CString, std::int32_t> kMsgRefusalSource{u"%s row %d", u"%s שורה %d"};
 inline constexpr Message kMsgRefusalNoSource{u"(not from one source row)", u"(לא מרשומת מקור אחת)"};

@@ -2,7 +2,10 @@
 
 #include "engine/Run.h"
 
+#include <string>
+
 #include "engine/Converters.h"
+#include "engine/Messages.h"
 #include "engine/Schema.h"
 #include "engine/SourceReading.h"
 
@@ -156,4 +159,15 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   source.Close();
   target.Close();
   return report;
+}
+
+std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts, bool english) {
+  std::vector<CString> warnings;
+  for (const CDatabase::TableCount& count : counts) {
+    if (!count.catalogRows || !count.rowsFound || *count.catalogRows == *count.rowsFound) continue;
+    warnings.push_back(Format(kMsgCatalogRowCount.Get(english), count.table,
+                              FromUtf8(std::to_string(*count.catalogRows)),
+                              FromUtf8(std::to_string(*count.rowsFound))));
+  }
+  return warnings;
 }

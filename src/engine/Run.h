@@ -54,6 +54,11 @@ struct RunReport {
 // run.refused. Throws what the source throws.
 void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run);
 
+// A warning, in the interface language, for each table whose reading to its end found another
+// number of rows than the source's catalog holds: counts in real files can be out of date, or
+// rows were lost.
+std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts, bool english);
+
 // sourcePath: the version-1 database file; targetPath: the full path of the new file.
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings);

@@ -20,8 +20,10 @@ struct ErrorCounters {
   std::int32_t LetterBodyErrors = 0;  // letters whose body could not be read
 };
 
-// Called after each source row read, with the table and its rows read so far.
-using RowProgress = std::function<void(const CString& table, long long rowsRead)>;
+// Called after each source row read, with the table, its rows read so far and its row count
+// in the source's catalog (none where the source has no catalog).
+using RowProgress = std::function<void(const CString& table, long long rowsRead,
+                                       std::optional<long long> catalogRows)>;
 
 // A statement the new database refused, and the source row it was made from.
 struct Refusal {

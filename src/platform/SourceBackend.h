@@ -56,6 +56,9 @@ class SourceTableReader {
   virtual const std::vector<CString>& Columns() const = 0;
   // Fills the next row; false when the rows are exhausted. Throws CDBException.
   virtual bool Next(SourceRow& row) = 0;
+  // The table's row count as the file's catalog holds it (it may be out of date); none where
+  // there is no catalog.
+  virtual std::optional<long long> CatalogRows() const { return std::nullopt; }
 };
 
 struct SourceColumnInfo {

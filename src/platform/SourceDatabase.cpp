@@ -151,7 +151,7 @@ void CDatabase::Forget(const CRecordset* recordset) {
 void CDatabase::CountRow(const CString& table) {
   TableCount& count = CountOf(table);
   ++count.rowsRead;
-  if (m_onRow) m_onRow(table, count.rowsRead);
+  if (m_onRow) m_onRow(table, count.rowsRead, count.catalogRows);
 }
 
 const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const CString& column) {
@@ -160,6 +160,7 @@ const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const 
   std::unique_ptr<SourceTableReader> reader = Backend().OpenTable(table);
   auto filtered = std::make_unique<FilteredTable>();
   filtered->table.name = reader->TableName();
+  CountOf(filtered->table.name).catalogRows = reader->CatalogRows();
   filtered->table.columns = reader->Columns();
   filtered->column = column;
   const std::vector<CString>& columns = filtered->table.columns;
@@ -172,6 +173,7 @@ const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const 
     if (value) filtered->rowsByValue[FoldCase(*value)].push_back(filtered->table.rows.size());
     filtered->table.rows.push_back(std::move(row));
   }
+  CountOf(filtered->table.name).rowsFound = static_cast<long long>(filtered->table.rows.size());
   return *m_filtered.emplace_back(std::move(filtered));
 }
 
@@ -203,7 +205,8 @@ void CRecordset::OpenReader() {
     m_reader = m_pDatabase->Backend().OpenTable(m_table);
   }
   m_table = m_reader->TableName();
-  m_pDatabase->CountOf(m_table);
+  CDatabase::TableCount& count = m_pDatabase->CountOf(m_table);
+  if (!m_filterColumn) count.catalogRows = m_reader->CatalogRows();
   m_pDatabase->Forget(this);
   m_pDatabase->m_openRecordsets.push_back(this);
   m_rowNumber = 0;
@@ -238,6 +241,7 @@ void CRecordset::Fetch() {
     m_pDatabase->CountRow(m_table);
     return;
   }
+  if (!m_filterColumn) m_pDatabase->CountOf(m_table).rowsFound = m_rowNumber;
   m_eof = true;
   m_row.clear();
 }

@@ -41,11 +41,15 @@ class CDatabase {
   // Rows read per table, in the order the tables were first opened.
   struct TableCount {
     CString table;
-    long long rowsRead = 0;
+    long long rowsRead = 0;                 // by the recordsets, each filter's rows included
+    std::optional<long long> catalogRows;   // as the file's catalog holds it; none where unknown
+    std::optional<long long> rowsFound;     // by a reading of the whole table to its end
   };
   const std::vector<TableCount>& RowsRead() const { return m_rowsRead; }
-  // Called after every row a recordset moves to (the command line shows progress with it).
-  std::function<void(const CString& table, long long rowsRead)> m_onRow;
+  // Called after every row a recordset moves to, with the table's count so far and its
+  // catalog's row count (the front ends show progress with it).
+  std::function<void(const CString& table, long long rowsRead, std::optional<long long> catalogRows)>
+      m_onRow;
 
   // Where the reading stands: the current row of the innermost open recordset that has one.
   struct RowPosition {

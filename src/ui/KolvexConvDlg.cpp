@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QScopedValueRollback>
+#include <optional>
 
 #include "platform/Files.h"
 #include "ui/AboutDlg.h"
@@ -11,12 +13,14 @@
 #include "ui/DialogWindow.h"
 #include "ui/Icon.h"
 #include "ui/KolvexConvDlg.h"
+#include "ui/QtHebrew.h"
 #include "ui/QtText.h"
 #include "ui/Resource.h"
+#include "ui/RunProgress.h"
 
 namespace {
 
-// The busy pointer while a conversion runs; the run keeps the window from answering.
+// The busy pointer while a conversion runs.
 class BusyCursor {
  public:
   BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -28,19 +32,28 @@ class BusyCursor {
 }  // namespace
 
 void CKolvexConvDlg::OnStart() {
-  InstalledMessageService messages;
-  StartFlow flow(messages, m_bEnglish, m_onSourceRow);
+  RunProgress progress(m_pWnd, m_bEnglish);
+  ProgressClosingMessages messages(progress);
+  StartFlow flow(messages, m_bEnglish,
+                 [&progress](const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
+                   progress.OnRow(table, rowsRead, catalogRows);
+                 });
   m_lastRun = flow.Start(GetDlgItemText(IDC_SOURCE_PATH), GetDlgItemText(IDC_TARGET_FOLDER));
 }
 
 int CKolvexConvDlg::DoModal() {
+  // Qt's own texts follow the dialog's language.
+  std::optional<ScopedQtHebrew> qtHebrew;
+  if (!m_bEnglish) qtHebrew.emplace();
   DialogWindow window(*this, LoadDialogTemplate(m_bEnglish ? IDD_CONVERT_EN : IDD_CONVERT_HE));
   m_pWnd = &window;
   window.onInitDialog = [this] { OnInitDialog(); };
   window.onCommand = [this](int id) {
+    if (m_running) return true;  // no second run, and the dialog stays while one goes on
     switch (id) {
       case IDC_START: {
         BusyCursor busy;
+        QScopedValueRollback running(m_running, true);
         OnStart();
         return true;
       }
@@ -50,7 +63,9 @@ int CKolvexConvDlg::DoModal() {
     }
     return false;
   };
-  window.onSysCommand = [this](unsigned id) { OnSysCommand(id); };
+  window.onSysCommand = [this](unsigned id) {
+    if (!m_running) OnSysCommand(id);
+  };
   const int result = window.DoModal();
   m_pWnd = nullptr;
   return result;

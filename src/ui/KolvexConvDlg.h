@@ -37,10 +37,9 @@ class CKolvexConvDlg : public CDialog {
   // What the last start came to.
   const LastRun& GetLastRun() const { return m_lastRun; }
 
-  // Called after each source row read (progress display); may stay empty.
-  RowProgress m_onSourceRow;
-
  private:
   LastRun m_lastRun;
   DialogWindow* m_pWnd = nullptr;  // while on screen
+  // A run lets the window repaint; the commands that reach it meanwhile are ignored.
+  bool m_running = false;
 };

@@ -1,10 +1,11 @@
-// kolvexconv-screenshots OUTDIR: renders the conversion dialog and the about box in both
-// languages, and the messages of a Start in the Hebrew dialog (with its default paths), to PNG
-// files. Runs on any Qt platform, the offscreen one included.
+// kolvexconv-screenshots OUTDIR: renders the conversion dialog, the progress of a run and the
+// about box in both languages, and the messages of a Start in the Hebrew dialog (with its
+// default paths), to PNG files. Runs on any Qt platform, the offscreen one included.
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "ui/Icon.h"
 #include "ui/QtMessageService.h"
 #include "ui/Resource.h"
+#include "ui/RunProgress.h"
 
 namespace {
 
@@ -73,10 +75,18 @@ class PicturedMessages : public MessageService {
   int m_count = 0;
 };
 
-void ShowDialog(bool english, const QString& name, bool start) {
+void ShowDialog(bool english, const QString& name, const QString& progressName, bool start) {
   CKolvexConvDlg dlg(english);
-  AtNextModal([name, start](QWidget* window) {
+  AtNextModal([english, name, progressName, start](QWidget* window) {
     Save(window, name);
+    {
+      // The progress of a long run, as its row callback leaves it, shown without waiting.
+      RunProgress progress(window, english);
+      progress.OnRow(u"TBmitpall", 1200, 10005);
+      auto* dialog = window->findChild<QProgressDialog*>();
+      dialog->show();
+      Save(dialog, progressName);
+    }
     if (start)
       static_cast<DialogWindow*>(window)->OnCommand(IDC_START);
     window->close();
@@ -109,8 +119,8 @@ int main(int argc, char** argv) {
   PicturedMessages messages;
   messages.m_prefix = QStringLiteral("he");
   ScopedMessageService installed(messages);
-  ShowDialog(false, QStringLiteral("convert-dialog-he.png"), true);
-  ShowDialog(true, QStringLiteral("convert-dialog-en.png"), false);
+  ShowDialog(false, QStringLiteral("convert-dialog-he.png"), QStringLiteral("progress-he.png"), true);
+  ShowDialog(true, QStringLiteral("convert-dialog-en.png"), QStringLiteral("progress-en.png"), false);
   ShowAbout(false, QStringLiteral("about-he.png"));
   ShowAbout(true, QStringLiteral("about-en.png"));
   return 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -111,6 +112,65 @@ TEST(CommandLine, ReportsEmptyTables) {
   for (const nlohmann::json& table : report["tables"]) {
     EXPECT_NE(table["source"], "TBmap");
     EXPECT_EQ(table["rows_read"], 0) << table;
+  }
+}
+
+// A copy of the sample whose catalog counts 70 rows for TBeroeihashboa, which holds 65: the
+// count in its table definition (Jet 4: offset 16 of the definition page) is rewritten.
+std::string SampleWithStaleCount(const TempDir& dir) {
+  std::string bytes = ReadFile(TestData("v1-sample.mdb"));
+  constexpr std::size_t kPage = 4096;
+  int patched = 0;
+  for (std::size_t page = 0; page + kPage <= bytes.size(); page += kPage) {
+    std::uint32_t rows;
+    std::memcpy(&rows, &bytes[page + 16], sizeof rows);
+    if (bytes[page] != 2 || bytes[page + 1] != 1 || rows != 65) continue;
+    rows = 70;
+    std::memcpy(&bytes[page + 16], &rows, sizeof rows);
+    ++patched;
+  }
+  EXPECT_EQ(patched, 1);  // the only table of 65 rows
+  const std::string path = dir / "stale-count.mdb";
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// Each table's row count in the catalog is reported beside the rows read; where a table's
+// reading found another number, the report and standard error warn, and the run still succeeds.
+TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
+  TempDir dir;
+  const std::string stale = SampleWithStaleCount(dir);
+  struct Case {
+    std::string source, lang, warning;  // warning: none when empty
+  };
+  for (const Case& c : {Case{TestData("v1-sample.mdb"), "en", ""},
+                        Case{stale, "en",
+                             "Table TBeroeihashboa: the old database's catalog lists 70 rows, but 65 were "
+                             "found in it (the count may be out of date, or rows were lost)."},
+                        Case{stale, "he", "טבלה TBeroeihashboa: לפי הקטלוג של המסד הישן יש בה 70 רשומות, אך נמצאו בה 65"}}) {
+    SCOPED_TRACE(c.source + " " + c.lang);
+    for (const bool quiet : {false, true}) {
+      fs::remove_all(dir.Path() / "out");
+      fs::create_directory(dir.Path() / "out");
+      std::vector<std::string> args = {"--lang", c.lang, "--report", dir / "report.json", c.source, dir / "out"};
+      if (quiet) args.insert(args.begin(), "--quiet");
+      Result r = RunProgram(dir, args);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      const nlohmann::json report = LoadJson(dir / "report.json");
+      for (const nlohmann::json& table : report["tables"]) {
+        const bool staleTable = !c.warning.empty() && table["source"] == "TBeroeihashboa";
+        EXPECT_EQ(table["catalog_rows"], staleTable ? nlohmann::json(70) : table["rows_read"]) << table;
+      }
+      if (c.warning.empty()) {
+        EXPECT_EQ(report["warnings"], nlohmann::json::array());
+        EXPECT_EQ(r.err, "");
+        continue;
+      }
+      ASSERT_EQ(report["warnings"].size(), 1u) << report["warnings"];
+      EXPECT_EQ(report["warnings"][0].get<std::string>().rfind(c.warning, 0), 0u) << report["warnings"];
+      EXPECT_EQ(r.err.rfind((c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning, 0), 0u) << r.err;
+      EXPECT_EQ(r.out.find(c.warning), std::string::npos);  // a warning goes to standard error
+    }
   }
 }
 

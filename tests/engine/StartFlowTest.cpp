@@ -246,7 +246,7 @@ TEST(StartFlow, LockedTargetReportsTheCommitCode) {
   const std::string target = dir / "Kolvex2.dat";
   // Another connection reads the new file while the run writes it: the commit meets its lock.
   sqlite3* reader = nullptr;
-  flow.onSourceRow = [&](const CString&, long long) {
+  flow.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
     if (reader) return;
     ASSERT_EQ(sqlite3_open(target.c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);

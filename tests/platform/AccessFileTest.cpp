@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "TestSupport.h"
@@ -82,6 +84,13 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
     }
     EXPECT_EQ(r, rows.size()) << name;
     rs.Close();
+    // The catalog's row count of the table, as its reading found it.
+    const std::vector<CDatabase::TableCount>& counts = db.RowsRead();
+    const auto count = std::find_if(counts.begin(), counts.end(),
+                                    [&name](const CDatabase::TableCount& c) { return U8(c.table) == name; });
+    ASSERT_NE(count, counts.end()) << name;
+    EXPECT_EQ(count->catalogRows, static_cast<long long>(rows.size())) << name;
+    EXPECT_EQ(count->rowsFound, static_cast<long long>(rows.size())) << name;
   }
 }
 
@@ -107,6 +116,30 @@ TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
   CRecordset named(&hebrew);
   named.Open(u"SELECT * FROM טבלהאא");
   EXPECT_FALSE(named.IsBOF());
+}
+
+// A table read only through a filter: its catalog count, and every row its reading found,
+// whether or not the filter took any.
+TEST(AccessFileTablesTest, AFilteredTableKeepsItsCatalogCount) {
+  CDatabase db;
+  db.Open(U(TestData("v1-sample.mdb")));
+  std::vector<std::optional<long long>> progressCounts;
+  db.m_onRow = [&](const CString&, long long, std::optional<long long> catalogRows) {
+    progressCounts.push_back(catalogRows);
+  };
+  CRecordset rs(&db);
+  rs.Open(u"SELECT * FROM TBmap WHERE אזור='no such zone'");
+  EXPECT_TRUE(rs.IsEOF());
+  rs.Open(u"SELECT * FROM TBezormap");
+  ASSERT_EQ(db.RowsRead().size(), 2u);
+  const CDatabase::TableCount& cells = db.RowsRead()[0];
+  EXPECT_EQ(U8(cells.table), "TBmap");
+  EXPECT_EQ(cells.rowsRead, 0);
+  EXPECT_EQ(cells.catalogRows, 105);
+  EXPECT_EQ(cells.rowsFound, 105);
+  // The progress of a plain reading carries its table's count; its end is not reached yet.
+  EXPECT_EQ(progressCounts, (std::vector<std::optional<long long>>{3}));
+  EXPECT_EQ(db.RowsRead()[1].rowsFound, std::nullopt);
 }
 
 TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {

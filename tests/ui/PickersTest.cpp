@@ -1,5 +1,9 @@
 // The file and folder pickers of the conversion dialog, driven through Qt's own file dialog.
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +21,8 @@ struct PickerSeen {
   QString directory;
   QString fileName;  // the picker's name box when it opened
   bool native = true;
+  QString cancel;    // Qt's own texts: the cancel button and the folder label
+  QString lookIn;
 };
 
 // Opens the picker of button in a dialog whose box holds initial; the picker's name box gets
@@ -32,7 +38,9 @@ QString Pick(bool english, int button, int box, const QString& initial, const QS
       QVERIFY(picker);
       auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       seen = {picker->windowTitle(), picker->directory().absolutePath(), name->text(),
-              !picker->testOption(QFileDialog::DontUseNativeDialog)};
+              !picker->testOption(QFileDialog::DontUseNativeDialog),
+              picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->text(),
+              picker->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text()};
       if (typed.isNull()) {
         QTest::keyClick(name, Qt::Key_Escape);
         return;
@@ -65,6 +73,37 @@ class PickersTest : public QObject {
     // Cancelling keeps what the box held.
     QCOMPARE(Pick(false, IDC_BROWSE_SOURCE, IDC_SOURCE_PATH, "typed before", QString(), seen),
              QStringLiteral("typed before"));
+  }
+
+  // Qt's own texts of both pickers follow the dialog's language: Hebrew in the Hebrew dialog,
+  // English again in the English one after it.
+  void qtTextsFollowTheLanguage_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("box");
+    QTest::newRow("file-hebrew") << false << int(IDC_BROWSE_SOURCE) << int(IDC_SOURCE_PATH);
+    QTest::newRow("file-english") << true << int(IDC_BROWSE_SOURCE) << int(IDC_SOURCE_PATH);
+    QTest::newRow("folder-hebrew") << false << int(IDC_BROWSE_TARGET) << int(IDC_TARGET_FOLDER);
+    QTest::newRow("folder-english") << true << int(IDC_BROWSE_TARGET) << int(IDC_TARGET_FOLDER);
+  }
+  void qtTextsFollowTheLanguage() {
+    QFETCH(bool, english);
+    QFETCH(int, button);
+    QFETCH(int, box);
+    ScratchHome home;
+    PickerSeen seen;
+    Pick(english, button, box, QString(), QString(), seen);
+    const QRegularExpression hebrewLetters(QStringLiteral("[\u05D0-\u05EA]"));
+    for (const QString& text : {seen.cancel, seen.lookIn}) {
+      if (english)
+        QVERIFY2(!text.contains(hebrewLetters), qPrintable(text));
+      else
+        QVERIFY2(text.contains(hebrewLetters), qPrintable(text));
+    }
+    if (english) {
+      QCOMPARE(seen.cancel, QStringLiteral("Cancel"));
+      QCOMPARE(seen.lookIn, QStringLiteral("Look in:"));
+    }
   }
 
   void folderForTarget_data() {

@@ -3,7 +3,9 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +59,29 @@ class CursorRecordingMessages : public RecordingMessages {
     return RecordingMessages::Show(text, flags);
   }
   std::vector<Qt::CursorShape> cursorShapes;
+};
+
+// Records messages, and whether a progress dialog was still on screen when each appeared.
+class ProgressRecordingMessages : public RecordingMessages {
+ public:
+  int Show(const CString& text, unsigned flags) override {
+    bool shown = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      shown = shown || (qobject_cast<QProgressDialog*>(window) && window->isVisible());
+    progressShown.push_back(shown);
+    return RecordingMessages::Show(text, flags);
+  }
+  std::vector<bool> progressShown;
+};
+
+// Counts the paint events of a window.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
 };
 
 }  // namespace
@@ -139,6 +164,68 @@ class StartFlowTest : public QObject {
     QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
     QCOMPARE(bool(alignment & Qt::AlignRight), !english);
     QCOMPARE(button, english ? QStringLiteral("OK") : QStringLiteral("אישור"));
+  }
+
+  // A run of a few seconds (the benchmark file): a progress dialog in the dialog's language
+  // names the table being read and its rows so far of the catalog's count, the window keeps
+  // repainting, a second Start is not taken, and the dialog is gone before the outcome shows.
+  void progressDuringALongRun_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("label");  // for the largest table
+    QTest::newRow("hebrew") << false << QStringLiteral("^קורא את הטבלה TBteromot: [0-9,]+ מתוך 100,000 רשומות$");
+    QTest::newRow("english") << true << QStringLiteral("^Reading TBteromot: [0-9,]+ of 100,000 rows$");
+  }
+  void progressDuringALongRun() {
+    QFETCH(bool, english);
+    QFETCH(QString, label);
+    ScratchHome home;
+    TempDir work;
+    ProgressRecordingMessages messages;
+    QStringList labels;
+    std::vector<Qt::LayoutDirection> directions;
+    bool cancelButton = false;
+    int ticks = 0;
+    PaintCounter painted;
+    CKolvexConvDlg dlg(english);
+    AtNextModal([&](QWidget* window) {
+      static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
+          ->setText(Q(TestData("../../bench/data/v1-bench.mdb")));
+      static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))
+          ->setText(Q(work.Path().string()));
+      // Runs only while the event loop does: during the run, from the progress callback.
+      QTimer ticker;
+      QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        window->update();
+        // Start again, as a click that reached the window would (the progress dialog, once
+        // shown, keeps clicks away).
+        static_cast<DialogWindow*>(window)->OnCommand(IDC_START);
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!progress || !progress->isVisible()) return;
+        labels << progress->labelText();
+        directions.push_back(progress->layoutDirection());
+        for (QPushButton* button : progress->findChildren<QPushButton*>()) cancelButton |= button->isVisible();
+      });
+      window->installEventFilter(&painted);
+      ticker.start(20);
+      Click(window, IDC_START);
+      ticker.stop();
+      window->removeEventFilter(&painted);
+      window->close();
+    });
+    dlg.DoModal();
+    QVERIFY(ticks > 0);
+    QVERIFY(painted.paints > 0);
+    QVERIFY2(labels.filter(QRegularExpression(label)).size() > 0, qPrintable(labels.join('\n')));
+    for (Qt::LayoutDirection direction : directions)
+      QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
+    QVERIFY(!cancelButton);
+    // One run, its outcome shown once the progress dialog is gone.
+    QCOMPARE(messages.messages.size(), size_t(1));
+    QVERIFY2(Q(messages.messages[0].text).startsWith(english ? QStringLiteral("Database convereted successfully!")
+                                                             : QStringLiteral("מסד הנתונים הומר בהצלחה!")),
+             messages.messages[0].text.c_str());
+    QCOMPARE(messages.progressShown, std::vector<bool>{false});
   }
 
   void refused_data() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -53,13 +54,16 @@ inline void AtWindow(std::function<QWidget*()> find, std::function<void(QWidget*
 
 // Runs step on the next modal window to open (not the one in front now), once it shows and is
 // the active window: shortcuts such as F1 reach only the active window, and on a busy machine a
-// window can show some time before it becomes active.
+// window can show some time before it becomes active. A run's progress dialog is passed over:
+// it closes by itself, and on a slow machine even a short run can show it.
 inline void AtNextModal(std::function<void(QWidget*)> step) {
   QPointer<QWidget> before = QApplication::activeModalWidget();
   AtWindow(
       [before]() -> QWidget* {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == before || !modal->isVisible() || !modal->isActiveWindow()) return nullptr;
+        if (!modal || modal == before || !modal->isVisible() || !modal->isActiveWindow() ||
+            qobject_cast<QProgressDialog*>(modal))
+          return nullptr;
         return modal;
       },
       std::move(step));
