@@ -14,8 +14,8 @@ void ConvertAliyaTypes(CDatabase& source, SQLite::Database& target, RunContext& 
     const std::int32_t id = ToInt(value);
     if (id > 8) {
       ReadField(recordset, u"Ups", value);
-      target.Execute(Format(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')",
-                            id - 8, EscapeQuotes(value)));
+      target.Execute(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')",
+                     id - 8, EscapeQuotes(value));
     }
     recordset.MoveNext();
   }

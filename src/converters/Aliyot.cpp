@@ -31,12 +31,12 @@ void ConvertAliyot(CDatabase& source, SQLite::Database& target, RunContext& run)
     CString comment;
     ReadField(recordset, u"הערה", comment);
 
-    target.Execute(Format(
+    target.Execute(
         u"INSERT INTO aliot (id, member_id, type, date, comment) "
         u"VALUES(%d, %d, %d, '%0.4d-%0.2d-%0.2d', '%s')",
         id, memberId, type, date.year, date.month, date.day,
-        EscapeQuotes(comment)));
-    target.Execute(Format(u"UPDATE debts SET alia_id=%d WHERE id=%d", id, donationId));
+        EscapeQuotes(comment));
+    target.Execute(u"UPDATE debts SET alia_id=%d WHERE id=%d", id, donationId);
     recordset.MoveNext();
   }
   recordset.Close();

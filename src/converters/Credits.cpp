@@ -43,24 +43,23 @@ void ConvertCredits(CDatabase& source, SQLite::Database& target, RunContext& run
     ReadField(recordset, u"אסמכתא", reference);
 
     if (paid) {
-      const int result = target.Execute(Format(
+      const int result = target.Execute(
           u"INSERT INTO credits (id, member_id, amount, comment, receipt_id, date, bank_id, means, "
           u"reference) VALUES(%d, %d, %f, '%s', %d, '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
           id, memberId, amount, EscapeQuotes(reason), receiptId, date.year,
           date.month, date.day, bankId, means,
-          EscapeQuotes(reference)));
+          EscapeQuotes(reference));
       // A refused credit leaves the last row id naming some earlier row: link nothing then.
       if (result == SQLite::kOk) {
         const auto creditId = static_cast<std::int32_t>(target.LastInsertRowId());
-        target.Execute(
-            Format(u"UPDATE receipts SET credit_id=%d WHERE id=%d", creditId, receiptId));
+        target.Execute(u"UPDATE receipts SET credit_id=%d WHERE id=%d", creditId, receiptId);
       }
     } else {
-      target.Execute(Format(
+      target.Execute(
           u"INSERT INTO debts (id, member_id, amount, comment, date, type) "
           u"VALUES(%d, %d, %f, '%s', '%0.4d-%0.2d-%0.2d', %d)",
           id, memberId, amount, EscapeQuotes(reason), date.year, date.month,
-          date.day, type));
+          date.day, type);
     }
     recordset.MoveNext();
   }

@@ -23,11 +23,11 @@ void ConvertExpenses(CDatabase& source, SQLite::Database& target, RunContext& ru
     ReadField(recordset, u"בנק", value);
     const std::int32_t bankId = ToFlag(value) != 0 ? 1 : -1;
 
-    target.Execute(Format(
+    target.Execute(
         u"INSERT INTO expenses (id, amount, comment, date, type, bank_id, reference) "
         u"VALUES(%d, %f, '%s', '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
         id, amount, EscapeQuotes(description), date.year, date.month,
-        date.day, type, bankId, EscapeQuotes(reference)));
+        date.day, type, bankId, EscapeQuotes(reference));
     recordset.MoveNext();
   }
   recordset.Close();

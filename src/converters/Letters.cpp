@@ -19,8 +19,8 @@ void ConvertLetters(CDatabase& source, SQLite::Database& target, RunContext& run
       body.clear();
       ++run.counters.LetterBodyErrors;
     }
-    target.Execute(Format(u"INSERT INTO letters (subject, body, plain) VALUES('%s', '%s', 1)",
-                          EscapeQuotes(subject), EscapeQuotes(body)));
+    target.Execute(u"INSERT INTO letters (subject, body, plain) VALUES('%s', '%s', 1)",
+                   EscapeQuotes(subject), EscapeQuotes(body));
     recordset.MoveNext();
   }
   recordset.Close();

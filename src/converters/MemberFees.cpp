@@ -16,9 +16,9 @@ void ConvertMemberFees(CDatabase& source, SQLite::Database& target, RunContext& 
       const double price = ToReal(value);
       CString name;
       ReadField(recordset, u"שם", name);
-      target.Execute(Format(u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
-                            u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
-                            id, EscapeQuotes(name), price));
+      target.Execute(u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
+                     u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
+                     id, EscapeQuotes(name), price);
     }
     recordset.MoveNext();
   }

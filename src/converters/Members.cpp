@@ -100,20 +100,20 @@ void WriteDayRecord(SQLite::Database& target, std::int32_t memberId, const Sourc
                     const CString& dateText, std::int32_t pref) {
   const HebrewMonthDay hebrew = TargetMonthDay(date);
   if (!hebrew.IsValid()) return;
-  target.Execute(Format(
+  target.Execute(
       u"INSERT INTO member_prefs (member_id, date, pref, hebmonth, hebday) VALUES(%d, '%s', %d, %d, %d)",
-      memberId, dateText, pref, hebrew.month, hebrew.day));
+      memberId, dateText, pref, hebrew.month, hebrew.day);
 }
 
 void WriteObligationRecord(SQLite::Database& target, std::int32_t memberId, const SourceDate& date,
                            const CString& comment) {
   const HebrewMonthDay hebrew = TargetMonthDay(date);
   if (!hebrew.IsValid()) return;
-  target.Execute(Format(
+  target.Execute(
       u"INSERT INTO member_prefs (member_id, date, pref, hebmonth, hebday, comment) VALUES(%d, "
       u"'%0.4d-%0.2d-%0.2d', %d, %d, %d, '%s')",
       memberId, date.year, date.month, date.day, kObligationPref,
-      hebrew.month, hebrew.day, EscapeQuotes(comment)));
+      hebrew.month, hebrew.day, EscapeQuotes(comment));
 }
 
 // The father's or mother's obligation: its date column, its title and the parent's name.
@@ -286,7 +286,7 @@ void ConvertMembers(CDatabase& source, SQLite::Database& target, RunContext& run
       ReadField(rs, u"D_leda_woman", text);
       const CString partnerBirth = OptionalDateText(text);
 
-      target.Execute(Format(
+      target.Execute(
           u"INSERT INTO members (id, fname, lname, mname, phone, cellphone, idnum, email, city, "
           u"address, zip, comment, birth, mitzva, parasha, parasha_id, wedding, sex, married, status, "
           u"ole, kore, chazan, dover, father_id, father_name, mother_name, partner_name, dead, "
@@ -299,10 +299,10 @@ void ConvertMembers(CDatabase& source, SQLite::Database& target, RunContext& run
           mitzva, EscapeQuotes(portion), portionPosition, wedding, sex, married, status, ole, kore,
           chazan, dover, fatherId, EscapeQuotes(fatherName), EscapeQuotes(motherName),
           EscapeQuotes(partnerName), dead, lastAlia, EscapeQuotes(partnerFatherName),
-          EscapeQuotes(partnerMotherName), partnerBirth));
+          EscapeQuotes(partnerMotherName), partnerBirth);
 
-      target.Execute(Format(u"insert into fees_members (fee_id, member_id) values(%d, %d)",
-                            feeId, memberId));
+      target.Execute(u"insert into fees_members (fee_id, member_id) values(%d, %d)",
+                     feeId, memberId);
 
       WriteParentObligation(rs, target, memberId, u"det_P_av",
                             run.english ? u"Father's Chiuv" : u"חיוב אב", fatherName);

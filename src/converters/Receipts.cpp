@@ -25,11 +25,11 @@ void ConvertReceipts(CDatabase& source, SQLite::Database& target, RunContext& ru
     CString madeOutTo;
     ReadField(recordset, u"לכבוד", madeOutTo);
 
-    target.Execute(Format(
+    target.Execute(
         u"INSERT INTO receipts (id, member_id, amount, printed, cancelled, date, comment, fname) "
         u"VALUES(%d, %d, %f, %d, %d,'%0.4d-%0.2d-%0.2d', '%s', '%s')",
         id, memberId, amount, printed, cancelled, date.year, date.month,
-        date.day, EscapeQuotes(paidFor), EscapeQuotes(madeOutTo)));
+        date.day, EscapeQuotes(paidFor), EscapeQuotes(madeOutTo));
     recordset.MoveNext();
   }
   recordset.Close();

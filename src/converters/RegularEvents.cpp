@@ -17,12 +17,10 @@ void ConvertRegularEvents(CDatabase& source, SQLite::Database& target, RunContex
     CString time;
     ReadField(recordset, u"זמן", time);
 
-    target.Execute(
-        Format(u"REPLACE INTO settings (name, value) VALUES('regular_event_%d', '%s')",
-               position, EscapeQuotes(event)));
-    target.Execute(
-        Format(u"REPLACE INTO settings (name, value) VALUES('regular_event_t%d', '%s')",
-               position, EscapeQuotes(time)));
+    target.Execute(u"REPLACE INTO settings (name, value) VALUES('regular_event_%d', '%s')",
+                   position, EscapeQuotes(event));
+    target.Execute(u"REPLACE INTO settings (name, value) VALUES('regular_event_t%d', '%s')",
+                   position, EscapeQuotes(time));
     recordset.MoveNext();
   }
   recordset.Close();

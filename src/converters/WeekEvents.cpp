@@ -85,7 +85,7 @@ void ConvertWeekEvents(CDatabase& source, SQLite::Database& target, RunContext& 
     std::array<CString, kTargetSources.size()> escaped;
     for (std::size_t i = 0; i < kTargetSources.size(); ++i)
       escaped[i] = EscapeQuotes(values[kTargetIndexes[i]]);
-    target.Execute(Format(kInsert, shabbat.year, shabbat.month, shabbat.day, escaped));
+    target.Execute(kInsert, shabbat.year, shabbat.month, shabbat.day, escaped);
     recordset.MoveNext();
   }
   recordset.Close();

@@ -61,8 +61,8 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
   } stopNaming{target};
 
   for (const char16_t* statement : kSeedStatements) target.Execute(statement);
-  target.Execute(Format(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
-                        EscapeQuotes(kSettingsDocument)));
+  target.Execute(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
+                 EscapeQuotes(kSettingsDocument));
 
   // 9. The converters, in an order that lets later ones link to rows of earlier ones.
   for (Converter convert : kConverterOrder) convert(source, target, run);

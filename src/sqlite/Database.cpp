@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace SQLite {
 
 static_assert(kOk == SQLITE_OK && kError == SQLITE_ERROR && kBusy == SQLITE_BUSY &&
@@ -24,7 +26,128 @@ void TurnOffMemoryStatistics() {
   static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)once;
 }
+// How one parameter of a prepared template takes its value from the arguments.
+enum class ParameterKind {
+  kInt,      // an unquoted "%d": the integer
+  kReal,     // an unquoted "%f": its six-decimal text, which the SQL reads as a number
+  kLiteral,  // a quoted literal with directives: its content as formatted, read as SQL would
+};
+struct Parameter {
+  ParameterKind kind;
+  std::size_t firstArg;
+  std::size_t argCount;
+  std::u16string_view format;  // the directive, or the literal's content between its quotes
+};
+struct BindingPlan {
+  CString sql;  // the template with a parameter in place of each value
+  std::vector<Parameter> parameters;
+};
+
+std::size_t DirectiveCount(std::u16string_view format) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < format.size();) {
+    const format_check::Directive d = format_check::FindDirective(format, i);
+    if (d.percent == format.size()) break;
+    if (format[d.conversion] != u'%' || d.conversion > d.percent + 1) ++count;
+    i = d.conversion + 1;
+  }
+  return count;
+}
+
+// Around an unquoted number only characters that keep its text a token of its own: no sign
+// or letter that would join it (a "-" before "-5" would start a comment).
+bool SeparatesBefore(char16_t c) { return c == u' ' || c == u'(' || c == u',' || c == u'='; }
+bool SeparatesAfter(char16_t c) { return c == u' ' || c == u')' || c == u','; }
+bool IsWordChar(char16_t c) {
+  return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+         (c >= u'A' && c <= u'Z') || c >= 0x80;
+}
+
+// The template with its values as parameters, when each value can be bound exactly as its
+// formatted text would be read: plain "%d" and "%f" standing alone, directives inside a quoted
+// text literal. Anything else (a "%s" outside quotes, quoted names, comments) keeps the text.
+std::optional<BindingPlan> PlanBinding(std::u16string_view sql) {
+  BindingPlan plan;
+  std::size_t arg = 0;
+  auto parameter = [&](ParameterKind kind, std::size_t count, std::u16string_view format) {
+    plan.parameters.push_back({kind, arg, count, format});
+    arg += count;
+    return Format(u"?%d", static_cast<std::int32_t>(plan.parameters.size()));
+  };
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const char16_t c = sql[i];
+    const char16_t next = i + 1 < sql.size() ? sql[i + 1] : u' ';
+    if (c == u'\'') {
+      std::size_t end = i + 1;
+      for (; end < sql.size(); ++end) {
+        if (sql[end] != u'\'') continue;
+        if (end + 1 < sql.size() && sql[end + 1] == u'\'') {
+          ++end;
+          continue;
+        }
+        break;
+      }
+      if (end == sql.size()) return std::nullopt;
+      const std::u16string_view content = sql.substr(i + 1, end - i - 1);
+      const std::size_t count = DirectiveCount(content);
+      if (count == 0) {
+        plan.sql.append(sql.substr(i, end + 1 - i));
+      } else {
+        if (i > 0 && IsWordChar(sql[i - 1])) return std::nullopt;  // X'..' is no text
+        plan.sql += parameter(ParameterKind::kLiteral, count, content);
+      }
+      i = end + 1;
+    } else if (c == u'%') {
+      const format_check::Directive d = format_check::FindDirective(sql, i);
+      const char16_t conversion = sql[d.conversion];
+      const bool plain = d.conversion == i + 1;
+      const std::size_t after = d.conversion + 1;
+      if (conversion == u'%' && plain) {
+        plan.sql += u'%';
+      } else if (plain && (conversion == u'd' || conversion == u'f') &&
+                 SeparatesBefore(i > 0 ? sql[i - 1] : u' ') &&
+                 SeparatesAfter(after < sql.size() ? sql[after] : u' ')) {
+        const std::u16string_view directive = sql.substr(i, after - i);
+        plan.sql += conversion == u'd'
+                        ? parameter(ParameterKind::kInt, 1, directive)
+                        : u"CAST(" + parameter(ParameterKind::kReal, 1, directive) + u" AS REAL)";
+      } else {
+        return std::nullopt;
+      }
+      i = after;
+    } else if (c == u'"' || c == u'`' || c == u'[' || (c == u'-' && next == u'-') ||
+               (c == u'/' && next == u'*')) {
+      return std::nullopt;
+    } else {
+      plan.sql += c;
+      ++i;
+    }
+  }
+  return plan;
+}
+
+// What SQL reads from a quoted literal's content: each '' as one quote. None when a quote
+// stands alone, which would end the literal early.
+std::optional<std::string> LiteralValue(const CString& content) {
+  CString value;
+  value.reserve(content.size());
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    value += content[i];
+    if (content[i] != u'\'') continue;
+    if (i + 1 == content.size() || content[i + 1] != u'\'') return std::nullopt;
+    ++i;
+  }
+  return ToUtf8(value);
+}
+
 }  // namespace
+
+struct Database::Prepared {
+  sqlite3_stmt* stmt = nullptr;  // none: every row of the template goes as text
+  std::vector<Parameter> parameters;
+  ~Prepared() { sqlite3_finalize(stmt); }
+};
 
 UTF8MBSTR::UTF8MBSTR(const char16_t* text) {
   if (text != nullptr) m_buffer = ToUtf8(std::u16string_view(text));
@@ -39,7 +162,11 @@ int Database::Open(const CString& path) {
   return rc;
 }
 
+Database::Database() = default;
+Database::~Database() { Close(); }
+
 void Database::Close() {
+  m_prepared.clear();  // a connection with statements left does not close
   if (m_db != nullptr) {
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -110,6 +237,54 @@ int Database::Execute(const CString& sql) {
     NoteFailure(rc, sql);
   }
   sqlite3_free(error);
+  return rc;
+}
+
+Database::Prepared& Database::PreparedFor(std::u16string_view sql) {
+  std::unique_ptr<Prepared>& prepared = m_prepared[{sql.data(), sql.size()}];
+  if (prepared) return *prepared;
+  prepared = std::make_unique<Prepared>();
+  // A template SQLite refuses to prepare goes as text, so that each row fails as it did.
+  if (std::optional<BindingPlan> plan = PlanBinding(sql);
+      plan && sqlite3_prepare_v3(m_db, ToUtf8(plan->sql).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                 &prepared->stmt, nullptr) == SQLITE_OK)
+    prepared->parameters = std::move(plan->parameters);
+  else if (prepared->stmt != nullptr)
+    sqlite3_finalize(std::exchange(prepared->stmt, nullptr));
+  return *prepared;
+}
+
+int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg> args) {
+  if (!IsOpen()) return Execute(FormatArgs(sql, args));
+  Prepared& prepared = PreparedFor(sql);
+  sqlite3_stmt* stmt = prepared.stmt;
+  if (stmt == nullptr) return Execute(FormatArgs(sql, args));
+  for (std::size_t p = 0; p < prepared.parameters.size(); ++p) {
+    const Parameter& parameter = prepared.parameters[p];
+    const int index = static_cast<int>(p + 1);
+    const auto own = args.subspan(parameter.firstArg, parameter.argCount);
+    if (parameter.kind == ParameterKind::kInt) {
+      sqlite3_bind_int64(stmt, index, std::get<std::int32_t>(own[0]));
+      continue;
+    }
+    // inf and nan spell no number, and a lone quote ends a literal: such a row goes as its
+    // text and fails or reads as it always did.
+    if (parameter.kind == ParameterKind::kReal && !std::isfinite(std::get<double>(own[0])))
+      return Execute(FormatArgs(sql, args));
+    const CString formatted = FormatArgs(parameter.format, own);
+    const std::optional<std::string> text =
+        parameter.kind == ParameterKind::kReal ? ToUtf8(formatted) : LiteralValue(formatted);
+    if (!text) return Execute(FormatArgs(sql, args));
+    sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+  }
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  }
+  // The reset reports the statement's failure as finishing it in sqlite3_exec does.
+  const int rc = sqlite3_reset(stmt);
+  if (rc != SQLITE_OK) {
+    m_lastErrorCode = rc;
+    NoteFailure(rc, CString(sql));
+  }
   return rc;
 }
 

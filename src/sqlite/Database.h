@@ -2,15 +2,22 @@
 // A thin wrapper over the SQLite C library for the new database: statements go in as UTF-16
 // text, failures come back as SQLite result codes, and the connection remembers one code.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Text.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace SQLite {
 
@@ -52,8 +59,8 @@ bool HeldByAnotherConnection(const CString& path);
 
 class Database {
  public:
-  Database() = default;
-  virtual ~Database() { Close(); }
+  Database();
+  virtual ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
@@ -63,6 +70,21 @@ class Database {
   bool IsOpen() const { return m_db != nullptr; }
 
   int Execute(const CString& sql);
+  // Does what Execute(Format(sql, args...)) does, with the same values stored and the same
+  // failures, without SQLite reading a new text for every row: the template is prepared once
+  // per connection and each call binds the values its formatted text would have spelled.
+  template <typename First, typename... Rest>
+  int Execute(FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
+              const First& first, const Rest&... rest) {
+    std::array<FormatArg, format_check::kSlotCount<First, Rest...>> list;
+    FormatArg* out = list.data();
+    format_check::Add(out, first);
+    (format_check::Add(out, rest), ...);
+    return ExecuteTemplate(sql.Text(), list);
+  }
+  // The template and its arguments behind the Execute above. Virtual so that a test can run
+  // every statement as its formatted text and compare what both write.
+  virtual int ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg> args);
   // Runs sql once with the bytes bound to its parameter 1; the bytes are not copied.
   int ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size);
   bool BeginTransaction();
@@ -101,7 +123,14 @@ class Database {
   long long m_refused = 0;
   std::optional<Failure> m_storageFailure;
 
+  // A template prepared for binding, or none when its values cannot be bound exactly as its
+  // text would spell them (every row of it then goes as text). Templates are compile-time
+  // constants, so their address and length name them.
+  struct Prepared;
+  std::map<std::pair<const char16_t*, std::size_t>, std::unique_ptr<Prepared>> m_prepared;
+
   void NoteFailure(int rc, const CString& sql);
+  Prepared& PreparedFor(std::u16string_view sql);
 };
 
 }  // namespace SQLite

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "TestSupport.h"
 
 using namespace testing_support;
@@ -104,6 +110,93 @@ TEST(Database, TextArrivesAsUtf8) {
   db.Close();
   EXPECT_EQ(QueryRows(dir / "a.db", "select s from t order by id"),
             (Rows{{Cell("שלום 😀")}, {Cell("a\xEF\xBF\xBD" "b")}}));
+}
+
+// Two connections side by side: one takes each template with its arguments, the other the text
+// Format makes of them, as every statement once went.
+class BoundAndText {
+ public:
+  BoundAndText() {
+    for (SQLite::Database* db : {&m_bound, &m_text}) {
+      EXPECT_EQ(db->Open(U(m_dir / (db == &m_bound ? "bound.db" : "text.db"))), 0);
+      // A column of each affinity, and one that refuses a repeated key.
+      EXPECT_EQ(db->Execute(u"create table t (i integer, r real, x text, n numeric, b)"), 0);
+      EXPECT_EQ(db->Execute(u"create table u (k integer PRIMARY KEY)"), 0);
+      std::vector<std::string>& failures = db == &m_bound ? m_boundFailures : m_textFailures;
+      db->onFailure = [&failures](const CString&, const SQLite::Database::Failure& failure) {
+        failures.push_back(std::to_string(failure.code) + " " + failure.message);
+      };
+    }
+  }
+
+  template <typename... Args>
+  void Run(FormatString<std::type_identity_t<Args>...> sql, const Args&... args) {
+    const std::string text = U8(Format(sql, args...));
+    EXPECT_EQ(m_bound.Execute(sql, args...), m_text.Execute(Format(sql, args...))) << text;
+    EXPECT_EQ(m_bound.LastErrorCode(), m_text.LastErrorCode()) << text;
+    EXPECT_EQ(m_bound.LastInsertRowId(), m_text.LastInsertRowId()) << text;
+    EXPECT_EQ(m_boundFailures, m_textFailures) << text;
+  }
+
+  // Every value of both files with its storage type and bytes; quote() spells a real exactly.
+  void ExpectSameFiles() {
+    EXPECT_EQ(m_bound.RefusedStatements(), m_text.RefusedStatements());
+    m_bound.Close();
+    m_text.Close();
+    std::string columns;
+    for (const char* c : {"i", "r", "x", "n", "b"})
+      columns += std::string(columns.empty() ? "" : ", ") + "typeof(" + c + "), hex(" + c +
+                 "), quote(" + c + ")";
+    for (const std::string& sql : {"select rowid, " + columns + " from t order by rowid",
+                                   std::string("select k from u order by k")}) {
+      const Rows bound = QueryRows(m_dir / "bound.db", sql);
+      EXPECT_EQ(bound, QueryRows(m_dir / "text.db", sql)) << sql;
+      EXPECT_FALSE(bound.empty()) << sql;
+    }
+  }
+
+ private:
+  TempDir m_dir;
+  SQLite::Database m_bound;
+  SQLite::Database m_text;
+  std::vector<std::string> m_boundFailures;
+  std::vector<std::string> m_textFailures;
+};
+
+TEST(Database, TemplateStoresWhatItsFormattedTextStores) {
+  BoundAndText paths;
+  for (const std::int32_t v : {0, -1, 42, INT32_MIN, INT32_MAX})
+    paths.Run(u"INSERT INTO t VALUES(%d, %d, %d, %d, %d)", v, v, v, v, v);
+  // A real is the number SQLite reads from six decimals; inf and nan spell names, not numbers.
+  for (const double v : std::initializer_list<double>{0.0, -0.0, 1.5, -2.25, 4e-7, 5e-7, -5e-7, 0.1 + 0.2, 123456789.1234565,
+                         2.0000005, 1e20, 9007199254740993.0, -1e300, DBL_MAX, DBL_MIN, 5e-324,
+                         INFINITY, -INFINITY, NAN})
+    paths.Run(u"INSERT INTO t VALUES(%f, %f, %f, %f, %f)", v, v, v, v, v);
+  // Quoted texts arrive with their quotes doubled; a U+0000 ends the text; a lone quote ends
+  // the literal early, and what follows runs as SQL, as it always did.
+  const CString lone = CString(u"a") + static_cast<char16_t>(0xD800) + u"b";
+  for (const CString& v : {CString(), CString(u"plain"), CString(u"it''s"), CString(u"''"),
+                           CString(u"12"), CString(u"-3"), CString(u"1.5"), CString(u" 12 "),
+                           CString(u"1e3"), CString(u"0x10"), CString(u"שלום 😀"), lone,
+                           CString(u"before\0after", 12), CString(u"%d %s"), CString(u"it's"),
+                           CString(u"x', 'y', 'z', 'w', 'v'); DELETE FROM u; --")})
+    paths.Run(u"INSERT INTO t VALUES('%s', '%s', '%s', '%s', '%s')", v, v, v, v, v);
+  paths.Run(u"INSERT INTO t (x, n, b) VALUES('%0.4d-%0.2d-%0.2d', 'event_%d', 'a''%s')", 2024, 2,
+            9, -3, CString(u"b''c"));
+  paths.Run(u"INSERT INTO t (i, r) VALUES(7 %% %d, %f)", 3, 2.5);
+  paths.Run(u"UPDATE t SET n=%d WHERE i=%d", 5, 42);
+  // Refusals: a repeated key, a missing table.
+  paths.Run(u"INSERT INTO u VALUES(%d)", 1);
+  paths.Run(u"INSERT INTO u VALUES(%d)", 1);
+  paths.Run(u"INSERT INTO nowhere VALUES(%d, '%s')", 1, CString(u"x"));
+  // Templates whose values a parameter could not stand for exactly keep their text.
+  paths.Run(u"INSERT INTO t (i) VALUES(%s)", CString(u"1+2"));
+  paths.Run(u"INSERT INTO t (i) VALUES(1 -%d)", 5);
+  paths.Run(u"INSERT INTO t (i) VALUES(1 -%d)", -5);
+  paths.Run(u"INSERT INTO t (b) VALUES(X'%s')", CString(u"4142"));
+  paths.Run(u"INSERT INTO t (\"x\") VALUES(%d)", 5);
+  paths.Run(u"INSERT INTO t (i) VALUES(%0.4d)", 12);
+  paths.ExpectSameFiles();
 }
 
 }  // namespace
