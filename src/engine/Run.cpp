@@ -114,8 +114,9 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     return report;
   }
   if (!source.IsOpen()) return report;
-  source.m_onRow = [&run, &settings](const CString& table, long long rowsRead) {
-    if (run.onSourceRow) run.onSourceRow(table, rowsRead);
+  source.m_onRow = [&run, &settings](const CString& table, long long rowsRead,
+                                     std::optional<long long> catalogRows) {
+    if (run.onSourceRow) run.onSourceRow(table, rowsRead, catalogRows);
     if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
   };
 

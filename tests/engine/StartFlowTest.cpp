@@ -154,7 +154,7 @@ TEST(StartFlow, SecondRunIntoABusyFolderStopsAtOnce) {
   first.messages.answers = {IDYES};
   Flow second(true);
   second.messages.answers = {IDYES};
-  first.onSourceRow = [&](const CString&, long long) {
+  first.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
     if (second.messages.messages.empty()) second.Start(TestData("v1-sample.mdb"), dir.Path().string());
   };
   first.Start(TestData("v1-sample.mdb"), dir.Path().string());

@@ -100,7 +100,7 @@ TEST(SourceReplacedTest, ARunReadsOnlyTheFileItOpened) {
   // At the first row read, another Access file takes the source's name.
   RunSettings settings;
   bool renamed = false;
-  settings.onSourceRow = [&](const CString&, long long) {
+  settings.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
     if (!renamed) fs::rename(other, source);
     renamed = true;
   };
