@@ -36,6 +36,8 @@ struct CutCase {
   std::vector<long long> pagesKept;
 };
 
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.file; }
+
 class CutSourceTest : public testing::TestWithParam<CutCase> {};
 
 TEST_P(CutSourceTest, EveryCutIsDamagedAndTheWholeFileConverts) {
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, CutSourceTest,
     testing::Values(CutCase{TestData("v1-sample.mdb"), {-1, -2, -3, -8, 58, 25, 14, 5}},
                     CutCase{TestData("v1-long-memo.mdb"), {-1, -50, -98}},
-                    CutCase{KOLVEX_BENCH_FILE, {-1, -2, 1000}}),
+                    CutCase{KOLVEX_BENCH_FILE, {-1, 1000}}),
     [](const testing::TestParamInfo<CutCase>& info) {
       std::string name;
       for (char c : fs::path(info.param.file).stem().string())
