@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QProgressBar>
 #include <algorithm>
 #include <climits>
 
@@ -21,11 +22,12 @@ QString RunProgress::Text(bool english, const CString& table, long long rowsRead
                           std::optional<long long> catalogRows) {
   const QString name = ToQString(table);
   if (catalogRows) {
+    // The right-to-left mark keeps the count after the table's name in a Hebrew line.
     return (english ? QStringLiteral("Reading %1: %2 of %3 rows")
-                    : QStringLiteral("קורא את הטבלה %1: %2 מתוך %3 רשומות"))
+                    : QStringLiteral("קורא את הטבלה %1:\u200F %2 מתוך %3 רשומות"))
         .arg(name, Number(rowsRead), Number(*catalogRows));
   }
-  return (english ? QStringLiteral("Reading %1: %2 rows") : QStringLiteral("קורא את הטבלה %1: %2 רשומות"))
+  return (english ? QStringLiteral("Reading %1: %2 rows") : QStringLiteral("קורא את הטבלה %1:\u200F %2 רשומות"))
       .arg(name, Number(rowsRead));
 }
 
@@ -43,26 +45,28 @@ void RunProgress::OnRow(const CString& table, long long rowsRead,
     m_dialog->setCancelButton(nullptr);
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);
+    // The bar is set directly: given a value, the dialog would guess the run's length from the
+    // current table alone and show itself early.
+    m_bar = new QProgressBar;
+    m_dialog->setBar(m_bar);
     m_dialog->setMinimumDuration(kShowAfterMs);
     m_dialog->setValue(0);  // the time to kShowAfterMs counts from here
   }
-  // Until it shows, the dialog is not given a value: it would guess the run's length from the
-  // current table alone and show itself early.
-  const bool shown = m_dialog->isVisible();
   // Without a count (or with one of 0, while rows come) the bar only shows that work goes on.
   const long long total = std::min<long long>(catalogRows.value_or(0), INT_MAX);
   if (newTable) {
     m_table = table;
-    m_dialog->setRange(0, static_cast<int>(total));
+    m_bar->setRange(0, static_cast<int>(total));
   }
   m_dialog->setLabelText(Text(m_english, table, rowsRead, catalogRows));
-  if (shown && total > 0) m_dialog->setValue(static_cast<int>(std::clamp<long long>(rowsRead, 1, total)));
+  if (total > 0) m_bar->setValue(static_cast<int>(std::min(rowsRead, total)));
   m_sinceUpdate.start();
   QCoreApplication::processEvents();
 }
 
 void RunProgress::Close() {
   delete m_dialog.data();
+  m_bar = nullptr;
   m_table.clear();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <optional>
 
@@ -34,6 +35,7 @@ class RunProgress {
   QWidget* m_owner;
   bool m_english;
   QPointer<QProgressDialog> m_dialog;
+  QProgressBar* m_bar = nullptr;  // the dialog's
   CString m_table;            // the table the dialog shows
   QElapsedTimer m_sinceUpdate;
 };

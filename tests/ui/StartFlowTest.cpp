@@ -172,7 +172,7 @@ class StartFlowTest : public QObject {
   void progressDuringALongRun_data() {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("label");  // for the largest table
-    QTest::newRow("hebrew") << false << QStringLiteral("^קורא את הטבלה TBteromot: [0-9,]+ מתוך 100,000 רשומות$");
+    QTest::newRow("hebrew") << false << QStringLiteral("^קורא את הטבלה TBteromot:\u200F [0-9,]+ מתוך 100,000 רשומות$");
     QTest::newRow("english") << true << QStringLiteral("^Reading TBteromot: [0-9,]+ of 100,000 rows$");
   }
   void progressDuringALongRun() {
