@@ -212,6 +212,36 @@ TEST(CommandLine, OutputsThatNameAnInputAreRefused) {
   for (const std::string& folder : {earlier, sourceInTarget}) EXPECT_FALSE(fs::exists(folder + "/Kolvex2.dat.bak"));
 }
 
+// A link at TARGET/Kolvex2.dat, live or dangling, is an earlier file: asked about, and moved
+// aside as the link itself; the new file is a regular file in the target folder, and what
+// the link names is never written.
+TEST(CommandLine, ALinkInPlaceOfTheTargetIsMovedAsideAsItIs) {
+  TempDir dir;
+  fs::create_directory(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere/other.dat") << "other";
+  for (const std::string& named : {std::string(dir / "elsewhere/other.dat"), std::string(dir / "elsewhere/missing.dat")}) {
+    SCOPED_TRACE(named);
+    const fs::path folder = dir.Path() / "out";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::create_symlink(named, folder / "Kolvex2.dat");
+
+    Result r = RunProgram(dir, {"--lang", "en", TestData("v1-sample.mdb"), folder.string()});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("There is already a file named 'Kolvex2.dat'"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "Kolvex2.dat"));
+
+    r = RunProgram(dir, {"--lang", "en", "--yes", TestData("v1-sample.mdb"), folder.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "Kolvex2.dat.bak"));
+    EXPECT_EQ(fs::read_symlink(folder / "Kolvex2.dat.bak"), named);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "Kolvex2.dat")));
+    EXPECT_EQ(QueryRows(folder / "Kolvex2.dat", "select count(*) from members"), (Rows{{Cell("150")}}));
+  }
+  EXPECT_EQ(ReadFile(dir / "elsewhere/other.dat"), "other");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere/missing.dat"));
+}
+
 // A report that cannot be written is told; a conversion then ends with 5, anything else keeps
 // its own code.
 TEST(CommandLine, AnUnwritableReportIsTold) {
