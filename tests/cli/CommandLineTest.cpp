@@ -327,6 +327,45 @@ TEST(CommandLine, DumpToAClosedStandardOutputFails) {
   EXPECT_NE(r.err.find("cannot write to the standard output"), std::string::npos) << r.err;
 }
 
+// Without arguments and without a desktop, words in both languages instead of Qt's abort.
+TEST(CommandLine, NoDesktopIsToldInWords) {
+  TempDir dir;
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " </dev/null >" +
+                              Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string err = ReadFile(dir / "err.txt");
+  EXPECT_NE(err.find("the conversion dialog needs a desktop"), std::string::npos) << err;
+  EXPECT_NE(err.find("חלון ההמרה זקוק לשולחן עבודה"), std::string::npos) << err;
+}
+
+// A closed standard output and a file-size limit end in words, not in a signal; the closed
+// output still lets the run finish and write its report.
+TEST(CommandLine, ClosedOutputAndFileSizeLimitEndInWords) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  const std::string run = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " --lang en --report " +
+                          Quote(dir / "report.json") + " " + Quote(TestData("v1-sample.mdb")) + " " +
+                          Quote(dir / "out");
+  // The summary's reader is gone before the run ends; the run still ends and reports.
+  int status = std::system(("bash -c " + Quote(run + " 2>" + Quote(dir / "err.txt") +
+                                               " | true; exit ${PIPESTATUS[0]}")).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "success");
+
+  // A file-size limit (32 KB) is a full disk, told as one.
+  fs::remove(dir / "out/Kolvex2.dat");
+  status = std::system(("bash -c " + Quote("ulimit -f 32; " + run + " >" + Quote(dir / "out.txt") + " 2>&1")).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::string out = ReadFile(dir / "out.txt");
+  EXPECT_NE(out.find("the disk is full"), std::string::npos) << out;
+  EXPECT_NE(out.find("Nothing was converted."), std::string::npos) << out;
+}
+
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;
   Result r = RunProgram(dir, {"--lang", "en", "--help"});
