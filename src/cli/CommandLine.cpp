@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <exception>
+#include <new>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -428,8 +429,14 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     exitCode = CodeOf(run.outcome).exitCode;
     word = CodeOf(run.outcome).word;
     if (run.outcome == Outcome::kInterrupted && StopSignal() == SIGTERM) exitCode = kExitTerminated;
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
     // Nothing the run throws ends the program without a word.
+    messages.ClearProgress();
+    console.err << "kolvexconv: "
+                << (english ? "there was not enough memory to go on; nothing was converted."
+                            : "אין די זיכרון כדי להמשיך; דבר לא הומר.")
+                << std::endl;
+  } catch (const std::exception& e) {
     messages.ClearProgress();
     console.err << "kolvexconv: " << e.what() << std::endl;
   }

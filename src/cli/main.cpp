@@ -1,24 +1,65 @@
 // kolvexconv: the conversion dialog without arguments, else the command line.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
 #include "ui/KolvexConvApp.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return RunKolvexConvApp(argc, argv);
-  Console console{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0,
-                  isatty(STDERR_FILENO) != 0};
-  std::ofstream terminal;
-  if (console.inIsTerminal && !console.errIsTerminal) {
-    terminal.open("/dev/tty");
-    if (terminal) console.terminal = &terminal;
+namespace {
+
+// Whether Qt can show a window here: a display, or a platform chosen by hand.
+bool CanShowWindows() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
   }
-  return RunCommandLine(args, console);
+  return false;
+}
+
+const char kNoDesktop[] =
+    "kolvexconv: the conversion dialog needs a desktop, and none was found. From the command "
+    "line: kolvexconv [--lang he|en] [--yes] SOURCE TARGET_FOLDER (kolvexconv --help tells "
+    "more).\n"
+    "kolvexconv: חלון ההמרה זקוק לשולחן עבודה, ולא נמצא כזה. משורת הפקודה: kolvexconv "
+    "[--lang he|en] [--yes] SOURCE TARGET_FOLDER (kolvexconv --help מפרט עוד).\n";
+
+const char kOutOfMemory[] =
+    "kolvexconv: there was not enough memory to go on. / אין די זיכרון כדי להמשיך.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit then fails a write as a full disk does, and a closed output fails its
+  // writes, instead of ending the program without a word or a report.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+      if (!CanShowWindows()) {
+        std::cerr << kNoDesktop;
+        return kExitRefused;
+      }
+      return RunKolvexConvApp(argc, argv);
+    }
+    Console console{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0,
+                    isatty(STDERR_FILENO) != 0};
+    std::ofstream terminal;
+    if (console.inIsTerminal && !console.errIsTerminal) {
+      terminal.open("/dev/tty");
+      if (terminal) console.terminal = &terminal;
+    }
+    return RunCommandLine(args, console);
+  } catch (const std::bad_alloc&) {
+    std::cerr << kOutOfMemory;
+    return kExitFailed;
+  }
 }

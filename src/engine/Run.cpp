@@ -98,9 +98,9 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow, {}};
   RunReport report;
 
-  // 2. The target, created when absent.
+  // 2. The target, a new file.
   SQLite::Database target;
-  if (target.Open(targetPath) != 0) {
+  if (target.Create(targetPath) != 0) {
     report.targetFailure = target.LastFailure();
     return report;
   }

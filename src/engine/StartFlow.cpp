@@ -117,9 +117,11 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   }
 
   // 6. An existing target is moved aside, never deleted: to ".bak", ".bak~", ".bak~~", ...
-  if (FileExists(targetPath)) {
+  // A link there, live or dangling, is an earlier file: moved aside as the link itself.
+  const bool link = IsSymbolicLink(targetPath);
+  if (link || FileExists(targetPath)) {
     // Not while another program writes it: it would lose what that program commits.
-    if (SQLite::HeldByAnotherConnection(targetPath)) {
+    if (!link && SQLite::HeldByAnotherConnection(targetPath)) {
       Show(kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
       return run;
     }

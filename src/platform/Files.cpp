@@ -30,6 +30,11 @@ bool PathExists(const CString& path) {
   return lstat(ToUtf8(path).c_str(), &st) == 0;
 }
 
+bool IsSymbolicLink(const CString& path) {
+  struct stat st;
+  return lstat(ToUtf8(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FolderExists(CString path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -15,6 +15,8 @@ CString TrimTrailingSeparators(CString path);
 bool FileExists(CString path);
 // True when path names anything at all, a symbolic link (live or dangling) included.
 bool PathExists(const CString& path);
+// True when path names a symbolic link, live or dangling.
+bool IsSymbolicLink(const CString& path);
 // True when path names an existing directory.
 bool FolderExists(CString path);
 

@@ -1,6 +1,12 @@
 #include "sqlite/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <cmath>
 
@@ -165,6 +171,30 @@ int Database::Open(const CString& path) {
 Database::Database() = default;
 Database::~Database() { Close(); }
 
+int Database::Create(const CString& path) {
+  Close();
+  m_createFailure.reset();
+  // The folder resolved, so that SQLite may refuse to follow any link in the path it gets.
+  const std::filesystem::path given(ToUtf8(path));
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::canonical(given.parent_path().empty() ? "." : given.parent_path(), error);
+  const std::string resolved = (folder / given.filename()).string();
+  const int fd = error ? -1 : open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int number = error ? error.value() : errno;
+    m_createFailure = Failure{SQLITE_CANTOPEN, std::strerror(number), number};
+    m_lastErrorCode = SQLITE_CANTOPEN;
+    return SQLITE_CANTOPEN;
+  }
+  close(fd);
+  TurnOffMemoryStatistics();
+  const int rc = sqlite3_open_v2(resolved.c_str(), &m_db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc != SQLITE_OK) m_lastErrorCode = rc;
+  return rc;
+}
+
 void Database::Close() {
   m_prepared.clear();  // a connection with statements left does not close
   if (m_db != nullptr) {
@@ -189,7 +219,7 @@ bool HeldByAnotherConnection(const CString& path) {
 }
 
 Database::Failure Database::LastFailure() const {
-  if (m_db == nullptr) return {SQLITE_ERROR, "the database is not open", 0};
+  if (m_db == nullptr) return m_createFailure.value_or(Failure{SQLITE_ERROR, "the database is not open", 0});
   return {sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db)};
 }
 

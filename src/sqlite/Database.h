@@ -66,6 +66,10 @@ class Database {
 
   // Opens (creating when absent) the file read-write; 0 on success.
   int Open(const CString& path);
+  // Creates the file at path as a new regular file and opens it; 0 on success. Never over
+  // anything that exists there, nor through a symbolic link (links in the folder's path
+  // are followed).
+  int Create(const CString& path);
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 
@@ -122,6 +126,7 @@ class Database {
   std::int32_t m_lastErrorCode = 0;
   long long m_refused = 0;
   std::optional<Failure> m_storageFailure;
+  std::optional<Failure> m_createFailure;  // why Create could not make the file
 
   // A template prepared for binding, or none when its values cannot be bound exactly as its
   // text would spell them (every row of it then goes as text). Templates are compile-time

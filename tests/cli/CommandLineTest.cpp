@@ -272,6 +272,36 @@ TEST(CommandLine, OutputsThatNameAnInputAreRefused) {
   for (const std::string& folder : {earlier, sourceInTarget}) EXPECT_FALSE(fs::exists(folder + "/Kolvex2.dat.bak"));
 }
 
+// A link at TARGET/Kolvex2.dat, live or dangling, is an earlier file: asked about, and moved
+// aside as the link itself; the new file is a regular file in the target folder, and what
+// the link names is never written.
+TEST(CommandLine, ALinkInPlaceOfTheTargetIsMovedAsideAsItIs) {
+  TempDir dir;
+  fs::create_directory(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere/other.dat") << "other";
+  for (const std::string& named : {std::string(dir / "elsewhere/other.dat"), std::string(dir / "elsewhere/missing.dat")}) {
+    SCOPED_TRACE(named);
+    const fs::path folder = dir.Path() / "out";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::create_symlink(named, folder / "Kolvex2.dat");
+
+    Result r = RunProgram(dir, {"--lang", "en", TestData("v1-sample.mdb"), folder.string()});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("There is already a file named 'Kolvex2.dat'"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "Kolvex2.dat"));
+
+    r = RunProgram(dir, {"--lang", "en", "--yes", TestData("v1-sample.mdb"), folder.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "Kolvex2.dat.bak"));
+    EXPECT_EQ(fs::read_symlink(folder / "Kolvex2.dat.bak"), named);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "Kolvex2.dat")));
+    EXPECT_EQ(QueryRows(folder / "Kolvex2.dat", "select count(*) from members"), (Rows{{Cell("150")}}));
+  }
+  EXPECT_EQ(ReadFile(dir / "elsewhere/other.dat"), "other");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere/missing.dat"));
+}
+
 // A report that cannot be written is told; a conversion then ends with 5, anything else keeps
 // its own code.
 TEST(CommandLine, AnUnwritableReportIsTold) {
@@ -355,6 +385,45 @@ TEST(CommandLine, DumpToAClosedStandardOutputFails) {
   Result r = RunProgram(dir, {"--dump", TestData("v1-sample.mdb")}, ">&-");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("cannot write to the standard output"), std::string::npos) << r.err;
+}
+
+// Without arguments and without a desktop, words in both languages instead of Qt's abort.
+TEST(CommandLine, NoDesktopIsToldInWords) {
+  TempDir dir;
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " </dev/null >" +
+                              Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string err = ReadFile(dir / "err.txt");
+  EXPECT_NE(err.find("the conversion dialog needs a desktop"), std::string::npos) << err;
+  EXPECT_NE(err.find("חלון ההמרה זקוק לשולחן עבודה"), std::string::npos) << err;
+}
+
+// A closed standard output and a file-size limit end in words, not in a signal; the closed
+// output still lets the run finish and write its report.
+TEST(CommandLine, ClosedOutputAndFileSizeLimitEndInWords) {
+  TempDir dir;
+  fs::create_directory(dir / "out");
+  const std::string run = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " --lang en --report " +
+                          Quote(dir / "report.json") + " " + Quote(TestData("v1-sample.mdb")) + " " +
+                          Quote(dir / "out");
+  // The summary's reader is gone before the run ends; the run still ends and reports.
+  int status = std::system(("bash -c " + Quote(run + " 2>" + Quote(dir / "err.txt") +
+                                               " | true; exit ${PIPESTATUS[0]}")).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "success");
+
+  // A file-size limit (32 KB) is a full disk, told as one.
+  fs::remove(dir / "out/Kolvex2.dat");
+  status = std::system(("bash -c " + Quote("ulimit -f 32; " + run + " >" + Quote(dir / "out.txt") + " 2>&1")).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::string out = ReadFile(dir / "out.txt");
+  EXPECT_NE(out.find("the disk is full"), std::string::npos) << out;
+  EXPECT_NE(out.find("Nothing was converted."), std::string::npos) << out;
 }
 
 TEST(CommandLine, HelpAndVersion) {
