@@ -32,6 +32,7 @@ void TurnOffMemoryStatistics() {
   static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)once;
 }
+
 // How one parameter of a prepared template takes its value from the arguments.
 enum class ParameterKind {
   kInt,      // an unquoted "%d": the integer
