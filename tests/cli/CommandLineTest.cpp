@@ -45,6 +45,12 @@ Result RunProgram(const TempDir& dir, const std::vector<std::string>& args,
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
+// The exit code of a shell command; -1 when it ended by a signal.
+int ExitCodeOf(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(CommandLine, ConvertsAndReports) {
   TempDir dir;
   fs::create_directory(dir.Path() / "out");
@@ -393,9 +399,7 @@ TEST(CommandLine, NoDesktopIsToldInWords) {
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                               Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " </dev/null >" +
                               Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(ExitCodeOf(command), 2);
   const std::string err = ReadFile(dir / "err.txt");
   EXPECT_NE(err.find("the conversion dialog needs a desktop"), std::string::npos) << err;
   EXPECT_NE(err.find("חלון ההמרה זקוק לשולחן עבודה"), std::string::npos) << err;
@@ -410,17 +414,12 @@ TEST(CommandLine, ClosedOutputAndFileSizeLimitEndInWords) {
                           Quote(dir / "report.json") + " " + Quote(TestData("v1-sample.mdb")) + " " +
                           Quote(dir / "out");
   // The summary's reader is gone before the run ends; the run still ends and reports.
-  int status = std::system(("bash -c " + Quote(run + " 2>" + Quote(dir / "err.txt") +
-                                               " | true; exit ${PIPESTATUS[0]}")).c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ExitCodeOf("bash -c " + Quote(run + " 2>" + Quote(dir / "err.txt") + " | true; exit ${PIPESTATUS[0]}")), 0);
   EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "success");
 
   // A file-size limit (32 KB) is a full disk, told as one.
   fs::remove(dir / "out/Kolvex2.dat");
-  status = std::system(("bash -c " + Quote("ulimit -f 32; " + run + " >" + Quote(dir / "out.txt") + " 2>&1")).c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(ExitCodeOf("bash -c " + Quote("ulimit -f 32; " + run + " >" + Quote(dir / "out.txt") + " 2>&1")), 3);
   const std::string out = ReadFile(dir / "out.txt");
   EXPECT_NE(out.find("the disk is full"), std::string::npos) << out;
   EXPECT_NE(out.find("Nothing was converted."), std::string::npos) << out;
