@@ -61,6 +61,11 @@ inline constexpr Message kMsgSourceIsTarget{
     u"תיקית יעד אחרת; דבר לא נעשה."};
 inline constexpr Message kMsgNothingConverted{
     u"Nothing was converted.", u"שום דבר לא הומר."};
+inline constexpr MessageFormat<std::int32_t, std::int32_t> kMsgTargetPathTooLong{
+    u"The path of the new file is too long (%d bytes; at most %d). Choose a target folder with "
+    u"a shorter path. Nothing was done.",
+    u"הנתיב של הקובץ החדש ארוך מדי (%d בתים; לכל היותר %d). יש לבחור תיקית יעד עם נתיב קצר "
+    u"יותר. לא נעשה דבר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{
     u"The earlier file was kept as '%s'.", u"הקובץ הקודם נשמר בשם '%s'."};
 inline constexpr MessageFormat<CString> kMsgIntegrityFailed{

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <filesystem>
 #include <vector>
 
 #include "engine/Messages.h"
 #include "platform/Files.h"
 
 namespace {
+
+// The longest path SQLite's file layer takes, in bytes.
+constexpr std::size_t kMaxDatabasePath = 512;
 
 // A backup name is tried with this many "~" at most; past it something other than a taken
 // name keeps the move from working.
@@ -102,6 +107,19 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   // 5. The target file directly in the folder.
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
   run.targetPath = targetPath;
+
+  // SQLite names a file by its absolute path, its journal's too, in at most 512 bytes: a longer
+  // one is refused here, before an earlier file is moved aside for a run that cannot start.
+  std::error_code error;
+  const std::size_t absoluteLength =
+      std::filesystem::absolute(ToUtf8(targetPath), error).string().size();
+  if (absoluteLength + std::char_traits<char>::length("-journal") > kMaxDatabasePath) {
+    Show(Format(kMsgTargetPathTooLong.Get(m_english),
+                static_cast<std::int32_t>(std::min<std::size_t>(absoluteLength, INT32_MAX)),
+                static_cast<std::int32_t>(kMaxDatabasePath - 8)),
+         MB_ICONERROR);
+    return run;
+  }
 
   // The source is only read: never moved aside as the earlier target, never written over.
   if (SameFile(ToUtf8(sourcePath), ToUtf8(targetPath))) {

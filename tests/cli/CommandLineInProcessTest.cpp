@@ -138,6 +138,21 @@ TEST(CommandLineInProcess, ACheckKeepsNoFile) {
   EXPECT_NE(two.err.str().find("--check takes SOURCE alone"), std::string::npos);
 }
 
+// A target path too long for SQLite is refused before an earlier file is moved aside.
+TEST(CommandLineInProcess, ATargetPathTooLongIsRefusedFirst) {
+  TempDir dir;
+  fs::path folder = dir.Path();
+  while (folder.string().size() < 600) folder /= std::string(100, 'd');
+  fs::create_directories(folder);
+  std::ofstream(folder / "Kolvex2.dat") << "earlier";
+  Session session;
+  EXPECT_EQ(session.Run({"--lang", "en", "--yes", TestData("v1-sample.mdb"), folder.string()}), 2);
+  EXPECT_NE(session.err.str().find("The path of the new file is too long"), std::string::npos)
+      << session.err.str();
+  EXPECT_EQ(ReadFile((folder / "Kolvex2.dat").string()), "earlier");
+  EXPECT_FALSE(fs::exists(folder / "Kolvex2.dat.bak"));
+}
+
 TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
   TempDir dir;
   const std::vector<std::string> args = {"--lang", "en", "--quiet", TestData("v1-sample.mdb"),
