@@ -4,7 +4,7 @@
 //                                 time, source rows per second, peak memory of the program
 //                                 and of its reader process
 //   conversion_bench write FILE   the rows first read into memory (not timed), then the
-//                                 converters and the target's statements alone
+//                                 same run from that memory: everything but the reading
 //
 // bench/run-benchmarks.sh runs both beside the reading layer alone and the generic route.
 
@@ -76,19 +76,17 @@ int Write(const std::string& path) {
   CDatabase source;
   source.Open(MakeMemorySource(std::move(tables)));
   const std::string target = ScratchTarget();
-  SQLite::Database db;
-  db.Open(FromUtf8(target));
-  RunContext run{.english = true};
 
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
-  ConvertAll(source, db, run);
-  db.CommitTransaction();
+  SQLite::Database db;
+  db.Create(FromUtf8(target));
+  const RunReport report = RunConversion(source, db, {.english = true});
   db.Close();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  Report("converters and target statements alone", rows, seconds, CpuSeconds() - cpuStart);
+  Report("the run from memory", rows, seconds, CpuSeconds() - cpuStart);
   std::filesystem::remove_all(std::filesystem::path(target).parent_path());
-  return 0;
+  return report.reachedEnd ? 0 : 1;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every speed and memory figure in one run:   bench/run-benchmarks.sh [BUILD_DIR] [RUNS]
 # (defaults: build, 5). The whole conversion of bench/data/v1-bench.mdb, measured apart its
-# reading layer alone and its converters with the target statements alone; the generic route
+# reading layer alone and the same run from the rows already in memory (everything but the
+# reading: the new file, its tables, the converters, the commit and the check); the generic route
 # a user who knows SQLite would take on the same file (mdb-schema | sqlite3, then each table's
 # mdb-export -I sqlite in one transaction | sqlite3); the peak memory of the bench file and of
 # the sample; and the calendar's per-call figures.

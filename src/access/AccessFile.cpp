@@ -1,6 +1,8 @@
 // OpenAccessFile: an Access file read by kolvexconv-reader processes, one for the catalog
 // and one for each table opened, with the rows streamed over a pipe. The file is opened once;
 // every process reads that open file, so a path renamed or replaced meanwhile changes nothing.
+// One process is always started ahead of the next table: starting a process and opening the
+// file with it takes longer than many tables take to read.
 
 #include "access/AccessFile.h"
 
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "access/ReaderProcess.h"
 #include "access/ReaderProtocol.h"
@@ -64,24 +67,24 @@ class SourceFile {
 
 class AccessTableReader : public SourceTableReader {
  public:
-  AccessTableReader(const SourceFile& file, const CString& table)
-      : m_process({ReaderExecutable(), "rows", kSourceFdPath, ToUtf8(table)}, {},
-                  file.Descriptor()),
-        m_name(table) {
-    const char tag = m_process.ReadTag();
-    if (tag == reader_protocol::kError) ThrowReaderError(m_process, table);
-    if (tag != reader_protocol::kColumns) Garbled(m_process);
-    const std::uint32_t count = m_process.ReadNumber();
-    if (count > 4096) Garbled(m_process);
+  // process: a rows process, not yet told its table.
+  AccessTableReader(std::unique_ptr<ReaderProcess> process, const CString& table)
+      : m_process(std::move(process)), m_name(table) {
+    m_process->Send(ToUtf8(table));
+    const char tag = m_process->ReadTag();
+    if (tag == reader_protocol::kError) ThrowReaderError(*m_process, table);
+    if (tag != reader_protocol::kColumns) Garbled(*m_process);
+    const std::uint32_t count = m_process->ReadNumber();
+    if (count > 4096) Garbled(*m_process);
     m_columns.resize(count);
     m_types.resize(count);
     CString type;
     for (std::uint32_t i = 0; i < count; ++i) {
-      m_process.ReadText(m_columns[i]);
-      m_process.ReadText(type);
+      m_process->ReadText(m_columns[i]);
+      m_process->ReadText(type);
       m_types[i] = ToUtf8(type);
     }
-    m_catalogRows = m_process.ReadNumber();
+    m_catalogRows = m_process->ReadNumber();
   }
 
   const CString& TableName() const override { return m_name; }
@@ -92,24 +95,24 @@ class AccessTableReader : public SourceTableReader {
   bool Next(SourceRow& row) override {
     if (m_done) return false;
     while (true) {
-      const char tag = m_process.ReadTag();
+      const char tag = m_process->ReadTag();
       if (tag == reader_protocol::kRow) break;
       if (tag == reader_protocol::kAlive) continue;
       if (tag == reader_protocol::kEnd) {
-        m_process.Stop();
+        m_process->Stop();
         m_done = true;
         return false;
       }
-      if (tag == reader_protocol::kError) ThrowReaderError(m_process, m_name);
-      Garbled(m_process);
+      if (tag == reader_protocol::kError) ThrowReaderError(*m_process, m_name);
+      Garbled(*m_process);
     }
     row.resize(m_columns.size());
-    for (SourceValue& value : row) m_process.ReadValue(value);
+    for (SourceValue& value : row) m_process->ReadValue(value);
     return true;
   }
 
  private:
-  ReaderProcess m_process;
+  std::unique_ptr<ReaderProcess> m_process;
   CString m_name;
   std::vector<CString> m_columns;
   std::vector<std::string> m_types;
@@ -119,8 +122,9 @@ class AccessTableReader : public SourceTableReader {
 
 class AccessSource : public SourceBackend {
  public:
-  explicit AccessSource(const std::string& path) : m_file(path) {
-    ReaderProcess process({ReaderExecutable(), "tables", kSourceFdPath}, {}, m_file.Descriptor());
+  explicit AccessSource(const std::string& path)
+      : m_file(path), m_reader(ReaderExecutable()), m_next(StartRowsProcess()) {
+    ReaderProcess process({m_reader, "tables", kSourceFdPath}, {}, m_file.Descriptor());
     while (true) {
       const char tag = process.ReadTag();
       if (tag == reader_protocol::kEnd) break;
@@ -133,7 +137,7 @@ class AccessSource : public SourceBackend {
   std::vector<SourceTableInfo> Tables() override {
     std::vector<SourceTableInfo> infos;
     for (const CString& name : m_tables) {
-      AccessTableReader reader(m_file, name);
+      AccessTableReader reader(TakeRowsProcess(), name);
       SourceTableInfo info{name, {}};
       for (std::size_t i = 0; i < reader.Columns().size(); ++i)
         info.columns.push_back({reader.Columns()[i], reader.Types()[i]});
@@ -145,13 +149,25 @@ class AccessSource : public SourceBackend {
   std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
     for (const CString& table : m_tables)
       if (AccessTextEquals(table, name))
-        return std::make_unique<AccessTableReader>(m_file, table);
+        return std::make_unique<AccessTableReader>(TakeRowsProcess(), table);
     throw CDBException::MissingTable(name);
   }
 
  private:
   SourceFile m_file;
+  std::string m_reader;  // the reader's executable
+  std::unique_ptr<ReaderProcess> m_next;  // started ahead for the next table
   std::vector<CString> m_tables;
+
+  std::unique_ptr<ReaderProcess> StartRowsProcess() const {
+    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, "rows", kSourceFdPath},
+                                           ReaderLimits{}, m_file.Descriptor());
+  }
+
+  // The process started ahead, and the next one started in its place.
+  std::unique_ptr<ReaderProcess> TakeRowsProcess() {
+    return std::exchange(m_next, StartRowsProcess());
+  }
 };
 
 }  // namespace

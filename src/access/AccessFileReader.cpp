@@ -129,6 +129,7 @@ struct AccessFileReader::Impl {
   Pages pages;
   bool jet3 = false;
   int codePage = 1252;
+  std::vector<CatalogEntry> catalog;  // the user tables
 
   ~Impl() {
     if (mdb != nullptr) mdb_close(mdb);
@@ -328,13 +329,14 @@ AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_u
     throw AccessReadError{CDBException::kCannotOpen, "not an Access database: " + path};
   m_impl->jet3 = IS_JET3(m_impl->mdb);
   if (m_impl->jet3 && m_impl->mdb->f->code_page != 0) m_impl->codePage = m_impl->mdb->f->code_page;
+  m_impl->catalog = m_impl->ReadCatalog();
 }
 
 AccessFileReader::~AccessFileReader() = default;
 
 std::vector<CString> AccessFileReader::TableNames() {
   std::vector<CString> names;
-  for (const CatalogEntry& e : m_impl->ReadCatalog()) names.push_back(e.name);
+  for (const CatalogEntry& e : m_impl->catalog) names.push_back(e.name);
   return names;
 }
 
@@ -344,7 +346,7 @@ void AccessFileReader::ReadTable(
     const std::function<void(const AccessRow&)>& onRow, const std::function<void()>& afterPage) {
   Impl& impl = *m_impl;
   std::optional<CatalogEntry> entry;
-  for (CatalogEntry& e : impl.ReadCatalog())
+  for (const CatalogEntry& e : impl.catalog)
     if (e.name == name) entry = e;
   if (!entry) throw AccessReadError{CDBException::kMissingTable, "no table " + ToUtf8(name)};
 

@@ -27,7 +27,7 @@ using AccessRow = std::vector<std::optional<CString>>;
 
 class AccessFileReader {
  public:
-  // Opens the file read-only. Throws AccessReadError.
+  // Opens the file read-only and reads its catalog. Throws AccessReadError.
   explicit AccessFileReader(const std::string& path);
   ~AccessFileReader();
   AccessFileReader(const AccessFileReader&) = delete;

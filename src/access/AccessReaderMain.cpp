@@ -4,14 +4,19 @@
 // messages (access/ReaderProtocol.h) from descriptor 3; the library may print anything on
 // standard output without garbling them.
 //
-//   kolvexconv-reader tables FILE          the user tables' names
-//   kolvexconv-reader rows FILE TABLE      a table's columns and rows (TABLE in UTF-8)
+//   kolvexconv-reader tables FILE   the user tables' names
+//   kolvexconv-reader rows FILE     a table's columns and rows; the table's name (UTF-8) is
+//                                   the whole of standard input
 //
-// The program passes the source it opened as descriptor 4, and FILE as /proc/self/fd/4.
+// The program passes the source it opened as descriptor 4, and FILE as /proc/self/fd/4. It
+// starts a rows process before it needs the table, so that the process has opened the file
+// and read its catalog by the time the name arrives.
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +41,18 @@ void SendTables(AccessFileReader& reader, MessageWriter& out) {
   for (const CString& name : reader.TableNames()) {
     out.Tag(reader_protocol::kTableName);
     out.Text(name);
+  }
+}
+
+// Standard input, to its end.
+CString ReadInput() {
+  std::string text;
+  char buffer[256];
+  while (true) {
+    const ssize_t n = read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return FromUtf8(text);
+    text.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
@@ -83,14 +100,14 @@ int main(int argc, char** argv) {
   setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);
   MessageWriter out(3);
   const bool tables = argc == 3 && std::strcmp(argv[1], "tables") == 0;
-  const bool rows = argc == 4 && std::strcmp(argv[1], "rows") == 0;
+  const bool rows = argc == 3 && std::strcmp(argv[1], "rows") == 0;
   if ((!tables && !rows) || fcntl(3, F_GETFD) < 0) return 2;
   try {
     AccessFileReader reader(argv[2]);
     if (tables)
       SendTables(reader, out);
     else
-      SendRows(reader, FromUtf8(argv[3]), out);
+      SendRows(reader, ReadInput(), out);
     out.Tag(reader_protocol::kEnd);
   } catch (const AccessReadError& e) {
     out.Tag(reader_protocol::kError);

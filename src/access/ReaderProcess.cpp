@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,20 +68,24 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   const rlimit noCore{0, 0};
 
   int pipeFds[2];
+  int inputFds[2] = {-1, -1};  // a socket, so that sending to a process that ended raises no SIGPIPE
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devNull < 0 || pipe2(pipeFds, O_CLOEXEC) != 0) {
-    if (devNull >= 0) close(devNull);
+  if (devNull < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) != 0 ||
+      pipe2(pipeFds, O_CLOEXEC) != 0) {
+    for (int fd : {devNull, inputFds[0], inputFds[1]})
+      if (fd >= 0) close(fd);
     throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
   }
   // fork, then only async-signal-safe calls until exec (the program has other threads).
   m_pid = fork();
   if (m_pid == 0) {
     // Messages go to descriptor 3, the source is descriptor 4; whatever the library prints
-    // goes nowhere. Both are first moved above 4, so that placing one cannot overwrite the
-    // other; dup2 onto 3 and 4 then clears their close-on-exec flag.
+    // goes nowhere. All are first moved above 4, so that placing one cannot overwrite
+    // another; dup2 onto 0, 3 and 4 then clears their close-on-exec flag.
     int messages = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
     int source = sourceFd < 0 ? -1 : fcntl(sourceFd, F_DUPFD_CLOEXEC, kSourceFd + 1);
-    dup2(devNull, 0);
+    int input = fcntl(inputFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
+    dup2(input, 0);
     dup2(devNull, 1);
     dup2(devNull, 2);
     dup2(messages, kMessageFd);
@@ -104,15 +109,31 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     _exit(127);
   }
   close(pipeFds[1]);
+  close(inputFds[1]);
   close(devNull);
   if (m_pid < 0) {
     close(pipeFds[0]);
+    close(inputFds[0]);
     throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
   }
   m_fd = pipeFds[0];
+  m_input = inputFds[0];
 }
 
 ReaderProcess::~ReaderProcess() { Stop(); }
+
+void ReaderProcess::Send(std::string_view text) {
+  while (!text.empty() && m_input >= 0) {
+    const ssize_t n = send(m_input, text.data(), text.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (m_input >= 0) {
+    close(m_input);
+    m_input = -1;
+  }
+}
 
 void ReaderProcess::Stop() {
   if (m_pid > 0) {
@@ -121,10 +142,11 @@ void ReaderProcess::Stop() {
     }
     m_pid = -1;
   }
-  if (m_fd >= 0) {
-    close(m_fd);
-    m_fd = -1;
-  }
+  for (int* fd : {&m_fd, &m_input})
+    if (*fd >= 0) {
+      close(*fd);
+      *fd = -1;
+    }
 }
 
 void ReaderProcess::Fail() {

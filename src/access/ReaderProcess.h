@@ -1,6 +1,7 @@
 #pragma once
 // A reader process (kolvexconv-reader, or any command in the tests) and the messages it
-// writes to its descriptor 3 (its standard output and error go nowhere). The process runs with a memory limit and is killed when
+// writes to its descriptor 3 (its standard output and error go nowhere; its standard input
+// is what Send sends). The process runs with a memory limit and is killed when
 // it stays silent too long; a crash, a hang, exhausted memory or a garbled message all
 // raise CDBException kDamaged. Only the wait for the next message counts towards the
 // silence: while the program works on a row, the process simply waits on the full pipe.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Text.h"
@@ -31,6 +33,10 @@ class ReaderProcess {
   ReaderProcess(const ReaderProcess&) = delete;
   ReaderProcess& operator=(const ReaderProcess&) = delete;
 
+  // Sends text to the process's standard input, which then ends. A process that has ended
+  // already gets nothing; what it said before is read as usual.
+  void Send(std::string_view text);
+
   char ReadTag();
   std::uint32_t ReadNumber();
   void ReadText(CString& text);
@@ -46,6 +52,7 @@ class ReaderProcess {
 
   pid_t m_pid = -1;
   int m_fd = -1;
+  int m_input = -1;  // the program's end of the process's standard input
   ReaderLimits m_limits;
   std::unique_ptr<char[]> m_buffer;
   std::size_t m_begin = 0;

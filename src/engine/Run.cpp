@@ -94,8 +94,6 @@ void CheckWritten(SQLite::Database& target, RunReport& report) {
 
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings) {
-  // 1. Fresh counters: a new context for every run.
-  RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow, {}};
   RunReport report;
 
   // 2. The target, a new file.
@@ -114,6 +112,13 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     return report;
   }
   if (!source.IsOpen()) return report;
+  return RunConversion(source, target, settings);
+}
+
+RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings) {
+  // 1. Fresh counters: a new context for every run.
+  RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow, {}};
+  RunReport report;
   source.m_onRow = [&run, &settings](const CString& table, long long rowsRead,
                                      std::optional<long long> catalogRows) {
     if (run.onSourceRow) run.onSourceRow(table, rowsRead, catalogRows);

@@ -62,3 +62,5 @@ std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& 
 // sourcePath: the version-1 database file; targetPath: the full path of the new file.
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings);
+// The same run from step 1 on, with the source open and the target a new file, open.
+RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings);

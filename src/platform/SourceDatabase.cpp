@@ -211,9 +211,12 @@ void CRecordset::OpenReader() {
   m_pDatabase->m_openRecordsets.push_back(this);
   m_rowNumber = 0;
   m_columnIndex.clear();
-  const std::vector<CString>& columns = m_reader->Columns();
+  m_columns = m_reader->Columns();
+  m_found.clear();
   // The first of two same-named columns is the one a name finds.
-  for (std::size_t i = 0; i < columns.size(); ++i) m_columnIndex.emplace(columns[i], i);
+  for (std::size_t i = 0; i < m_columns.size(); ++i)
+    m_found.push_back(m_columnIndex.emplace(m_columns[i], i).first->second);
+  m_nextColumn = 0;
   m_movedFirst = false;
   m_eof = false;
   Fetch();
@@ -246,9 +249,17 @@ void CRecordset::Fetch() {
   m_row.clear();
 }
 
-std::size_t CRecordset::ColumnIndex(std::u16string_view column) const {
+std::size_t CRecordset::ColumnIndex(std::u16string_view column) {
+  // A converter reads the columns of every row in the same order, so the column after the
+  // last one found is tried first.
+  if (m_nextColumn < m_columns.size() && m_columns[m_nextColumn] == column) {
+    const std::size_t index = m_found[m_nextColumn];
+    m_nextColumn = m_nextColumn + 1 < m_columns.size() ? m_nextColumn + 1 : 0;
+    return index;
+  }
   const auto found = m_columnIndex.find(column);
   if (found == m_columnIndex.end()) throw CDBException::MissingColumn(CString(column), m_table);
+  m_nextColumn = found->second + 1 < m_columns.size() ? found->second + 1 : 0;
   return found->second;
 }
 

@@ -105,7 +105,7 @@ class CRecordset {
   void Close();
 
  private:
-  std::size_t ColumnIndex(std::u16string_view column) const;
+  std::size_t ColumnIndex(std::u16string_view column);
   void OpenReader();  // the table from its first row, filtered when a condition was given
   void Fetch();  // reads the next row into m_row, or sets m_eof
   friend class CDatabase;  // CurrentRow
@@ -121,6 +121,9 @@ class CRecordset {
     }
   };
   std::unordered_map<CString, std::size_t, NameHash, std::equal_to<>> m_columnIndex;
+  std::vector<CString> m_columns;   // the names in column order
+  std::vector<std::size_t> m_found;  // where the name of each column finds (its first use)
+  std::size_t m_nextColumn = 0;      // the column expected to be asked for next
   CString m_table;
   std::optional<CString> m_filterColumn;  // the filter's column, for a filtered query
   CString m_filterValue;

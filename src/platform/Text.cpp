@@ -75,9 +75,16 @@ void AppendAscii(CString& out, const char* s) {
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  AppendUtf8(out, text);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
   // At most three bytes per UTF-16 unit (a surrogate pair gives four for two).
-  std::string out(text.size() * 3, '\0');
-  char* p = out.data();
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* p = out.data() + start;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c < 0x80) {
@@ -94,7 +101,6 @@ std::string ToUtf8(std::u16string_view text) {
     p = EncodeUtf8(p, c);
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
-  return out;
 }
 
 CString FromUtf8(std::string_view text) {

@@ -16,6 +16,8 @@ using CString = std::u16string;
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD. Stops at nothing: a U+0000 is kept.
 std::string ToUtf8(std::u16string_view text);
+// The same, appended to out (whose storage is reused).
+void AppendUtf8(std::string& out, std::u16string_view text);
 // UTF-8 to UTF-16; an invalid byte sequence becomes U+FFFD.
 CString FromUtf8(std::string_view text);
 

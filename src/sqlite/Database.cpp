@@ -134,18 +134,20 @@ std::optional<BindingPlan> PlanBinding(std::u16string_view sql) {
   return plan;
 }
 
-// What SQL reads from a quoted literal's content: each '' as one quote. None when a quote
-// stands alone, which would end the literal early.
-std::optional<std::string> LiteralValue(const CString& content) {
-  CString value;
-  value.reserve(content.size());
+// What SQL reads from a quoted literal's content, in UTF-8 into value: each '' as one quote.
+// False when a quote stands alone, which would end the literal early.
+bool LiteralValue(std::u16string_view content, std::string& value) {
+  value.clear();
+  std::size_t run = 0;  // where the text not yet taken begins
   for (std::size_t i = 0; i < content.size(); ++i) {
-    value += content[i];
     if (content[i] != u'\'') continue;
-    if (i + 1 == content.size() || content[i + 1] != u'\'') return std::nullopt;
+    if (i + 1 == content.size() || content[i + 1] != u'\'') return false;
+    AppendUtf8(value, content.substr(run, i + 1 - run));  // up to the pair's first quote
     ++i;
+    run = i + 1;
   }
-  return ToUtf8(value);
+  AppendUtf8(value, content.substr(run));
+  return true;
 }
 
 }  // namespace
@@ -153,6 +155,7 @@ std::optional<std::string> LiteralValue(const CString& content) {
 struct Database::Prepared {
   sqlite3_stmt* stmt = nullptr;  // none: every row of the template goes as text
   std::vector<Parameter> parameters;
+  std::vector<std::string> texts;  // each parameter's bound text, kept until the next row
   ~Prepared() { sqlite3_finalize(stmt); }
 };
 
@@ -278,9 +281,10 @@ Database::Prepared& Database::PreparedFor(std::u16string_view sql) {
   // A template SQLite refuses to prepare goes as text, so that each row fails as it did.
   if (std::optional<BindingPlan> plan = PlanBinding(sql);
       plan && sqlite3_prepare_v3(m_db, ToUtf8(plan->sql).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                 &prepared->stmt, nullptr) == SQLITE_OK)
+                                 &prepared->stmt, nullptr) == SQLITE_OK) {
     prepared->parameters = std::move(plan->parameters);
-  else if (prepared->stmt != nullptr)
+    prepared->texts.resize(prepared->parameters.size());
+  } else if (prepared->stmt != nullptr)
     sqlite3_finalize(std::exchange(prepared->stmt, nullptr));
   return *prepared;
 }
@@ -302,11 +306,19 @@ int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg
     // text and fails or reads as it always did.
     if (parameter.kind == ParameterKind::kReal && !std::isfinite(std::get<double>(own[0])))
       return Execute(FormatArgs(sql, args));
-    const CString formatted = FormatArgs(parameter.format, own);
-    const std::optional<std::string> text =
-        parameter.kind == ParameterKind::kReal ? ToUtf8(formatted) : LiteralValue(formatted);
-    if (!text) return Execute(FormatArgs(sql, args));
-    sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    std::string& text = prepared.texts[p];
+    bool readable = true;
+    if (parameter.format == u"%s") {  // the text itself, up to its first U+0000
+      const std::u16string_view value = std::get<std::u16string_view>(own[0]);
+      readable = LiteralValue(value.substr(0, value.find(u'\0')), text);
+    } else if (parameter.kind == ParameterKind::kReal) {
+      text.clear();
+      AppendUtf8(text, FormatArgs(parameter.format, own));
+    } else {
+      readable = LiteralValue(FormatArgs(parameter.format, own), text);
+    }
+    if (!readable) return Execute(FormatArgs(sql, args));
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   }
   while (sqlite3_step(stmt) == SQLITE_ROW) {
   }

@@ -64,6 +64,19 @@ TEST(ReaderProcessTest, TheSourceArrivesAsDescriptor4) {
   close(opened);
 }
 
+// What is sent is the whole of the process's standard input; sending to a process that has
+// ended already (a SIGPIPE would end the program) leaves its last words to be read.
+TEST(ReaderProcessTest, SentTextIsTheProcessInput) {
+  ReaderProcess echo({"/bin/sh", "-c", "cat >&3"}, Strict());
+  echo.Send("E");
+  EXPECT_EQ(echo.ReadTag(), 'E');
+
+  ReaderProcess ended({"/bin/sh", "-c", "printf X >&3"}, Strict());
+  EXPECT_EQ(ended.ReadTag(), 'X');
+  ended.Send(std::string(1 << 20, 'n'));  // more than the socket holds: sent until it ends
+  EXPECT_THROW(ended.ReadTag(), CDBException);
+}
+
 TEST(ReaderProcessTest, EveryFailureOfTheProcessIsADamagedFile) {
   const char* scripts[] = {
       "kill -SEGV $$",                         // a crash
