@@ -35,7 +35,12 @@ const std::array<const char16_t*, 4> kSeedStatements = {
 };
 
 int CreateSchema(SQLite::Database& target) {
+  // Each table is committed as it is created, without waiting for the disk twenty times over:
+  // the file is new and holds nothing else, and the commit of its rows syncs every earlier
+  // write of the file with its own.
+  target.Execute(u"PRAGMA synchronous=OFF");
   int result = 0;
   for (const char16_t* statement : kSchemaStatements) result = target.Execute(statement);
+  target.Execute(u"PRAGMA synchronous=FULL");
   return result;
 }
