@@ -72,6 +72,30 @@ void AppendAscii(CString& out, const char* s) {
   for (; *s; ++s) out += static_cast<char16_t>(static_cast<unsigned char>(*s));
 }
 
+// value by "%d", "%.Nd" or "%0.Nd" (the 0 flag means nothing beside a precision), written as
+// printf writes it, given the characters between the % and the d; false for any other
+// directive. The dates of every row take this way instead of printf's.
+bool AppendPlainInteger(CString& out, std::u16string_view spec, std::int32_t value) {
+  if (!spec.empty() && spec.front() == u'0') spec.remove_prefix(1);
+  std::size_t precision = 1;
+  if (!spec.empty()) {
+    if (spec.front() != u'.' || spec.size() > 3) return false;
+    precision = 0;
+    for (char16_t c : spec.substr(1)) {
+      if (c < u'0' || c > u'9') return false;
+      precision = precision * 10 + (c - u'0');
+    }
+  }
+  char digits[16];
+  std::size_t count = 0;
+  for (std::int64_t rest = value < 0 ? -std::int64_t{value} : value; rest > 0; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  if (value < 0) out += u'-';
+  for (std::size_t i = count; i < precision; ++i) out += u'0';
+  while (count > 0) out += static_cast<char16_t>(digits[--count]);
+  return true;
+}
+
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
@@ -159,6 +183,11 @@ CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args) 
     const FormatArg& arg = *next++;
     // Large enough for any double by "%f" (at most 309 digits before the point).
     char buf[512];
+    if (conv == u'd' &&
+        AppendPlainInteger(out, format.substr(d.percent + 1, d.conversion - d.percent - 1),
+                           std::get<std::int32_t>(arg))) {
+      continue;
+    }
     if (conv == u'd') {
       directive[directiveLength++] = 'd';
       directive[directiveLength] = '\0';

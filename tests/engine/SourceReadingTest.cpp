@@ -78,6 +78,21 @@ TEST(SourceReading, NumbersReadAsTheCLibraryReadsThem) {
   EXPECT_TRUE(std::isnan(ToReal(u"nan")));
 }
 
+// Integers are written without printf where that is plain; every directive still writes what
+// printf writes.
+TEST(SourceReading, IntegersAreWrittenAsPrintfWritesThem) {
+  for (const char* directive : {"%d", "%0.4d", "%0.2d", "%.0d", "%0.0d", "%.10d", "%.12d",
+                                "%0.123d", "%5d", "%05d", "%-3d", "%-05d", "%5.3d", "%0d", "%00.2d"})
+    for (std::int32_t value : {0, 7, -5, 42, 2026, -12345, std::numeric_limits<std::int32_t>::max(),
+                               std::numeric_limits<std::int32_t>::min()}) {
+      char expected[256];
+      std::snprintf(expected, sizeof expected, directive, value);
+      const FormatArg arg = value;
+      EXPECT_EQ(ToUtf8(FormatArgs(FromUtf8(directive), {&arg, 1})), expected)
+          << directive << " of " << value;
+    }
+}
+
 TEST(SourceReading, FormatFollowsPrintfInTheCLocale) {
   std::setlocale(LC_ALL, "de_DE.UTF-8");  // a comma locale, where one is installed
   EXPECT_EQ(Format(u"%f", 12.5), u"12.500000");
