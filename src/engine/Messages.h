@@ -49,6 +49,9 @@ inline constexpr Message kMsgRunInProgress{
     u"המרה אחרת לתיקית היעד הזו מתבצעת כעת. יש להמתין לסיומה ולנסות שוב."};
 inline constexpr Message kMsgStopped{
     u"The conversion was stopped before it ended.", u"ההמרה נעצרה לפני שהסתיימה."};
+inline constexpr Message kMsgOutOfMemory{
+    u"There was not enough memory for the conversion; close other programs and try again.",
+    u"לא היה די זיכרון להמרה; יש לסגור תוכנות אחרות ולנסות שוב."};
 inline constexpr Message kMsgEarlierInUse{
     u"The existing file 'Kolvex2.dat' is in use by another program, so nothing was moved or "
     u"converted. Close the program that uses it and try again.",

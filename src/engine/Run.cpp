@@ -26,20 +26,25 @@ constexpr std::size_t kErrorMessageLength = 511;
 
 namespace {
 
-// The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE.
+// The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE, the
+// keywords in any letter case.
 CString TargetTableOf(const CString& sql) {
   std::size_t pos = 0;
   auto word = [&] {
     while (pos < sql.size() && IsCSpace(sql[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < sql.size() && !IsCSpace(sql[pos]) && sql[pos] != u'(') ++pos;
-    CString w = sql.substr(start, pos - start);
-    for (char16_t& c : w) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    return std::pair{w, sql.substr(start, pos - start)};
+    return std::u16string_view(sql).substr(start, pos - start);
   };
-  const CString verb = word().first;
-  if (verb == u"UPDATE") return word().second;
-  if ((verb == u"INSERT" || verb == u"REPLACE") && word().first == u"INTO") return word().second;
+  auto is = [](std::u16string_view w, std::u16string_view keyword) {
+    if (w.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < w.size(); ++i)
+      if ((w[i] >= u'a' && w[i] <= u'z' ? w[i] - 32 : w[i]) != keyword[i]) return false;
+    return true;
+  };
+  const std::u16string_view verb = word();
+  if (is(verb, u"UPDATE")) return CString(word());
+  if ((is(verb, u"INSERT") || is(verb, u"REPLACE")) && is(word(), u"INTO")) return CString(word());
   return CString();
 }
 

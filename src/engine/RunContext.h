@@ -39,7 +39,3 @@ struct RunContext {
   RowProgress onSourceRow;  // may stay empty
   std::vector<Refusal> refused;  // in the order of the statements
 };
-
-// One line about a refusal for the user: where it came from, where it was going and why, in
-// words for the causes the program knows, in SQLite's words otherwise.
-CString DescribeRefusal(const Refusal& refusal, bool english);

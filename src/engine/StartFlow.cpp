@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "engine/Messages.h"
@@ -159,17 +160,29 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     }
   }
 
-  // 7. The run.
-  run.outcome = Outcome::kAborted;  // should the run leave by an exception
-  run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow, m_shouldStop});
-  const RunReport& report = run.report;
-
-  // 8. The outcome. The source's own message comes first, in either language. Lines added to
-  // the outcome's own text: why it failed, that nothing was converted, where the earlier file is.
+  // Lines added to an outcome's own text: that nothing was converted, where the earlier file is.
   CString backupLine;
   if (run.backupPath)
     backupLine = u"\n" + Format(kMsgBackupKept.Get(m_english), *run.backupPath);
   const CString nothingConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english));
+
+  // 7. The run.
+  run.outcome = Outcome::kAborted;  // should the run leave by an exception
+  try {
+    run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow, m_shouldStop});
+  } catch (const std::bad_alloc&) {
+    // The run's memory is freed on the way out, its transaction discarded: enough is left to
+    // say so, and where the earlier file is.
+    run.outcome = Outcome::kFailed;
+    Show(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english) +
+             nothingConverted + backupLine,
+         MB_ICONERROR);
+    return run;
+  }
+  const RunReport& report = run.report;
+
+  // 8. The outcome. The source's own message comes first, in either language; after the
+  // outcome's own text, why it failed.
   if (report.sourceOpenError) m_messages.Show(*report.sourceOpenError, MB_ICONERROR);
   if (report.stoppedBy) {
     // Shown as the framework shows an error that leaves a command handler.

@@ -50,3 +50,7 @@ class StartFlow {
   RowProgress m_onSourceRow;
   std::function<bool()> m_shouldStop;
 };
+
+// One line about a refusal for the user: where it came from, where it was going and why, in
+// words for the causes the program knows, in SQLite's words otherwise.
+CString DescribeRefusal(const Refusal& refusal, bool english);

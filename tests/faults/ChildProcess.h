@@ -1,8 +1,8 @@
 #pragma once
 // Runs the command-line program as a child process under the conditions of a fault: a
-// file-size limit, another user, a SIGKILL after a delay, a time limit. The child leads its
-// own process group, and this process adopts the group's orphans, so that the program's
-// reader process is waited for (and its leftovers seen) as well.
+// file-size limit, an address-space limit, another user, a SIGKILL after a delay, a time
+// limit. The child leads its own process group, and this process adopts the group's orphans,
+// so that the program's reader process is waited for (and its leftovers seen) as well.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -19,6 +19,8 @@ constexpr uid_t kNobody = 65534;
 
 struct ChildOptions {
   std::optional<rlim_t> fileSizeLimit;  // bytes; the limit's signal is ignored, as a full disk sends none
+  // Bytes of address space, as a soft limit only: the program's reader still sets its own.
+  std::optional<rlim_t> addressSpaceLimit;
   std::optional<uid_t> user;            // run as this user (needs root)
   std::optional<std::chrono::milliseconds> killAfter;  // SIGKILL to the program after this
   std::chrono::milliseconds timeLimit{60000};          // then the whole group is killed

@@ -1,5 +1,6 @@
 // A target that cannot take the conversion: a full disk (a file-size limit on the run) and a
-// read-only target folder. The run says it failed, with its exit code, and never crashes.
+// read-only target folder; and a run that runs out of memory. The run says it failed, with its
+// exit code, and never crashes.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "ChildProcess.h"
 #include "TargetTables.h"
@@ -22,6 +24,14 @@ using testing_support::TempDir;
 using testing_support::TestData;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 const char kRunFailed[] = "An error occurred while trying to convert the database.";
 
@@ -148,6 +158,91 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
     const std::optional<TargetTables> left = ReadTargetTables(target.string());
     if (left) EXPECT_TRUE(AllEmpty(*left)) << "rows of a failed run were kept";
   }
+}
+
+// Memory running out part way, under an address-space limit on the program (its reader sets
+// its own): the run ends with exit 3 and says why, never by a signal. The source stays as it
+// was, and the earlier file either stays in place or is kept whole under its backup name,
+// which the message gives, beside a new file without rows. Below some limit the program's
+// libraries cannot even load and start, before the program runs: the limits tried begin just
+// above the lowest one under which it answers --version, and rise until the conversion fits.
+TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
+  constexpr rlim_t kStep = 128 * 1024;
+  ChildOptions options;
+  if (geteuid() == 0) options.user = kNobody;
+
+  // The lowest limit under which the program starts at all, to half a step.
+  rlim_t fails = 0;
+  rlim_t answers = rlim_t{1} << 30;
+  options.addressSpaceLimit = answers;
+  const ChildResult probe = RunChild({"--version"}, options);
+  if (!probe.exited || probe.exitCode != 0)
+    GTEST_SKIP() << "the program cannot be run as another user here: " << Describe(probe);
+  while (answers - fails > kStep / 2) {
+    const rlim_t middle = fails + (answers - fails) / 2;
+    options.addressSpaceLimit = middle;
+    const ChildResult run = RunChild({"--version"}, options);
+    if (run.exited && run.exitCode == 0)
+      answers = middle;
+    else
+      fails = middle;
+  }
+
+  TempDir earlierRun;
+  ASSERT_EQ(RunChild(RunArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
+  const std::string earlier = testing_support::ReadFile(earlierRun / "Kolvex2.dat");
+  const std::string sourceBytes = testing_support::ReadFile(TestData("v1-sample.mdb"));
+  bool ranOutInTheRun = false;
+  bool converted = false;
+  for (rlim_t limit = answers + kStep; !converted && limit < answers + 256 * kStep;
+       limit += kStep) {
+    SCOPED_TRACE("address-space limit " + std::to_string(limit));
+    TempDir dir;
+    const std::string source = dir / "Kolvex.dat";
+    const std::string target = dir / "Kolvex2.dat";
+    fs::copy_file(TestData("v1-sample.mdb"), source);
+    std::ofstream(target, std::ios::binary) << earlier;
+    // The user's own folder and files: only the program's care keeps them whole.
+    if (options.user)
+      for (const std::string& path : {dir.Path().string(), source, target})
+        ASSERT_EQ(chown(path.c_str(), *options.user, *options.user), 0);
+
+    options.addressSpaceLimit = limit;
+    const ChildResult run = RunChild(RunArgs(source, dir.Path()), options);
+    ASSERT_TRUE(run.exited && !run.timedOut) << Describe(run);
+    EXPECT_EQ(testing_support::ReadFile(source), sourceBytes);
+    // No journal or other file of the run is left behind.
+    const std::set<std::string> expected{"Kolvex.dat", "Kolvex2.dat", "Kolvex2.dat.bak"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      EXPECT_TRUE(expected.contains(entry.path().filename().string())) << entry.path();
+    converted = run.exitCode == 0;
+    if (run.exitCode == 0 || run.exitCode == 1) {
+      // A letter whose body could not be read is counted, and the run goes on.
+      if (run.exitCode == 1)
+        EXPECT_NE(run.output.find("Errors to report: "), std::string::npos) << run.output;
+      EXPECT_EQ(testing_support::ReadFile(target + ".bak"), earlier);
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 3) << Describe(run);
+    EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    if (!fs::exists(target + ".bak")) {
+      EXPECT_EQ(testing_support::ReadFile(target), earlier) << "an earlier file was lost";
+      continue;
+    }
+    ranOutInTheRun = true;
+    EXPECT_EQ(testing_support::ReadFile(target + ".bak"), earlier);
+    EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier file was kept as '" + target +
+                              ".bak'."),
+              std::string::npos)
+        << run.output;
+    if (!fs::exists(target)) continue;
+    const std::optional<TargetTables> left = ReadTargetTables(target);
+    if (left) EXPECT_TRUE(AllEmpty(*left)) << "rows of a failed run were kept";
+  }
+  EXPECT_TRUE(ranOutInTheRun) << "no limit from " << answers + kStep
+                              << " bytes on ran out of memory in the run";
+  EXPECT_TRUE(converted) << "the conversion never fitted";
 }
 
 // Ctrl-C (sent to the whole process group, as a terminal sends it) or SIGTERM once the run
