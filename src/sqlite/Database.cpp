@@ -201,6 +201,7 @@ int Database::Create(const CString& path) {
 
 void Database::Close() {
   m_prepared.clear();  // a connection with statements left does not close
+  m_inTransaction = m_transactionLost = false;
   if (m_db != nullptr) {
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -246,6 +247,7 @@ void Database::NoteFailure(int rc, const CString& sql) {
   switch (rc & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
+    case SQLITE_NOMEM:
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_CORRUPT:
@@ -255,9 +257,16 @@ void Database::NoteFailure(int rc, const CString& sql) {
     default:
       break;
   }
+  // SQLite rolls a transaction back by itself on some failures (out of memory, a full disk).
+  // Nothing runs after that, as each later statement would commit on its own.
+  if (m_inTransaction && sqlite3_get_autocommit(m_db) != 0) {
+    if (!m_storageFailure) m_storageFailure = LastFailure();
+    m_transactionLost = true;
+  }
 }
 
 int Database::Execute(const CString& sql) {
+  if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
     NoteFailure(SQLITE_ERROR, sql);
@@ -290,6 +299,7 @@ Database::Prepared& Database::PreparedFor(std::u16string_view sql) {
 }
 
 int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg> args) {
+  if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
   if (!IsOpen()) return Execute(FormatArgs(sql, args));
   Prepared& prepared = PreparedFor(sql);
   sqlite3_stmt* stmt = prepared.stmt;
@@ -332,6 +342,7 @@ int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg
 }
 
 int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
+  if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
     NoteFailure(SQLITE_ERROR, sql);
@@ -361,7 +372,8 @@ bool Database::BeginTransaction() {
     return false;
   }
   m_lastErrorCode = Execute(u"BEGIN TRANSACTION");
-  return m_lastErrorCode == SQLITE_OK;
+  m_inTransaction = m_lastErrorCode == SQLITE_OK;
+  return m_inTransaction;
 }
 
 bool Database::CommitTransaction() {
@@ -370,6 +382,7 @@ bool Database::CommitTransaction() {
     return false;
   }
   m_lastErrorCode = Execute(u"COMMIT TRANSACTION");
+  if (m_lastErrorCode == SQLITE_OK) m_inTransaction = false;
   return m_lastErrorCode == SQLITE_OK;
 }
 
