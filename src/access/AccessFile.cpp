@@ -1,8 +1,8 @@
 // OpenAccessFile: an Access file read by kolvexconv-reader processes, one for the catalog
 // and one for each table opened, with the rows streamed over a pipe. The file is opened once;
 // every process reads that open file, so a path renamed or replaced meanwhile changes nothing.
-// One process is always started ahead of the next table: starting a process and opening the
-// file with it takes longer than many tables take to read.
+// A rows process that has sent a whole table waits for the next one: starting a process and
+// opening the file with it takes longer than many tables take to read.
 
 #include "access/AccessFile.h"
 
@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <utility>
 
 #include "access/ReaderProcess.h"
 #include "access/ReaderProtocol.h"
@@ -65,12 +64,19 @@ class SourceFile {
   int m_fd;
 };
 
+// The rows processes waiting for a table.
+using IdleProcesses = std::vector<std::unique_ptr<ReaderProcess>>;
+
 class AccessTableReader : public SourceTableReader {
  public:
-  // process: a rows process, not yet told its table.
-  AccessTableReader(std::unique_ptr<ReaderProcess> process, const CString& table)
-      : m_process(std::move(process)), m_name(table) {
-    m_process->Send(ToUtf8(table));
+  // process: a rows process waiting for a table; it goes back to idle once it has sent the
+  // whole table.
+  AccessTableReader(std::unique_ptr<ReaderProcess> process, const CString& table,
+                    std::shared_ptr<IdleProcesses> idle)
+      : m_process(std::move(process)), m_name(table), m_idle(std::move(idle)) {
+    std::string request = ToUtf8(table);
+    request += '\0';
+    m_process->Send(request);
     const char tag = m_process->ReadTag();
     if (tag == reader_protocol::kError) ThrowReaderError(*m_process, table);
     if (tag != reader_protocol::kColumns) Garbled(*m_process);
@@ -99,7 +105,7 @@ class AccessTableReader : public SourceTableReader {
       if (tag == reader_protocol::kRow) break;
       if (tag == reader_protocol::kAlive) continue;
       if (tag == reader_protocol::kEnd) {
-        m_process->Stop();
+        m_idle->push_back(std::move(m_process));
         m_done = true;
         return false;
       }
@@ -114,6 +120,7 @@ class AccessTableReader : public SourceTableReader {
  private:
   std::unique_ptr<ReaderProcess> m_process;
   CString m_name;
+  std::shared_ptr<IdleProcesses> m_idle;
   std::vector<CString> m_columns;
   std::vector<std::string> m_types;
   long long m_catalogRows = 0;
@@ -123,7 +130,9 @@ class AccessTableReader : public SourceTableReader {
 class AccessSource : public SourceBackend {
  public:
   explicit AccessSource(const std::string& path)
-      : m_file(path), m_reader(ReaderExecutable()), m_next(StartRowsProcess()) {
+      : m_file(path), m_reader(ReaderExecutable()), m_idle(std::make_shared<IdleProcesses>()) {
+    // The first rows process opens the file while the catalog is listed.
+    m_idle->push_back(StartRowsProcess());
     ReaderProcess process({m_reader, "tables", kSourceFdPath}, {}, m_file.Descriptor());
     while (true) {
       const char tag = process.ReadTag();
@@ -137,7 +146,7 @@ class AccessSource : public SourceBackend {
   std::vector<SourceTableInfo> Tables() override {
     std::vector<SourceTableInfo> infos;
     for (const CString& name : m_tables) {
-      AccessTableReader reader(TakeRowsProcess(), name);
+      AccessTableReader reader(TakeRowsProcess(), name, m_idle);
       SourceTableInfo info{name, {}};
       for (std::size_t i = 0; i < reader.Columns().size(); ++i)
         info.columns.push_back({reader.Columns()[i], reader.Types()[i]});
@@ -149,14 +158,14 @@ class AccessSource : public SourceBackend {
   std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
     for (const CString& table : m_tables)
       if (AccessTextEquals(table, name))
-        return std::make_unique<AccessTableReader>(TakeRowsProcess(), table);
+        return std::make_unique<AccessTableReader>(TakeRowsProcess(), table, m_idle);
     throw CDBException::MissingTable(name);
   }
 
  private:
   SourceFile m_file;
   std::string m_reader;  // the reader's executable
-  std::unique_ptr<ReaderProcess> m_next;  // started ahead for the next table
+  std::shared_ptr<IdleProcesses> m_idle;
   std::vector<CString> m_tables;
 
   std::unique_ptr<ReaderProcess> StartRowsProcess() const {
@@ -164,9 +173,12 @@ class AccessSource : public SourceBackend {
                                            ReaderLimits{}, m_file.Descriptor());
   }
 
-  // The process started ahead, and the next one started in its place.
+  // An idle process, or a new one when every process is reading a table.
   std::unique_ptr<ReaderProcess> TakeRowsProcess() {
-    return std::exchange(m_next, StartRowsProcess());
+    if (m_idle->empty()) return StartRowsProcess();
+    std::unique_ptr<ReaderProcess> process = std::move(m_idle->back());
+    m_idle->pop_back();
+    return process;
   }
 };
 

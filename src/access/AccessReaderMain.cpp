@@ -5,12 +5,13 @@
 // standard output without garbling them.
 //
 //   kolvexconv-reader tables FILE   the user tables' names
-//   kolvexconv-reader rows FILE     a table's columns and rows; the table's name (UTF-8) is
-//                                   the whole of standard input
+//   kolvexconv-reader rows FILE     for each table name read from standard input (UTF-8,
+//                                   ended by a zero byte), its columns and rows, then 'E'
 //
-// The program passes the source it opened as descriptor 4, and FILE as /proc/self/fd/4. It
-// starts a rows process before it needs the table, so that the process has opened the file
-// and read its catalog by the time the name arrives.
+// The program passes the source it opened as descriptor 4, and FILE as /proc/self/fd/4. A
+// rows process opens the file and reads its catalog once, and serves table after table: a
+// process does not have to start for each. It ends at the end of its input, or at the first
+// failure.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 
 #include "access/AccessFileReader.h"
@@ -44,15 +46,16 @@ void SendTables(AccessFileReader& reader, MessageWriter& out) {
   }
 }
 
-// Standard input, to its end.
-CString ReadInput() {
-  std::string text;
-  char buffer[256];
+// The next table's name from standard input; none at its end (the program needs no more).
+std::optional<CString> NextTableName() {
+  std::string name;
   while (true) {
-    const ssize_t n = read(0, buffer, sizeof buffer);
+    char c;
+    const ssize_t n = read(0, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FromUtf8(text);
-    text.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) return std::nullopt;
+    if (c == '\0') return FromUtf8(name);
+    name += c;
   }
 }
 
@@ -104,11 +107,17 @@ int main(int argc, char** argv) {
   if ((!tables && !rows) || fcntl(3, F_GETFD) < 0) return 2;
   try {
     AccessFileReader reader(argv[2]);
-    if (tables)
+    if (tables) {
       SendTables(reader, out);
-    else
-      SendRows(reader, ReadInput(), out);
-    out.Tag(reader_protocol::kEnd);
+      out.Tag(reader_protocol::kEnd);
+    }
+    while (rows) {
+      const std::optional<CString> table = NextTableName();
+      if (!table) break;
+      SendRows(reader, *table, out);
+      out.Tag(reader_protocol::kEnd);
+      out.Flush();
+    }
   } catch (const AccessReadError& e) {
     out.Tag(reader_protocol::kError);
     out.Number(static_cast<std::uint32_t>(e.kind));

@@ -129,10 +129,6 @@ void ReaderProcess::Send(std::string_view text) {
     if (n <= 0) break;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (m_input >= 0) {
-    close(m_input);
-    m_input = -1;
-  }
 }
 
 void ReaderProcess::Stop() {

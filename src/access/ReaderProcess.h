@@ -33,8 +33,8 @@ class ReaderProcess {
   ReaderProcess(const ReaderProcess&) = delete;
   ReaderProcess& operator=(const ReaderProcess&) = delete;
 
-  // Sends text to the process's standard input, which then ends. A process that has ended
-  // already gets nothing; what it said before is read as usual.
+  // Sends text to the process's standard input. A process that has ended already gets
+  // nothing; what it said before is read as usual.
   void Send(std::string_view text);
 
   char ReadTag();

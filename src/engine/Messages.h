@@ -71,6 +71,9 @@ inline constexpr MessageFormat<std::int32_t, std::int32_t> kMsgTargetPathTooLong
     u"יותר. לא נעשה דבר."};
 inline constexpr MessageFormat<CString> kMsgBackupKept{
     u"The earlier file was kept as '%s'.", u"הקובץ הקודם נשמר בשם '%s'."};
+inline constexpr Message kMsgNotChecked{
+    u"The new file was written but could not be checked:",
+    u"הקובץ החדש נכתב אך לא ניתן היה לבדוק אותו:"};
 inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
     u"The new file did not pass SQLite's integrity check: %s",
     u"הקובץ החדש לא עבר את בדיקת התקינות של SQLite: %s"};

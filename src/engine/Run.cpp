@@ -2,6 +2,7 @@
 
 #include "engine/Run.h"
 
+#include <new>
 #include <string>
 
 #include "engine/Converters.h"
@@ -93,6 +94,8 @@ void CheckWritten(SQLite::Database& target, RunReport& report) {
   }
   for (const std::string& line : target.QueryColumn(u"PRAGMA integrity_check"))
     report.integrity += (report.integrity.empty() ? "" : "\n") + line;
+  // The check answers at least one line; none means it could not be made.
+  if (report.integrity.empty()) report.checkFailure = target.LastFailure();
 }
 
 }  // namespace
@@ -161,7 +164,11 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
 
   // A commit that failed left its transaction open: what the file holds is what it held before.
   if (run.counters.FinalDbErrorCode != 0) target.Execute(u"ROLLBACK");
-  CheckWritten(target, report);
+  try {
+    CheckWritten(target, report);
+  } catch (const std::bad_alloc&) {
+    report.checkFailure = SQLite::Database::Failure{SQLite::kNoMem, "out of memory", 0};
+  }
 
   // 12. Both closed.
   report.reachedEnd = true;

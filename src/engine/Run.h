@@ -44,6 +44,8 @@ struct RunReport {
   };
   std::vector<TableRows> written;
   std::string integrity;
+  // Why the check after the commit could not be made (the rows were committed).
+  std::optional<SQLite::Database::Failure> checkFailure;
   // Why the target could not be opened or written, when it could not.
   std::optional<SQLite::Database::Failure> targetFailure;
 };

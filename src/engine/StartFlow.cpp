@@ -59,6 +59,7 @@ std::optional<CString> MoveAsideWithCompanions(const CString& path) {
 CString TargetCause(const SQLite::Database::Failure& failure, const CString& targetPath,
                     bool english) {
   const int primary = failure.code & 0xFF;
+  if (primary == SQLite::kNoMem) return kMsgOutOfMemory.Get(english);
   if (FolderExists(targetPath)) return kMsgCauseFolderInTheWay.Get(english);
   if (primary == SQLite::kBusy || primary == SQLite::kLocked) return kMsgCauseLocked.Get(english);
   // The library's error number is not always the one of the failed call: ask the folder itself.
@@ -205,6 +206,13 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     CString cause;
     if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, targetPath, m_english);
     Show(kMsgRunFailed.Get(m_english) + cause + nothingConverted + backupLine, failedFlags);
+    return run;
+  }
+  if (report.checkFailure) {
+    run.outcome = Outcome::kFailed;
+    Show(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgNotChecked.Get(m_english) + u"\n" +
+             TargetCause(*report.checkFailure, targetPath, m_english) + backupLine,
+         failedFlags);
     return run;
   }
   if (report.integrity != "ok") {

@@ -14,7 +14,7 @@ namespace SQLite {
 
 static_assert(kOk == SQLITE_OK && kError == SQLITE_ERROR && kBusy == SQLITE_BUSY &&
               kCantOpen == SQLITE_CANTOPEN && kConstraint == SQLITE_CONSTRAINT &&
-              kMismatch == SQLITE_MISMATCH && kLocked == SQLITE_LOCKED &&
+              kMismatch == SQLITE_MISMATCH && kLocked == SQLITE_LOCKED && kNoMem == SQLITE_NOMEM &&
               kIoErrWrite == SQLITE_IOERR_WRITE &&
               kReadOnly == SQLITE_READONLY && kFull == SQLITE_FULL && kConstraintNotNull == SQLITE_CONSTRAINT_NOTNULL &&
               kConstraintPrimaryKey == SQLITE_CONSTRAINT_PRIMARYKEY &&

@@ -27,6 +27,7 @@ enum ResultCode : int {
   kError = 1,
   kBusy = 5,
   kLocked = 6,
+  kNoMem = 7,
   kReadOnly = 8,
   kFull = 13,
   kCantOpen = 14,

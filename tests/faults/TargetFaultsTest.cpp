@@ -230,8 +230,17 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
       EXPECT_EQ(testing_support::ReadFile(target), earlier) << "an earlier file was lost";
       continue;
     }
-    ranOutInTheRun = true;
     EXPECT_EQ(testing_support::ReadFile(target + ".bak"), earlier);
+    // Out of memory after the commit: the rows are there, but the file could not be checked.
+    if (run.output.find("could not be checked") != std::string::npos) {
+      EXPECT_NE(run.output.find("The earlier file was kept as '" + target + ".bak'."),
+                std::string::npos)
+          << run.output;
+      const std::optional<TargetTables> written = ReadTargetTables(target);
+      EXPECT_TRUE(written && !AllEmpty(*written)) << "the committed rows are missing";
+      continue;
+    }
+    ranOutInTheRun = true;
     EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier file was kept as '" + target +
                               ".bak'."),
               std::string::npos)

@@ -196,6 +196,9 @@ class StartFlowTest : public QObject {
       QTimer ticker;
       QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++ticks;
+        // The run waits while a tick runs: slowed so, it lasts well past the moment the
+        // progress window shows, on any machine.
+        QThread::msleep(20);
         window->update();
         // Start again, as a click that reached the window would (the progress dialog, once
         // shown, keeps clicks away).
