@@ -1,8 +1,8 @@
-// OpenAccessFile: an Access file read by kolvexconv-reader processes, one for the catalog
-// and one for each table opened, with the rows streamed over a pipe. The file is opened once;
-// every process reads that open file, so a path renamed or replaced meanwhile changes nothing.
-// A rows process that has sent a whole table waits for the next one: starting a process and
-// opening the file with it takes longer than many tables take to read.
+// OpenAccessFile: an Access file read by kolvexconv-reader processes, with the rows streamed
+// over a pipe. One process lists the tables and reads them in turn (starting a process and
+// opening the file takes longer than many tables take to read); another joins only while two
+// tables are read at once. The file is opened once; every process reads that open file, so a
+// path renamed or replaced meanwhile changes nothing.
 
 #include "access/AccessFile.h"
 
@@ -64,13 +64,13 @@ class SourceFile {
   int m_fd;
 };
 
-// The rows processes waiting for a table.
+// The reader processes waiting for a request.
 using IdleProcesses = std::vector<std::unique_ptr<ReaderProcess>>;
 
 class AccessTableReader : public SourceTableReader {
  public:
-  // process: a rows process waiting for a table; it goes back to idle once it has sent the
-  // whole table.
+  // process: a reader process waiting for a request; it goes back to idle once it has sent
+  // the whole table.
   AccessTableReader(std::unique_ptr<ReaderProcess> process, const CString& table,
                     std::shared_ptr<IdleProcesses> idle)
       : m_process(std::move(process)), m_name(table), m_idle(std::move(idle)) {
@@ -131,22 +131,22 @@ class AccessSource : public SourceBackend {
  public:
   explicit AccessSource(const std::string& path)
       : m_file(path), m_reader(ReaderExecutable()), m_idle(std::make_shared<IdleProcesses>()) {
-    // The first rows process opens the file while the catalog is listed.
-    m_idle->push_back(StartRowsProcess());
-    ReaderProcess process({m_reader, "tables", kSourceFdPath}, {}, m_file.Descriptor());
+    std::unique_ptr<ReaderProcess> process = StartProcess();
+    process->Send(std::string_view("", 1));  // the empty name: the list of tables
     while (true) {
-      const char tag = process.ReadTag();
+      const char tag = process->ReadTag();
       if (tag == reader_protocol::kEnd) break;
-      if (tag == reader_protocol::kError) ThrowReaderError(process, CString());
-      if (tag != reader_protocol::kTableName) Garbled(process);
-      process.ReadText(m_tables.emplace_back());
+      if (tag == reader_protocol::kError) ThrowReaderError(*process, CString());
+      if (tag != reader_protocol::kTableName) Garbled(*process);
+      process->ReadText(m_tables.emplace_back());
     }
+    m_idle->push_back(std::move(process));
   }
 
   std::vector<SourceTableInfo> Tables() override {
     std::vector<SourceTableInfo> infos;
     for (const CString& name : m_tables) {
-      AccessTableReader reader(TakeRowsProcess(), name, m_idle);
+      AccessTableReader reader(TakeProcess(), name, m_idle);
       SourceTableInfo info{name, {}};
       for (std::size_t i = 0; i < reader.Columns().size(); ++i)
         info.columns.push_back({reader.Columns()[i], reader.Types()[i]});
@@ -158,7 +158,7 @@ class AccessSource : public SourceBackend {
   std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
     for (const CString& table : m_tables)
       if (AccessTextEquals(table, name))
-        return std::make_unique<AccessTableReader>(TakeRowsProcess(), table, m_idle);
+        return std::make_unique<AccessTableReader>(TakeProcess(), table, m_idle);
     throw CDBException::MissingTable(name);
   }
 
@@ -168,14 +168,14 @@ class AccessSource : public SourceBackend {
   std::shared_ptr<IdleProcesses> m_idle;
   std::vector<CString> m_tables;
 
-  std::unique_ptr<ReaderProcess> StartRowsProcess() const {
-    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, "rows", kSourceFdPath},
+  std::unique_ptr<ReaderProcess> StartProcess() const {
+    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, kSourceFdPath},
                                            ReaderLimits{}, m_file.Descriptor());
   }
 
   // An idle process, or a new one when every process is reading a table.
-  std::unique_ptr<ReaderProcess> TakeRowsProcess() {
-    if (m_idle->empty()) return StartRowsProcess();
+  std::unique_ptr<ReaderProcess> TakeProcess() {
+    if (m_idle->empty()) return StartProcess();
     std::unique_ptr<ReaderProcess> process = std::move(m_idle->back());
     m_idle->pop_back();
     return process;

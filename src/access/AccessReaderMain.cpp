@@ -4,14 +4,14 @@
 // messages (access/ReaderProtocol.h) from descriptor 3; the library may print anything on
 // standard output without garbling them.
 //
-//   kolvexconv-reader tables FILE   the user tables' names
-//   kolvexconv-reader rows FILE     for each table name read from standard input (UTF-8,
-//                                   ended by a zero byte), its columns and rows, then 'E'
+//   kolvexconv-reader FILE
 //
-// The program passes the source it opened as descriptor 4, and FILE as /proc/self/fd/4. A
-// rows process opens the file and reads its catalog once, and serves table after table: a
-// process does not have to start for each. It ends at the end of its input, or at the first
-// failure.
+// For each request read from standard input, a table's name in UTF-8 ended by a zero byte,
+// it sends the table's columns and rows, then 'E'; for the empty name, the user tables' names,
+// then 'E'. The program passes the source it opened as descriptor 4, and FILE as
+// /proc/self/fd/4. The process opens the file and reads its catalog once and serves table
+// after table: a process does not have to start for each. It ends at the end of its input,
+// or at the first failure.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,7 +46,7 @@ void SendTables(AccessFileReader& reader, MessageWriter& out) {
   }
 }
 
-// The next table's name from standard input; none at its end (the program needs no more).
+// The next request from standard input; none at its end (the program needs no more).
 std::optional<CString> NextTableName() {
   std::string name;
   while (true) {
@@ -102,19 +102,14 @@ int main(int argc, char** argv) {
   // file's code page by the reader itself.
   setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);
   MessageWriter out(3);
-  const bool tables = argc == 3 && std::strcmp(argv[1], "tables") == 0;
-  const bool rows = argc == 3 && std::strcmp(argv[1], "rows") == 0;
-  if ((!tables && !rows) || fcntl(3, F_GETFD) < 0) return 2;
+  if (argc != 2 || fcntl(3, F_GETFD) < 0) return 2;
   try {
-    AccessFileReader reader(argv[2]);
-    if (tables) {
-      SendTables(reader, out);
-      out.Tag(reader_protocol::kEnd);
-    }
-    while (rows) {
-      const std::optional<CString> table = NextTableName();
-      if (!table) break;
-      SendRows(reader, *table, out);
+    AccessFileReader reader(argv[1]);
+    while (const std::optional<CString> table = NextTableName()) {
+      if (table->empty())
+        SendTables(reader, out);
+      else
+        SendRows(reader, *table, out);
       out.Tag(reader_protocol::kEnd);
       out.Flush();
     }
