@@ -1,6 +1,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -192,6 +194,13 @@ CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args) 
       directive[directiveLength++] = 'd';
       directive[directiveLength] = '\0';
       std::snprintf(buf, sizeof buf, directive, std::get<std::int32_t>(arg));
+      AppendAscii(out, buf);
+    } else if (conv == u'f' && d.conversion == d.percent + 1 &&
+               std::isfinite(std::get<double>(arg))) {
+      // A plain "%f": the same correctly rounded six decimals as printf's, without its cost.
+      const std::to_chars_result written = std::to_chars(
+          buf, buf + sizeof buf - 1, std::get<double>(arg), std::chars_format::fixed, 6);
+      *written.ptr = '\0';
       AppendAscii(out, buf);
     } else if (conv == u'f') {
       directive[directiveLength++] = 'f';

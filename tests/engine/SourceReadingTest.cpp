@@ -4,7 +4,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "TestSupport.h"
 #include "engine/SourceReading.h"
@@ -91,6 +93,21 @@ TEST(SourceReading, IntegersAreWrittenAsPrintfWritesThem) {
       EXPECT_EQ(ToUtf8(FormatArgs(FromUtf8(directive), {&arg, 1})), expected)
           << directive << " of " << value;
     }
+}
+
+// Reals by "%f" likewise, exact ties between two six-decimal texts included.
+TEST(SourceReading, RealsAreWrittenAsPrintfWritesThem) {
+  std::vector<double> values = {0.0, -0.0, 12.5, -0.0001, 1e20, 1e300, 5e-7, -5e-7, 0.1 + 0.2,
+                                123456.789012345, std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min()};
+  for (int k = -300; k <= 300; ++k) values.push_back(std::ldexp(k, -7));   // ties at the 7th place
+  for (int k = -300; k <= 300; ++k) values.push_back(std::ldexp(k, -20));  // and further down
+  for (double value : values) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%f", value);
+    const FormatArg arg = value;
+    EXPECT_EQ(ToUtf8(FormatArgs(u"%f", {&arg, 1})), expected) << value;
+  }
 }
 
 TEST(SourceReading, FormatFollowsPrintfInTheCLocale) {
