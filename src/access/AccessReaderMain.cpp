@@ -14,13 +14,13 @@
 // or at the first failure.
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <cstring>
+#include <string>
 
 #include "access/AccessFileReader.h"
 #include "access/ReaderProtocol.h"

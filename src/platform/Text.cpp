@@ -1,11 +1,11 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>

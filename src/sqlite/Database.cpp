@@ -293,8 +293,9 @@ Database::Prepared& Database::PreparedFor(std::u16string_view sql) {
                                  &prepared->stmt, nullptr) == SQLITE_OK) {
     prepared->parameters = std::move(plan->parameters);
     prepared->texts.resize(prepared->parameters.size());
-  } else if (prepared->stmt != nullptr)
+  } else if (prepared->stmt != nullptr) {
     sqlite3_finalize(std::exchange(prepared->stmt, nullptr));
+  }
   return *prepared;
 }
 
