@@ -66,6 +66,16 @@ awk -v f="$whole" -v r="$reading" -v w="$writing" -v g="$generic" 'BEGIN {
   printf "whole %.2f s, reading %.2f s, writing %.2f s, generic route %.2f s\n", f, r, w, g
   printf "whole / larger part: %.2f   (target at most 1.2)\n", f / (r > w ? r : w)
   printf "whole / generic route: %.2f   (target at most 0.7)\n", f / g }'
+# The same ratios taken round by round, whose measures ran minutes closer together, and their
+# median: when the machine's speed changes during the rounds, the medians above may come from
+# rounds of different speeds.
+paste "$scratch/full" "$scratch/read" "$scratch/write" "$scratch/generic" |
+  awk '{ printf "%.2f %.2f\n", $1 / ($2 > $3 ? $2 : $3), $1 / $4 }' > "$scratch/ratios"
+echo "round by round, whole / larger part: $(cut -d' ' -f1 "$scratch/ratios" | tr '\n' ' ')"
+echo "round by round, whole / generic route: $(cut -d' ' -f2 "$scratch/ratios" | tr '\n' ' ')"
+cut -d' ' -f1 "$scratch/ratios" > "$scratch/larger-ratios"
+cut -d' ' -f2 "$scratch/ratios" > "$scratch/generic-ratios"
+echo "medians of those: $(median "$scratch/larger-ratios") and $(median "$scratch/generic-ratios")"
 
 echo "== Calendar, per call"
 "$build"/bench/hebcal_bench --benchmark_filter='GregorianToHebrew|ShabbatOfPortion'
