@@ -75,15 +75,15 @@ void AppendAscii(CString& out, const char* s) {
 }
 
 // value by "%d", "%.Nd" or "%0.Nd" (the 0 flag means nothing beside a precision), written as
-// printf writes it, given the characters between the % and the d; false for any other
+// printf writes it, given the flags and precision between the % and the d; false for any other
 // directive. The dates of every row take this way instead of printf's.
-bool AppendPlainInteger(CString& out, std::u16string_view spec, std::int32_t value) {
-  if (!spec.empty() && spec.front() == u'0') spec.remove_prefix(1);
+bool AppendPlainInteger(CString& out, std::u16string_view between, std::int32_t value) {
+  if (!between.empty() && between.front() == u'0') between.remove_prefix(1);
   std::size_t precision = 1;
-  if (!spec.empty()) {
-    if (spec.front() != u'.' || spec.size() > 3) return false;
+  if (!between.empty()) {
+    if (between.front() != u'.' || between.size() > 3) return false;
     precision = 0;
-    for (char16_t c : spec.substr(1)) {
+    for (char16_t c : between.substr(1)) {
       if (c < u'0' || c > u'9') return false;
       precision = precision * 10 + (c - u'0');
     }
