@@ -16,6 +16,8 @@ namespace {
 
 // The longest path SQLite's file layer takes, in bytes.
 constexpr std::size_t kMaxDatabasePath = 512;
+// The longest target path, its journal's name (the path and "-journal") within that.
+constexpr std::size_t kLongestTargetPath = kMaxDatabasePath - (sizeof("-journal") - 1);
 
 // A backup name is tried with this many "~" at most; past it something other than a taken
 // name keeps the move from working.
@@ -115,10 +117,10 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   std::error_code error;
   const std::size_t absoluteLength =
       std::filesystem::absolute(ToUtf8(targetPath), error).string().size();
-  if (absoluteLength + std::char_traits<char>::length("-journal") > kMaxDatabasePath) {
+  if (absoluteLength > kLongestTargetPath) {
     Show(Format(kMsgTargetPathTooLong.Get(m_english),
                 static_cast<std::int32_t>(std::min<std::size_t>(absoluteLength, INT32_MAX)),
-                static_cast<std::int32_t>(kMaxDatabasePath - 8)),
+                static_cast<std::int32_t>(kLongestTargetPath)),
          MB_ICONERROR);
     return run;
   }

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-
-#include <cmath>
 
 namespace SQLite {
 
@@ -37,7 +36,8 @@ void TurnOffMemoryStatistics() {
 enum class ParameterKind {
   kInt,      // an unquoted "%d": the integer
   kReal,     // an unquoted "%f": its six-decimal text, which the SQL reads as a number
-  kLiteral,  // a quoted literal with directives: its content as formatted, read as SQL would
+  kText,     // a quoted "%s" alone: the text, up to its first U+0000, read as SQL would
+  kLiteral,  // any other quoted literal with directives: its content as formatted, read so
 };
 struct Parameter {
   ParameterKind kind;
@@ -102,7 +102,8 @@ std::optional<BindingPlan> PlanBinding(std::u16string_view sql) {
         plan.sql.append(sql.substr(i, end + 1 - i));
       } else {
         if (i > 0 && IsWordChar(sql[i - 1])) return std::nullopt;  // X'..' is no text
-        plan.sql += parameter(ParameterKind::kLiteral, count, content);
+        plan.sql += parameter(content == u"%s" ? ParameterKind::kText : ParameterKind::kLiteral,
+                              count, content);
       }
       i = end + 1;
     } else if (c == u'%') {
@@ -309,25 +310,27 @@ int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg
     const Parameter& parameter = prepared.parameters[p];
     const int index = static_cast<int>(p + 1);
     const auto own = args.subspan(parameter.firstArg, parameter.argCount);
-    if (parameter.kind == ParameterKind::kInt) {
-      sqlite3_bind_int64(stmt, index, std::get<std::int32_t>(own[0]));
-      continue;
-    }
-    // inf and nan spell no number, and a lone quote ends a literal: such a row goes as its
-    // text and fails or reads as it always did.
-    if (parameter.kind == ParameterKind::kReal && !std::isfinite(std::get<double>(own[0])))
-      return Execute(FormatArgs(sql, args));
     std::string& text = prepared.texts[p];
-    bool readable = true;
-    if (parameter.format == u"%s") {  // the text itself, up to its first U+0000
-      const std::u16string_view value = std::get<std::u16string_view>(own[0]);
-      readable = LiteralValue(value.substr(0, value.find(u'\0')), text);
-    } else if (parameter.kind == ParameterKind::kReal) {
-      text.clear();
-      AppendUtf8(text, FormatArgs(parameter.format, own));
-    } else {
-      readable = LiteralValue(FormatArgs(parameter.format, own), text);
+    bool readable = true;  // inf and nan spell no number, a lone quote ends a literal
+    switch (parameter.kind) {
+      case ParameterKind::kInt:
+        sqlite3_bind_int64(stmt, index, std::get<std::int32_t>(own[0]));
+        continue;
+      case ParameterKind::kReal:
+        readable = std::isfinite(std::get<double>(own[0]));
+        text.clear();
+        if (readable) AppendUtf8(text, FormatArgs(parameter.format, own));
+        break;
+      case ParameterKind::kText: {
+        const std::u16string_view value = std::get<std::u16string_view>(own[0]);
+        readable = LiteralValue(value.substr(0, value.find(u'\0')), text);
+        break;
+      }
+      case ParameterKind::kLiteral:
+        readable = LiteralValue(FormatArgs(parameter.format, own), text);
+        break;
     }
+    // A row that cannot be bound goes as its text and fails or reads as it always did.
     if (!readable) return Execute(FormatArgs(sql, args));
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   }
