@@ -48,7 +48,9 @@ struct Target {
 // The conversion alone, inside one transaction as a run does.
 void ConvertSeats(CDatabase& source, Target& target) {
   target.database.BeginTransaction();
-  ConvertSeatsMap(source, target.database, target.run);
+  TargetWriter writer(target.database, source);
+  ConvertSeatsMap(source, writer, target.run);
+  writer.Finish();
   target.database.CommitTransaction();
 }
 

@@ -4,7 +4,7 @@
 #include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
-void ConvertAliyaTypes(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBtypealiot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

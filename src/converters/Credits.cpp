@@ -12,7 +12,7 @@ std::int32_t MeansCode(const CString& means) {
 
 // Paid donations become credits linked both ways with their receipts; unpaid ones become
 // debts. Both keep the donation's number, which the aliyot name afterwards.
-void ConvertCredits(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertCredits(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBteromot");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -43,17 +43,16 @@ void ConvertCredits(CDatabase& source, SQLite::Database& target, RunContext& run
     ReadField(recordset, u"אסמכתא", reference);
 
     if (paid) {
-      const int result = target.Execute(
+      target.Execute(
           u"INSERT INTO credits (id, member_id, amount, comment, receipt_id, date, bank_id, means, "
           u"reference) VALUES(%d, %d, %f, '%s', %d, '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
           id, memberId, amount, EscapeQuotes(reason), receiptId, date.year,
           date.month, date.day, bankId, means,
           EscapeQuotes(reference));
-      // A refused credit leaves the last row id naming some earlier row: link nothing then.
-      if (result == SQLite::kOk) {
-        const auto creditId = static_cast<std::int32_t>(target.LastInsertRowId());
-        target.Execute(u"UPDATE receipts SET credit_id=%d WHERE id=%d", creditId, receiptId);
-      }
+      // The receipt links to the credit only when the credit went in, whose row id is the id
+      // it was given.
+      target.ExecuteIfLastSucceeded(u"UPDATE receipts SET credit_id=%d WHERE id=%d", id,
+                                    receiptId);
     } else {
       target.Execute(
           u"INSERT INTO debts (id, member_id, amount, comment, date, type) "

@@ -2,7 +2,7 @@
 #include "engine/SourceReading.h"
 
 // Expenses keep their numbers; the kind word picks expense kind 1 or 2 of the seed rows.
-void ConvertExpenses(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBhothahot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

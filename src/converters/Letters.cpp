@@ -3,7 +3,7 @@
 #include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
-void ConvertLetters(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertLetters(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBdoc");
   if (!recordset.IsBOF()) recordset.MoveFirst();

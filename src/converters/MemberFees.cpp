@@ -3,7 +3,7 @@
 #include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
-void ConvertMemberFees(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBtarifdemihaver");
   if (!recordset.IsBOF()) recordset.MoveFirst();

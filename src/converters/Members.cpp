@@ -96,7 +96,7 @@ HebrewMonthDay TargetMonthDay(const SourceDate& civil) {
 }
 
 // Birthday or wedding record.
-void WriteDayRecord(SQLite::Database& target, std::int32_t memberId, const SourceDate& date,
+void WriteDayRecord(TargetWriter& target, std::int32_t memberId, const SourceDate& date,
                     const CString& dateText, std::int32_t pref) {
   const HebrewMonthDay hebrew = TargetMonthDay(date);
   if (!hebrew.IsValid()) return;
@@ -105,7 +105,7 @@ void WriteDayRecord(SQLite::Database& target, std::int32_t memberId, const Sourc
       memberId, dateText, pref, hebrew.month, hebrew.day);
 }
 
-void WriteObligationRecord(SQLite::Database& target, std::int32_t memberId, const SourceDate& date,
+void WriteObligationRecord(TargetWriter& target, std::int32_t memberId, const SourceDate& date,
                            const CString& comment) {
   const HebrewMonthDay hebrew = TargetMonthDay(date);
   if (!hebrew.IsValid()) return;
@@ -117,7 +117,7 @@ void WriteObligationRecord(SQLite::Database& target, std::int32_t memberId, cons
 }
 
 // The father's or mother's obligation: its date column, its title and the parent's name.
-void WriteParentObligation(CRecordset& rs, SQLite::Database& target, std::int32_t memberId,
+void WriteParentObligation(CRecordset& rs, TargetWriter& target, std::int32_t memberId,
                            const CString& dateColumn, const CString& title, const CString& parentName) {
   CString text;
   ReadField(rs, dateColumn, text);
@@ -130,7 +130,7 @@ void WriteParentObligation(CRecordset& rs, SQLite::Database& target, std::int32_
 }
 
 // One of the three numbered obligations; its other columns are read only when it has a date.
-void WriteNumberedObligation(CRecordset& rs, SQLite::Database& target, std::int32_t memberId,
+void WriteNumberedObligation(CRecordset& rs, TargetWriter& target, std::int32_t memberId,
                              int group) {
   const CString n = Format(u"%d", group);
   CString text;
@@ -165,7 +165,7 @@ std::int32_t StatusOf(const CString& typ) {
 
 }  // namespace
 
-void ConvertMembers(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
   target.Execute(u"insert into members (id) values(0)");
 
   CRecordset rs(&source);

@@ -2,7 +2,7 @@
 #include "engine/SourceReading.h"
 
 // Receipts keep their numbers: the credits link to them by number afterwards.
-void ConvertReceipts(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBkabalot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

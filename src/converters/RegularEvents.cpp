@@ -3,7 +3,7 @@
 
 // Each regular event becomes two settings, its name and its time, keyed by its position
 // (the source number less one); a later row with the same number overwrites them.
-void ConvertRegularEvents(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertRegularEvents(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBeroeimkvoeim");
   if (!recordset.IsBOF()) recordset.MoveFirst();

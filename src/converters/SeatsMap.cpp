@@ -69,7 +69,7 @@ void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
 
 // One seats_mapping row per zone: the ark and the bimah when they lie in view, then the zone's
 // cells, drawn into the hall value with the list's bounding box.
-void ConvertSeatsMap(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertSeatsMap(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset zones(&source);
   zones.Open(u"SELECT * FROM TBezormap");
   if (!zones.IsBOF()) zones.MoveFirst();

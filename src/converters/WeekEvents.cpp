@@ -68,7 +68,7 @@ constexpr auto kTargetIndexes = TargetReadingIndexes();
 
 // Each week of the schedule goes under the civil date of its Shabbat; a later week that comes
 // to the same date replaces the earlier one.
-void ConvertWeekEvents(CDatabase& source, SQLite::Database& target, RunContext& run) {
+void ConvertWeekEvents(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBeroeihashboa");
   if (!recordset.IsBOF()) recordset.MoveFirst();

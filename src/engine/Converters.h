@@ -5,25 +5,26 @@
 #include <array>
 
 #include "engine/RunContext.h"
+#include "engine/TargetWriter.h"
 #include "platform/SourceDatabase.h"
 #include "sqlite/Database.h"
 
 // Creates the new database's tables; the result of the last statement.
 int CreateSchema(SQLite::Database& target);
 
-void ConvertMembers(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertMemberFees(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertReceipts(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertCredits(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertExpenses(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertAliyaTypes(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertAliyot(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertLetters(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertSeatsMap(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertWeekEvents(CDatabase& source, SQLite::Database& target, RunContext& run);
-void ConvertRegularEvents(CDatabase& source, SQLite::Database& target, RunContext& run);
+void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertCredits(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertLetters(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertSeatsMap(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertWeekEvents(CDatabase& source, TargetWriter& target, RunContext& run);
+void ConvertRegularEvents(CDatabase& source, TargetWriter& target, RunContext& run);
 
-using Converter = void (*)(CDatabase& source, SQLite::Database& target, RunContext& run);
+using Converter = void (*)(CDatabase& source, TargetWriter& target, RunContext& run);
 
 // The order of a run: receipts exist before credits link to them, members before the
 // receipts take their names.

@@ -9,6 +9,7 @@
 #include "engine/Messages.h"
 #include "engine/Schema.h"
 #include "engine/SourceReading.h"
+#include "engine/TargetWriter.h"
 
 namespace {
 
@@ -25,60 +26,30 @@ constexpr std::size_t kErrorMessageLength = 511;
 
 }  // namespace
 
-namespace {
-
-// The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE, the
-// keywords in any letter case.
-CString TargetTableOf(const CString& sql) {
-  std::size_t pos = 0;
-  auto word = [&] {
-    while (pos < sql.size() && IsCSpace(sql[pos])) ++pos;
-    const std::size_t start = pos;
-    while (pos < sql.size() && !IsCSpace(sql[pos]) && sql[pos] != u'(') ++pos;
-    return std::u16string_view(sql).substr(start, pos - start);
-  };
-  auto is = [](std::u16string_view w, std::u16string_view keyword) {
-    if (w.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < w.size(); ++i)
-      if ((w[i] >= u'a' && w[i] <= u'z' ? w[i] - 32 : w[i]) != keyword[i]) return false;
-    return true;
-  };
-  const std::u16string_view verb = word();
-  if (is(verb, u"UPDATE")) return CString(word());
-  if ((is(verb, u"INSERT") || is(verb, u"REPLACE")) && is(word(), u"INTO")) return CString(word());
-  return CString();
-}
-
-}  // namespace
-
 void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
   // 5. The tables, each committed as it is created.
   CreateSchema(target);
 
-  // 6-8. One transaction for the seed rows, the settings document and every converted row.
+  // 6-8. One transaction for the seed rows, the settings document and every converted row,
+  // written while the next rows are read. Every refusal from here to the fix-up is named,
+  // with the source row being read.
   target.BeginTransaction();
-  // Every refusal from here to the fix-up is named, with the source row being read.
-  target.onFailure = [&](const CString& sql, const SQLite::Database::Failure& failure) {
-    run.refused.push_back({source.CurrentRow(), TargetTableOf(sql), failure.code, failure.message});
-  };
-  struct StopNaming {
-    SQLite::Database& target;
-    ~StopNaming() { target.onFailure = nullptr; }
-  } stopNaming{target};
-
-  for (const char16_t* statement : kSeedStatements) target.Execute(statement);
-  target.Execute(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
+  TargetWriter writer(target, source);
+  for (const char16_t* statement : kSeedStatements) writer.Execute(statement);
+  writer.Execute(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
                  EscapeQuotes(kSettingsDocument));
 
   // 9. The converters, in an order that lets later ones link to rows of earlier ones.
-  for (Converter convert : kConverterOrder) convert(source, target, run);
+  for (Converter convert : kConverterOrder) convert(source, writer, run);
 
   // 10. Receipts take the names of their members.
-  target.Execute(
+  writer.Execute(
       u"update receipts set lname=(select lname from members where members.id=member_id), "
       u"mname=(select mname from members where members.id=member_id), fname=(select fname from "
       u"members where members.id=member_id), prefix=(select prefix from members where "
       u"members.id=member_id), suffix=(select suffix from members where members.id=member_id)");
+  const std::vector<Refusal> refused = writer.Finish();
+  run.refused.insert(run.refused.end(), refused.begin(), refused.end());
 }
 
 namespace {

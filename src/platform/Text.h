@@ -128,6 +128,15 @@ void Add(FormatArg*& out, const std::array<T, N>& run) {
   for (const T& arg : run) Add(out, arg);
 }
 
+// The arguments as the formatter takes them, each element of a run on its own.
+template <typename... Args>
+std::array<FormatArg, kSlotCount<Args...>> ArgList(const Args&... args) {
+  std::array<FormatArg, kSlotCount<Args...>> list;
+  FormatArg* out = list.data();
+  (Add(out, args), ...);
+  return list;
+}
+
 }  // namespace format_check
 
 // A format whose directives the compiler has matched with the argument types, in order.
@@ -155,10 +164,7 @@ CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args);
 // directives as it has elements.
 template <typename... Args>
 CString Format(FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
-  std::array<FormatArg, format_check::kSlotCount<Args...>> list;
-  FormatArg* out = list.data();
-  (format_check::Add(out, args), ...);
-  return FormatArgs(format.Text(), list);
+  return FormatArgs(format.Text(), format_check::ArgList(args...));
 }
 
 // The C library's white space of the C locale: space, \t, \n, \v, \f, \r.

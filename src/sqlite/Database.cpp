@@ -390,8 +390,4 @@ bool Database::CommitTransaction() {
   return m_lastErrorCode == SQLITE_OK;
 }
 
-std::int64_t Database::LastInsertRowId() const {
-  return m_db == nullptr ? 0 : sqlite3_last_insert_rowid(m_db);
-}
-
 }  // namespace SQLite

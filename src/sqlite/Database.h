@@ -81,11 +81,7 @@ class Database {
   template <typename First, typename... Rest>
   int Execute(FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
               const First& first, const Rest&... rest) {
-    std::array<FormatArg, format_check::kSlotCount<First, Rest...>> list;
-    FormatArg* out = list.data();
-    format_check::Add(out, first);
-    (format_check::Add(out, rest), ...);
-    return ExecuteTemplate(sql.Text(), list);
+    return ExecuteTemplate(sql.Text(), format_check::ArgList(first, rest...));
   }
   // The template and its arguments behind the Execute above. Virtual so that a test can run
   // every statement as its formatted text and compare what both write.
@@ -96,7 +92,6 @@ class Database {
   bool CommitTransaction();
 
   std::int32_t LastErrorCode() const { return m_lastErrorCode; }
-  std::int64_t LastInsertRowId() const;
 
   // How many statements Execute or ExecuteWithBlob saw fail on this object.
   long long RefusedStatements() const { return m_refused; }

@@ -23,7 +23,6 @@ TEST(Database, ClosedConnectionRefusesEverything) {
   EXPECT_EQ(db.ExecuteWithBlob(u"select ?", "x", 1), SQLite::kError);
   EXPECT_FALSE(db.BeginTransaction());
   EXPECT_FALSE(db.CommitTransaction());
-  EXPECT_EQ(db.LastInsertRowId(), 0);
   db.Close();  // nothing to do
 
   TempDir dir;
@@ -101,7 +100,6 @@ TEST(Database, TextArrivesAsUtf8) {
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
   ASSERT_EQ(db.Execute(u"create table t (id integer PRIMARY KEY, s text)"), 0);
   ASSERT_EQ(db.Execute(u"insert into t values(7, 'שלום 😀')"), 0);
-  EXPECT_EQ(db.LastInsertRowId(), 7);
   // An unpaired surrogate cannot be UTF-8: it arrives as U+FFFD.
   CString lone = u"insert into t values(8, 'a";
   lone += static_cast<char16_t>(0xD800);
@@ -134,7 +132,9 @@ class BoundAndText {
     const std::string text = U8(Format(sql, args...));
     EXPECT_EQ(m_bound.Execute(sql, args...), m_text.Execute(Format(sql, args...))) << text;
     EXPECT_EQ(m_bound.LastErrorCode(), m_text.LastErrorCode()) << text;
-    EXPECT_EQ(m_bound.LastInsertRowId(), m_text.LastInsertRowId()) << text;
+    EXPECT_EQ(m_bound.QueryColumn(u"SELECT last_insert_rowid()"),
+              m_text.QueryColumn(u"SELECT last_insert_rowid()"))
+        << text;
     EXPECT_EQ(m_boundFailures, m_textFailures) << text;
   }
 

@@ -22,7 +22,7 @@ class ConvertedTarget {
   }
 
   // Runs the converters in the given order on the source, in one transaction as a run does.
-  // Should one throw, what was written before is committed, so that a test can see how far
+  // Should one throw, what was given before is written and committed, so that a test can see how far
   // it got.
   void Convert(std::vector<MemoryTable> tables, const std::vector<Converter>& converters) {
     CDatabase source;
@@ -32,7 +32,10 @@ class ConvertedTarget {
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
     EXPECT_TRUE(m_target.BeginTransaction());
     try {
-      for (Converter convert : converters) convert(source, m_target, run);
+      TargetWriter writer(m_target, source);
+      for (Converter convert : converters) convert(source, writer, run);
+      const std::vector<Refusal> refused = writer.Finish();
+      run.refused.insert(run.refused.end(), refused.begin(), refused.end());
     } catch (...) {
       m_target.CommitTransaction();
       throw;

@@ -1,0 +1,185 @@
+#include "engine/TargetWriter.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Statements gather in batches, so that the threads meet once per batch and not per row; a
+// few batches wait at most, which keeps the memory of a run flat.
+constexpr std::size_t kBatchStatements = 256;
+constexpr std::size_t kBatchTextUnits = 32 * 1024;
+constexpr std::size_t kMostGiven = 4;
+
+// The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE, the
+// keywords in any letter case.
+CString TargetTableOf(const CString& sql) {
+  std::size_t pos = 0;
+  auto word = [&] {
+    while (pos < sql.size() && IsCSpace(sql[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < sql.size() && !IsCSpace(sql[pos]) && sql[pos] != u'(') ++pos;
+    return std::u16string_view(sql).substr(start, pos - start);
+  };
+  auto is = [](std::u16string_view w, std::u16string_view keyword) {
+    if (w.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < w.size(); ++i)
+      if ((w[i] >= u'a' && w[i] <= u'z' ? w[i] - 32 : w[i]) != keyword[i]) return false;
+    return true;
+  };
+  const std::u16string_view verb = word();
+  if (is(verb, u"UPDATE")) return CString(word());
+  if ((is(verb, u"INSERT") || is(verb, u"REPLACE")) && is(word(), u"INTO")) return CString(word());
+  return CString();
+}
+
+}  // namespace
+
+TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source)
+    : m_target(target), m_source(source), m_filling(std::make_unique<Batch>()) {
+  // Every batch a run needs, made now: one filling, the waiting ones, one being written and
+  // one handed back as the next is taken.
+  for (std::size_t i = 0; i < kMostGiven + 1; ++i) m_spare.push_back(std::make_unique<Batch>());
+  m_target.onFailure = [this](const CString& sql, const SQLite::Database::Failure& failure) {
+    m_refused.push_back({m_current->source, TargetTableOf(sql), failure.code, failure.message});
+  };
+  try {
+    m_thread = std::thread(&TargetWriter::WriteBatches, this);
+  } catch (const std::system_error&) {
+    m_target.onFailure = nullptr;
+    throw std::bad_alloc();  // the system had no memory or no thread left for it
+  }
+}
+
+TargetWriter::~TargetWriter() { Stop(); }
+
+TargetWriter::Statement& TargetWriter::NewStatement() {
+  Statement& statement = m_filling->statements.emplace_back();
+  statement.source = m_source.CurrentRow();
+  return statement;
+}
+
+void TargetWriter::Execute(const CString& sql) {
+  NewStatement().text = sql;
+  HandOver();
+}
+
+void TargetWriter::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
+  Statement& statement = NewStatement();
+  statement.text = sql;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  statement.blob.emplace(bytes, bytes + size);
+  HandOver();
+}
+
+void TargetWriter::Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,
+                        bool onlyAfterSuccess) {
+  Batch& batch = *m_filling;
+  Statement& statement = NewStatement();
+  statement.sqlTemplate = sqlTemplate;
+  statement.onlyAfterSuccess = onlyAfterSuccess;
+  statement.firstArg = batch.args.size();
+  statement.argCount = args.size();
+  for (const FormatArg& arg : args) {
+    if (const auto* text = std::get_if<std::u16string_view>(&arg)) {
+      batch.args.push_back(TextSpan{batch.texts.size(), text->size()});
+      batch.texts += *text;
+    } else if (const auto* number = std::get_if<std::int32_t>(&arg)) {
+      batch.args.push_back(*number);
+    } else {
+      batch.args.push_back(std::get<double>(arg));
+    }
+  }
+  HandOver();
+}
+
+// Hands the filling batch to the writing thread once it is full, waiting while enough are
+// waiting already.
+void TargetWriter::HandOver() {
+  if (m_filling->statements.size() < kBatchStatements && m_filling->texts.size() < kBatchTextUnits)
+    return;
+  {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_given.size() < kMostGiven || m_failure; });
+    if (m_failure) std::rethrow_exception(m_failure);
+    m_given.push_back(std::exchange(m_filling, std::move(m_spare.back())));
+    m_spare.pop_back();
+  }
+  m_changed.notify_all();
+}
+
+void TargetWriter::Stop() {
+  if (!m_thread.joinable()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_filling->statements.empty()) m_given.push_back(std::move(m_filling));
+    m_closing = true;
+  }
+  m_changed.notify_all();
+  m_thread.join();
+  m_target.onFailure = nullptr;
+}
+
+std::vector<Refusal> TargetWriter::Finish() {
+  Stop();
+  if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+  return std::move(m_refused);
+}
+
+void TargetWriter::WriteBatches() {
+  try {
+    for (;;) {
+      std::unique_ptr<Batch> batch;
+      {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_given.empty() || m_closing; });
+        if (m_given.empty()) return;
+        batch = std::move(m_given.front());
+        m_given.pop_front();
+      }
+      Write(*batch);
+      batch->statements.clear();
+      batch->args.clear();
+      batch->texts.clear();
+      {
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(batch));
+      }
+      m_changed.notify_all();
+    }
+  } catch (...) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_failure = std::current_exception();
+    }
+    m_changed.notify_all();
+  }
+}
+
+void TargetWriter::Write(const Batch& batch) {
+  for (const Statement& statement : batch.statements) {
+    m_current = &statement;
+    if (statement.onlyAfterSuccess && !m_lastSucceeded) continue;
+    int result = SQLite::kOk;
+    if (statement.blob) {
+      result = m_target.ExecuteWithBlob(statement.text, statement.blob->data(),
+                                        static_cast<std::int32_t>(statement.blob->size()));
+    } else if (statement.sqlTemplate.empty()) {
+      result = m_target.Execute(statement.text);
+    } else {
+      m_args.clear();
+      for (std::size_t i = 0; i < statement.argCount; ++i) {
+        const StoredArg& arg = batch.args[statement.firstArg + i];
+        if (const auto* text = std::get_if<TextSpan>(&arg))
+          m_args.emplace_back(std::u16string_view(batch.texts).substr(text->offset, text->size));
+        else if (const auto* number = std::get_if<std::int32_t>(&arg))
+          m_args.emplace_back(*number);
+        else
+          m_args.emplace_back(std::get<double>(arg));
+      }
+      result = m_target.ExecuteTemplate(statement.sqlTemplate, m_args);
+    }
+    m_lastSucceeded = result == SQLite::kOk;
+  }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The statements of a run to the new database, written in the order given by a thread of
+// their own: the converters read and prepare the next rows while SQLite stores the last ones.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "engine/RunContext.h"
+#include "platform/SourceDatabase.h"
+#include "platform/Text.h"
+#include "sqlite/Database.h"
+
+class TargetWriter {
+ public:
+  // Writes to target, which nothing else may use until Finish. Each statement target refuses
+  // is named with the source row being read when the statement was given. Throws
+  // std::bad_alloc when the writing thread cannot be started.
+  TargetWriter(SQLite::Database& target, const CDatabase& source);
+  // Writes what was given and not yet written, as Finish does, and forgets its refusals.
+  ~TargetWriter();
+  TargetWriter(const TargetWriter&) = delete;
+  TargetWriter& operator=(const TargetWriter&) = delete;
+
+  // As SQLite::Database's statements of the same names, their results left to the refusals.
+  void Execute(const CString& sql);
+  template <typename First, typename... Rest>
+  void Execute(FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
+               const First& first, const Rest&... rest) {
+    Give(sql.Text(), format_check::ArgList(first, rest...), false);
+  }
+  void ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size);
+  // Runs only when the statement given just before it succeeded.
+  template <typename First, typename... Rest>
+  void ExecuteIfLastSucceeded(
+      FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
+      const First& first, const Rest&... rest) {
+    Give(sql.Text(), format_check::ArgList(first, rest...), true);
+  }
+
+  // Waits until every statement given is written, then hands back those the target refused,
+  // in order; the target is the caller's again. Rethrows what stopped the writing thread.
+  std::vector<Refusal> Finish();
+
+ private:
+  // A statement as given: a template with its arguments, or a text (with bytes for its
+  // parameter), and the source row being read then.
+  struct Statement {
+    std::u16string_view sqlTemplate;  // a compile-time constant; empty for a text
+    std::size_t firstArg = 0;
+    std::size_t argCount = 0;
+    bool onlyAfterSuccess = false;
+    CString text;
+    std::optional<std::vector<unsigned char>> blob;
+    std::optional<CDatabase::RowPosition> source;
+  };
+  // An argument kept in its batch: a number, or where its text stands in the batch's texts.
+  struct TextSpan {
+    std::size_t offset;
+    std::size_t size;
+  };
+  using StoredArg = std::variant<std::int32_t, double, TextSpan>;
+  struct Batch {
+    std::vector<Statement> statements;
+    std::vector<StoredArg> args;
+    CString texts;
+  };
+
+  void Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,
+            bool onlyAfterSuccess);
+  Statement& NewStatement();
+  void HandOver();
+  void Stop();
+  void WriteBatches();
+  void Write(const Batch& batch);
+
+  SQLite::Database& m_target;
+  const CDatabase& m_source;
+  std::unique_ptr<Batch> m_filling;  // the giving thread's
+
+  std::mutex m_mutex;  // guards the members up to the thread
+  std::condition_variable m_changed;
+  std::deque<std::unique_ptr<Batch>> m_given;  // handed over, not yet written
+  std::vector<std::unique_ptr<Batch>> m_spare;  // written, emptied for reuse
+  bool m_closing = false;
+  std::exception_ptr m_failure;  // what stopped the writing thread
+
+  // The writing thread's own until it is joined.
+  std::vector<Refusal> m_refused;
+  const Statement* m_current = nullptr;
+  bool m_lastSucceeded = false;
+  std::vector<FormatArg> m_args;
+
+  std::thread m_thread;
+};
