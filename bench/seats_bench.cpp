@@ -48,7 +48,7 @@ struct Target {
 // The conversion alone, inside one transaction as a run does.
 void ConvertSeats(CDatabase& source, Target& target) {
   target.database.BeginTransaction();
-  TargetWriter writer(target.database, source);
+  TargetWriter writer(target.database, source, target.run.refused);
   ConvertSeatsMap(source, writer, target.run);
   writer.Finish();
   target.database.CommitTransaction();

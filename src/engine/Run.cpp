@@ -34,7 +34,7 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
   // written while the next rows are read. Every refusal from here to the fix-up is named,
   // with the source row being read.
   target.BeginTransaction();
-  TargetWriter writer(target, source);
+  TargetWriter writer(target, source, run.refused);
   for (const char16_t* statement : kSeedStatements) writer.Execute(statement);
   writer.Execute(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
                  EscapeQuotes(kSettingsDocument));
@@ -48,8 +48,7 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
       u"mname=(select mname from members where members.id=member_id), fname=(select fname from "
       u"members where members.id=member_id), prefix=(select prefix from members where "
       u"members.id=member_id), suffix=(select suffix from members where members.id=member_id)");
-  const std::vector<Refusal> refused = writer.Finish();
-  run.refused.insert(run.refused.end(), refused.begin(), refused.end());
+  writer.Finish();
 }
 
 namespace {

@@ -36,8 +36,12 @@ CString TargetTableOf(const CString& sql) {
 
 }  // namespace
 
-TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source)
-    : m_target(target), m_source(source), m_filling(std::make_unique<Batch>()) {
+TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
+                           std::vector<Refusal>& refused)
+    : m_target(target),
+      m_source(source),
+      m_refused(refused),
+      m_filling(std::make_unique<Batch>()) {
   // Every batch a run needs, made now: one filling, the waiting ones, one being written and
   // one handed back as the next is taken.
   for (std::size_t i = 0; i < kMostGiven + 1; ++i) m_spare.push_back(std::make_unique<Batch>());
@@ -121,10 +125,9 @@ void TargetWriter::Stop() {
   m_target.onFailure = nullptr;
 }
 
-std::vector<Refusal> TargetWriter::Finish() {
+void TargetWriter::Finish() {
   Stop();
   if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
-  return std::move(m_refused);
 }
 
 void TargetWriter::WriteBatches() {

@@ -21,11 +21,11 @@
 
 class TargetWriter {
  public:
-  // Writes to target, which nothing else may use until Finish. Each statement target refuses
-  // is named with the source row being read when the statement was given. Throws
+  // Writes to target, and adds each statement it refuses to refused, named with the source row
+  // being read when the statement was given: nothing else may use either until Finish. Throws
   // std::bad_alloc when the writing thread cannot be started.
-  TargetWriter(SQLite::Database& target, const CDatabase& source);
-  // Writes what was given and not yet written, as Finish does, and forgets its refusals.
+  TargetWriter(SQLite::Database& target, const CDatabase& source, std::vector<Refusal>& refused);
+  // Writes what was given and not yet written, as Finish does.
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
@@ -46,9 +46,9 @@ class TargetWriter {
     Give(sql.Text(), format_check::ArgList(first, rest...), true);
   }
 
-  // Waits until every statement given is written, then hands back those the target refused,
-  // in order; the target is the caller's again. Rethrows what stopped the writing thread.
-  std::vector<Refusal> Finish();
+  // Waits until every statement given is written; the target is the caller's again.
+  // Rethrows what stopped the writing thread.
+  void Finish();
 
  private:
   // A statement as given: a template with its arguments, or a text (with bytes for its
@@ -84,6 +84,7 @@ class TargetWriter {
 
   SQLite::Database& m_target;
   const CDatabase& m_source;
+  std::vector<Refusal>& m_refused;  // the writing thread's until it is joined
   std::unique_ptr<Batch> m_filling;  // the giving thread's
 
   std::mutex m_mutex;  // guards the members up to the thread
@@ -93,8 +94,7 @@ class TargetWriter {
   bool m_closing = false;
   std::exception_ptr m_failure;  // what stopped the writing thread
 
-  // The writing thread's own until it is joined.
-  std::vector<Refusal> m_refused;
+  // The writing thread's own.
   const Statement* m_current = nullptr;
   bool m_lastSucceeded = false;
   std::vector<FormatArg> m_args;

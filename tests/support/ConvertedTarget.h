@@ -32,10 +32,9 @@ class ConvertedTarget {
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
     EXPECT_TRUE(m_target.BeginTransaction());
     try {
-      TargetWriter writer(m_target, source);
+      TargetWriter writer(m_target, source, run.refused);
       for (Converter convert : converters) convert(source, writer, run);
-      const std::vector<Refusal> refused = writer.Finish();
-      run.refused.insert(run.refused.end(), refused.begin(), refused.end());
+      writer.Finish();
     } catch (...) {
       m_target.CommitTransaction();
       throw;

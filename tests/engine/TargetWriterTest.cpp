@@ -1,0 +1,119 @@
+// The writer thread: statements run in the order given, each refusal named with the source row
+// that was being read when its statement was given, however far the reading has run ahead.
+
+#include "engine/TargetWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ConvertedTarget.h"
+#include "TestSupport.h"
+#include "engine/SourceReading.h"
+
+using namespace testing_support;
+
+namespace {
+
+class TargetWriterTest : public ::testing::Test {
+ protected:
+  TargetWriterTest() {
+    EXPECT_EQ(m_target.Open(U(m_path)), 0);
+    EXPECT_EQ(m_target.Execute(u"create table t (id integer PRIMARY KEY, v text)"), 0);
+    EXPECT_EQ(m_target.Execute(u"create table link (id integer PRIMARY KEY)"), 0);
+    EXPECT_TRUE(m_target.BeginTransaction());
+  }
+
+  Rows Query(const std::string& sql) {
+    EXPECT_TRUE(m_target.CommitTransaction());
+    m_target.Close();
+    return QueryRows(m_path, sql);
+  }
+
+  TempDir m_dir;
+  std::string m_path = m_dir / "target.db";
+  SQLite::Database m_target;
+  CDatabase m_source;
+  std::vector<Refusal> m_refused;
+};
+
+// Source rows whose IDs repeat at rows 5, 300 and 1999: the second and third lie batches
+// behind the reading by the time they run, one text is longer than a batch holds.
+TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
+  const std::vector<long long> repeated = {5, 300, 1999};
+  std::vector<SourceRow> rows;
+  std::size_t textWritten = 0;
+  for (long long row = 1; row <= 2000; ++row) {
+    const bool repeats = std::find(repeated.begin(), repeated.end(), row) != repeated.end();
+    const std::string id = std::to_string(repeats ? 1 : row);
+    const std::string text = row == 1000 ? std::string(70000, 'x') : "row " + std::to_string(row);
+    if (!repeats) textWritten += text.size();
+    rows.push_back(Row({id, text}));
+  }
+  m_source.Open(MakeMemorySource({Table("TBsource", {"ID", "text"}, std::move(rows))}));
+
+  TargetWriter writer(m_target, m_source, m_refused);
+  CRecordset recordset(&m_source);
+  recordset.Open(u"SELECT * FROM TBsource");
+  if (!recordset.IsBOF()) recordset.MoveFirst();
+  CString id;
+  CString text;
+  while (!recordset.IsEOF()) {
+    ReadField(recordset, u"ID", id);
+    ReadField(recordset, u"text", text);
+    writer.Execute(u"INSERT INTO t (id, v) VALUES(%d, '%s')", std::stoi(U8(id)), text);
+    recordset.MoveNext();
+  }
+  recordset.Close();
+  writer.Execute(u"INSERT INTO t (id) VALUES(1)");  // made from no row
+  writer.Finish();
+
+  ASSERT_EQ(m_refused.size(), 4u);
+  for (std::size_t i = 0; i < repeated.size(); ++i) {
+    ASSERT_TRUE(m_refused[i].source.has_value());
+    EXPECT_EQ(U8(m_refused[i].source->table), "TBsource");
+    EXPECT_EQ(m_refused[i].source->row, repeated[i]);
+    EXPECT_EQ(m_refused[i].source->key, u"1");
+    EXPECT_EQ(U8(m_refused[i].targetTable), "t");
+    EXPECT_EQ(m_refused[i].code, SQLite::kConstraintPrimaryKey);
+  }
+  EXPECT_FALSE(m_refused[3].source.has_value());
+  EXPECT_EQ(m_target.RefusedStatements(), 4);
+  EXPECT_EQ(Query("SELECT count(*), sum(length(v)), max(id) FROM t"),
+            (Rows{{Cell("1997"), Cell(std::to_string(textWritten)), Cell("2000")}}));
+}
+
+// A statement given to run only after a success runs after a statement that succeeded, and
+// after nothing else: a refused one, a skipped one, or none at all.
+TEST_F(TargetWriterTest, ALinkRunsOnlyAfterTheStatementBeforeItSucceeded) {
+  TargetWriter writer(m_target, m_source, m_refused);
+  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 1);  // nothing before
+  writer.Execute(u"INSERT INTO t (id) VALUES(%d)", 10);
+  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 2);  // after a success
+  writer.Execute(u"INSERT INTO t (id) VALUES(%d)", 10);
+  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 3);  // after a refusal
+  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 4);  // after a skip
+  writer.Execute(u"INSERT INTO t (id) VALUES(11)");
+  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 5);  // after a text
+  writer.Finish();
+  EXPECT_EQ(m_refused.size(), 1u);
+  EXPECT_EQ(Query("SELECT group_concat(id) FROM link"), (Rows{{Cell("2,5")}}));
+}
+
+// A converter that throws leaves the writer to its destructor: what was given before is
+// written all the same, and its refusals named.
+TEST_F(TargetWriterTest, WhatWasGivenBeforeAThrowIsWritten) {
+  try {
+    TargetWriter writer(m_target, m_source, m_refused);
+    for (int id = 1; id <= 1000; ++id) writer.Execute(u"INSERT INTO t (id) VALUES(%d)", id % 999);
+    throw std::runtime_error("the source failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(m_refused.size(), 1u);
+  EXPECT_EQ(Query("SELECT count(*) FROM t"), (Rows{{Cell("999")}}));
+}
+
+}  // namespace
