@@ -9,7 +9,7 @@ namespace {
 // Statements gather in batches, so that the threads meet once per batch and not per row; a
 // few batches wait at most, which keeps the memory of a run flat.
 constexpr std::size_t kBatchStatements = 256;
-constexpr std::size_t kBatchTextUnits = 32 * 1024;
+constexpr std::size_t kBatchBytes = 64 * 1024;
 constexpr std::size_t kMostGiven = 4;
 
 // The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE, the
@@ -58,51 +58,49 @@ TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
 
 TargetWriter::~TargetWriter() { Stop(); }
 
-TargetWriter::Statement& TargetWriter::NewStatement() {
-  Statement& statement = m_filling->statements.emplace_back();
-  statement.source = m_source.CurrentRow();
-  return statement;
-}
-
-void TargetWriter::Execute(const CString& sql) {
-  NewStatement().text = sql;
-  HandOver();
-}
+void TargetWriter::Execute(const CString& sql) { Add({.text = sql}); }
 
 void TargetWriter::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
-  Statement& statement = NewStatement();
-  statement.text = sql;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  statement.blob.emplace(bytes, bytes + size);
-  HandOver();
+  Add({.text = sql, .blob = std::vector<unsigned char>(bytes, bytes + size)});
 }
 
 void TargetWriter::Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,
                         bool onlyAfterSuccess) {
   Batch& batch = *m_filling;
-  Statement& statement = NewStatement();
-  statement.sqlTemplate = sqlTemplate;
-  statement.onlyAfterSuccess = onlyAfterSuccess;
-  statement.firstArg = batch.args.size();
-  statement.argCount = args.size();
+  Statement statement{.sqlTemplate = sqlTemplate,
+                      .firstArg = batch.args.size(),
+                      .argCount = args.size(),
+                      .onlyAfterSuccess = onlyAfterSuccess};
   for (const FormatArg& arg : args) {
     if (const auto* text = std::get_if<std::u16string_view>(&arg)) {
       batch.args.push_back(TextSpan{batch.texts.size(), text->size()});
       batch.texts += *text;
+      batch.bytes += text->size() * sizeof(char16_t);
     } else if (const auto* number = std::get_if<std::int32_t>(&arg)) {
       batch.args.push_back(*number);
     } else {
       batch.args.push_back(std::get<double>(arg));
     }
   }
+  Add(std::move(statement));
+}
+
+// A statement joins its batch whole or not at all: arguments kept before a failure to keep the
+// next are never read.
+void TargetWriter::Add(Statement statement) {
+  statement.source = m_source.CurrentRow();
+  const std::size_t bytes = statement.text.size() * sizeof(char16_t) +
+                            (statement.blob ? statement.blob->size() : 0);
+  m_filling->statements.push_back(std::move(statement));
+  m_filling->bytes += bytes;
   HandOver();
 }
 
 // Hands the filling batch to the writing thread once it is full, waiting while enough are
 // waiting already.
 void TargetWriter::HandOver() {
-  if (m_filling->statements.size() < kBatchStatements && m_filling->texts.size() < kBatchTextUnits)
-    return;
+  if (m_filling->statements.size() < kBatchStatements && m_filling->bytes < kBatchBytes) return;
   {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_given.size() < kMostGiven || m_failure; });
@@ -111,6 +109,12 @@ void TargetWriter::HandOver() {
     m_spare.pop_back();
   }
   m_changed.notify_all();
+  // Emptied here rather than by the writing thread, so that memory goes back to the thread
+  // that took it.
+  m_filling->statements.clear();
+  m_filling->args.clear();
+  m_filling->texts.clear();
+  m_filling->bytes = 0;
 }
 
 void TargetWriter::Stop() {
@@ -142,9 +146,6 @@ void TargetWriter::WriteBatches() {
         m_given.pop_front();
       }
       Write(*batch);
-      batch->statements.clear();
-      batch->args.clear();
-      batch->texts.clear();
       {
         std::lock_guard lock(m_mutex);
         m_spare.push_back(std::move(batch));

@@ -72,11 +72,12 @@ class TargetWriter {
     std::vector<Statement> statements;
     std::vector<StoredArg> args;
     CString texts;
+    std::size_t bytes = 0;  // its texts and blobs, which bound its memory
   };
 
   void Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,
             bool onlyAfterSuccess);
-  Statement& NewStatement();
+  void Add(Statement statement);
   void HandOver();
   void Stop();
   void WriteBatches();
@@ -90,7 +91,7 @@ class TargetWriter {
   std::mutex m_mutex;  // guards the members up to the thread
   std::condition_variable m_changed;
   std::deque<std::unique_ptr<Batch>> m_given;  // handed over, not yet written
-  std::vector<std::unique_ptr<Batch>> m_spare;  // written, emptied for reuse
+  std::vector<std::unique_ptr<Batch>> m_spare;  // written, for reuse
   bool m_closing = false;
   std::exception_ptr m_failure;  // what stopped the writing thread
 
