@@ -16,12 +16,14 @@
 #include "access/ReaderProtocol.h"
 #include "platform/SourceBackend.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOLVEX_ADDRESS_SANITIZER 1
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOLVEX_SANITIZER_ADDRESS_SPACE 1
 #elif defined(__has_feature)
-#define KOLVEX_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#define KOLVEX_SANITIZER_ADDRESS_SPACE \
+  (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
 #else
-#define KOLVEX_ADDRESS_SANITIZER 0
+#define KOLVEX_SANITIZER_ADDRESS_SPACE 0
 #endif
 
 namespace {
@@ -98,8 +100,8 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     // decides how a run ends (the reader ends with the program's pipe, or with the program).
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
-#if !KOLVEX_ADDRESS_SANITIZER
-    // AddressSanitizer reserves terabytes of address space: its builds go without this limit.
+#if !KOLVEX_SANITIZER_ADDRESS_SPACE
+    // A sanitizer's reserved address space would exceed the limit: its builds go without it.
     setrlimit(RLIMIT_AS, &memory);
 #endif
     setrlimit(RLIMIT_CPU, &cpu);

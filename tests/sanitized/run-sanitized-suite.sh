@@ -17,4 +17,4 @@ cd "$build_dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j"$(nproc)" --timeout 1200 -E '^(SanitizedSuite|Kill\.|Sample/Mutants\.)'
+ctest --output-on-failure -j"$(nproc)" --timeout 1200 -E '^(SanitizedSuite|ThreadSanitized|Kill\.|Sample/Mutants\.)'
