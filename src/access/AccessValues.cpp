@@ -175,12 +175,21 @@ CString FormatAccessDate(double days) {
   unsigned month, dayOfMonth;
   CivilFromDays(day - 25569, year, month, dayOfMonth);  // 1899-12-30 is 25569 days before 1970
   const std::int64_t seconds = msOfDay / 1000;
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%s%04lld-%02u-%02u %02lld:%02lld:%02lld",
-                year < 0 ? "-" : "", static_cast<long long>(year < 0 ? -year : year), month,
-                dayOfMonth, static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  return FromUtf8(buffer);
+  // As "%04lld-%02u-%02u %02lld:%02lld:%02lld" with the year's sign before it, without printf.
+  CString text;
+  if (year < 0) text += u'-';
+  AppendDigits(text, static_cast<std::uint64_t>(year < 0 ? -year : year), 4);
+  text += u'-';
+  AppendDigits(text, month, 2);
+  text += u'-';
+  AppendDigits(text, dayOfMonth, 2);
+  text += u' ';
+  AppendDigits(text, static_cast<std::uint64_t>(seconds / 3600), 2);
+  text += u':';
+  AppendDigits(text, static_cast<std::uint64_t>(seconds / 60 % 60), 2);
+  text += u':';
+  AppendDigits(text, static_cast<std::uint64_t>(seconds % 60), 2);
+  return text;
 }
 
 CString FormatDouble(double value) { return FormatShortest(value); }

@@ -88,17 +88,20 @@ bool AppendPlainInteger(CString& out, std::u16string_view between, std::int32_t 
       precision = precision * 10 + (c - u'0');
     }
   }
-  char digits[16];
-  std::size_t count = 0;
-  for (std::int64_t rest = value < 0 ? -std::int64_t{value} : value; rest > 0; rest /= 10)
-    digits[count++] = static_cast<char>('0' + rest % 10);
   if (value < 0) out += u'-';
-  for (std::size_t i = count; i < precision; ++i) out += u'0';
-  while (count > 0) out += static_cast<char16_t>(digits[--count]);
+  AppendDigits(out, value < 0 ? -std::int64_t{value} : value, precision);
   return true;
 }
 
 }  // namespace
+
+void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits) {
+  char digits[20];
+  std::size_t count = 0;
+  for (; value > 0; value /= 10) digits[count++] = static_cast<char>('0' + value % 10);
+  for (std::size_t i = count; i < minDigits; ++i) out += u'0';
+  while (count > 0) out += static_cast<char16_t>(digits[--count]);
+}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;

@@ -20,6 +20,9 @@ std::string ToUtf8(std::u16string_view text);
 void AppendUtf8(std::string& out, std::u16string_view text);
 // UTF-8 to UTF-16; an invalid byte sequence becomes U+FFFD.
 CString FromUtf8(std::string_view text);
+// Appends the decimal digits of value, with zeros before them up to minDigits (none for a 0
+// when minDigits is 0).
+void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits);
 
 // One argument of the formatter: an integer for "%d", a real for "%f", a text for "%s".
 using FormatArg = std::variant<std::int32_t, double, std::u16string_view>;

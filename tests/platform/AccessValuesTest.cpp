@@ -32,6 +32,9 @@ TEST(AccessValuesTest, DatesOfAnyYearToTheSecond) {
       {39950.0, "2009-05-17 00:00:00"},
       {86399.6 / 86400, "1899-12-30 23:59:59"},   // never 24:00:00
       {1.0 / 86400, "1899-12-30 00:00:01"},
+      {-700000.0, "-0017-06-18 00:00:00"},  // beyond Access's years: the sign before the year
+      {1e8, "275690-09-11 00:00:00"},
+      {-1e8, "-271891-04-18 00:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(U8(FormatAccessDate(c.days)), c.text) << c.days;
 }
