@@ -168,7 +168,8 @@ int Database::Open(const CString& path) {
   Close();
   UTF8MBSTR utf8(path);
   TurnOffMemoryStatistics();
-  int rc = sqlite3_open(utf8.Get(), &m_db);
+  int rc = sqlite3_open_v2(utf8.Get(), &m_db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
@@ -195,7 +196,7 @@ int Database::Create(const CString& path) {
   close(fd);
   TurnOffMemoryStatistics();
   const int rc = sqlite3_open_v2(resolved.c_str(), &m_db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }

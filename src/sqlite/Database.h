@@ -58,6 +58,9 @@ class UTF8MBSTR {
 // (its hot journal is rolled back, as any next opening would); a WAL file is left as it is.
 bool HeldByAnotherConnection(const CString& path);
 
+// One thread at a time uses a connection, so SQLite takes no lock around each call; a thread
+// that takes one over from another starts after the other's last use (as a thread started or
+// joined does).
 class Database {
  public:
   Database();
