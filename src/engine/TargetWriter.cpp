@@ -7,10 +7,13 @@
 namespace {
 
 // Statements gather in batches, so that the threads meet once per batch and not per row; a
-// few batches wait at most, which keeps the memory of a run flat.
+// few batches wait at most, which keeps the memory of a run flat. A giving thread that finds
+// the most waiting sleeps until half of them are written, so that neither thread is woken for
+// every batch.
 constexpr std::size_t kBatchStatements = 256;
 constexpr std::size_t kBatchBytes = 64 * 1024;
-constexpr std::size_t kMostGiven = 4;
+constexpr std::size_t kMostGiven = 8;
+constexpr std::size_t kWakeGiver = kMostGiven / 2;
 
 // The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE, the
 // keywords in any letter case.
@@ -103,12 +106,13 @@ void TargetWriter::HandOver() {
   if (m_filling->statements.size() < kBatchStatements && m_filling->bytes < kBatchBytes) return;
   {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_given.size() < kMostGiven || m_failure; });
+    if (m_given.size() >= kMostGiven)
+      m_spaceFreed.wait(lock, [this] { return m_given.size() <= kWakeGiver || m_failure; });
     if (m_failure) std::rethrow_exception(m_failure);
     m_given.push_back(std::exchange(m_filling, std::move(m_spare.back())));
     m_spare.pop_back();
   }
-  m_changed.notify_all();
+  m_batchGiven.notify_one();
   // Emptied here rather than by the writing thread, so that memory goes back to the thread
   // that took it.
   m_filling->statements.clear();
@@ -124,7 +128,7 @@ void TargetWriter::Stop() {
     if (!m_filling->statements.empty()) m_given.push_back(std::move(m_filling));
     m_closing = true;
   }
-  m_changed.notify_all();
+  m_batchGiven.notify_one();
   m_thread.join();
   m_target.onFailure = nullptr;
 }
@@ -140,24 +144,26 @@ void TargetWriter::WriteBatches() {
       std::unique_ptr<Batch> batch;
       {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_given.empty() || m_closing; });
+        m_batchGiven.wait(lock, [this] { return !m_given.empty() || m_closing; });
         if (m_given.empty()) return;
         batch = std::move(m_given.front());
         m_given.pop_front();
       }
       Write(*batch);
+      bool wake = false;
       {
         std::lock_guard lock(m_mutex);
         m_spare.push_back(std::move(batch));
+        wake = m_given.size() == kWakeGiver;
       }
-      m_changed.notify_all();
+      if (wake) m_spaceFreed.notify_one();
     }
   } catch (...) {
     {
       std::lock_guard lock(m_mutex);
       m_failure = std::current_exception();
     }
-    m_changed.notify_all();
+    m_spaceFreed.notify_one();
   }
 }
 

@@ -89,7 +89,8 @@ class TargetWriter {
   std::unique_ptr<Batch> m_filling;  // the giving thread's
 
   std::mutex m_mutex;  // guards the members up to the thread
-  std::condition_variable m_changed;
+  std::condition_variable m_batchGiven;  // the writing thread waits for work
+  std::condition_variable m_spaceFreed;  // the giving thread waits for room
   std::deque<std::unique_ptr<Batch>> m_given;  // handed over, not yet written
   std::vector<std::unique_ptr<Batch>> m_spare;  // written, for reuse
   bool m_closing = false;
