@@ -1,6 +1,6 @@
 #pragma once
-// The schema and the eleven table converters, each given the open source, the open target and
-// the run's context, and the order in which a run calls them.
+// The schema and the eleven table converters, each given the open source, the writer of the open
+// target and the run's context, and the order in which a run calls them.
 
 #include <array>
 
