@@ -2,6 +2,7 @@
 
 #include <mdbtools.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -68,9 +69,25 @@ struct Pages {
   void Need(unsigned long page) const {
     if (page >= count) Damaged("page " + std::to_string(page) + " lies past the end of the file");
   }
-  void Read(unsigned long page) const {
+  // Reads a page into out, which holds a page. The library takes four system calls a page (it
+  // first seeks to the end to learn the length); this takes one. An encrypted file's pages go
+  // through the library, which decrypts them.
+  void ReadInto(unsigned long page, unsigned char* out) const {
     Need(page);
-    if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size) Damaged("a page cannot be read");
+    const int size = mdb->fmt->pg_size;
+    if (mdb->f->db_key != 0) {
+      if (mdb_read_alt_pg(mdb, page) != size) Damaged("a page cannot be read");
+      std::memcpy(out, mdb->alt_pg_buf, size);
+      return;
+    }
+    if (pread(fileno(mdb->f->stream), out, size, static_cast<off_t>(page) * size) != size)
+      Damaged("a page cannot be read");
+  }
+  // Makes the page the library's current page, as mdb_read_pg does.
+  void Read(unsigned long page) const {
+    ReadInto(page, mdb->pg_buf);
+    mdb->cur_pg = page;
+    mdb->cur_pos = 0;
   }
 };
 
@@ -96,14 +113,8 @@ class TableDef {
     m_table = mdb_read_table(&m_entry);
     if (m_table == nullptr || mdb_read_columns(m_table) == nullptr)
       Damaged("the definition of table " + name + " cannot be read");
-    // An empty usage map makes the library's page search fail.
     if (m_table->usage_map == nullptr || m_table->map_sz < 1)
       Damaged("table " + name + " has no usage map");
-    // A map of type 1 names the pages that hold its bitmaps.
-    if (m_table->usage_map[0] == 1)
-      for (unsigned i = 0; 1 + 4 * (i + 1) <= m_table->map_sz; ++i)
-        if (const guint32 bitmap = mdb_get_int32(m_table->usage_map, 1 + 4 * i); bitmap != 0)
-          pages.Need(bitmap);
   }
   ~TableDef() {
     if (m_table != nullptr) mdb_free_tabledef(m_table);
@@ -150,12 +161,7 @@ struct AccessFileReader::Impl {
   template <typename OnFields>
   void Scan(const TableDef& table, OnFields onFields, const std::function<void()>& afterPage) {
     std::vector<MdbField> fields(table->num_cols + 1);
-    guint32 page = 0;
-    while (true) {
-      gint32 next = mdb_map_find_next(mdb, table->usage_map, table->map_sz, page);
-      if (next < 0) Damaged("unknown usage map");
-      if (next == 0) return;
-      page = static_cast<guint32>(next);
+    for (const std::uint64_t page : TablePages(table)) {
       pages.Read(page);
       if (!IsDataPageOf(table)) continue;  // the map may name pages the table gave up
       const int slots = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
@@ -174,6 +180,18 @@ struct AccessFileReader::Impl {
       }
       if (afterPage) afterPage();
     }
+  }
+
+  // Read once per table: the library reads a map page again for every data page.
+  std::vector<std::uint64_t> TablePages(const TableDef& table) const {
+    std::vector<unsigned char> mapPage(mdb->fmt->pg_size);
+    std::optional<std::vector<std::uint64_t>> used =
+        UsedPages(ByteView(table->usage_map, table->map_sz), mapPage.size(), [&](std::uint32_t page) {
+          pages.ReadInto(page, mapPage.data());
+          return ByteView(mapPage.data(), mapPage.size());
+        });
+    if (!used) Damaged("unknown usage map");
+    return *std::move(used);
   }
 
   // Replaces the page buffer with the page the pointer names and (start, size) with the row

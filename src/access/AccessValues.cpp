@@ -216,3 +216,29 @@ CString FormatGuid(ByteView b) {
                 b[14], b[15]);
   return FromUtf8(buffer);
 }
+
+std::optional<std::vector<std::uint64_t>> UsedPages(
+    ByteView map, std::size_t pageSize, const std::function<ByteView(std::uint32_t)>& mapPage) {
+  auto number = [](const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+  };
+  std::vector<std::uint64_t> used;
+  auto addMarked = [&used](ByteView bits, std::uint64_t first) {
+    for (std::size_t i = 0; i < bits.size() * 8; ++i)
+      if ((bits[i / 8] >> (i % 8)) & 1 && first + i != 0) used.push_back(first + i);
+  };
+  if (map.empty()) return std::nullopt;
+  if (map[0] == 0) {
+    if (map.size() < 5) return std::nullopt;
+    addMarked(map.substr(5), number(map.data() + 1));
+  } else if (map[0] == 1) {
+    const std::size_t bitmapBytes = pageSize - 4;
+    for (std::size_t n = 0; 1 + 4 * n + 4 <= map.size(); ++n)
+      if (const std::uint32_t page = number(map.data() + 1 + 4 * n); page != 0)
+        addMarked(mapPage(page).substr(4, bitmapBytes), std::uint64_t(n) * bitmapBytes * 8);
+  } else {
+    return std::nullopt;
+  }
+  return used;
+}

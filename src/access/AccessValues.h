@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -35,3 +38,11 @@ CString FormatCurrency(std::int64_t tenThousandths);
 // Replication ID: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", the first three groups stored
 // little-endian.
 CString FormatGuid(ByteView sixteenBytes);
+
+// The pages a table's usage map marks as the table's, ascending; page 0, the file's header,
+// is never one. Type 0 holds the bitmap itself, after the page of its first bit (4 bytes).
+// Type 1 lists map pages (4 bytes each, 0 for none): the n-th holds, after a 4-byte header,
+// the bits of the n-th run of (pageSize - 4) * 8 pages. mapPage gives a map page's pageSize
+// bytes. nullopt for a map of another type or too short for its start.
+std::optional<std::vector<std::uint64_t>> UsedPages(
+    ByteView map, std::size_t pageSize, const std::function<ByteView(std::uint32_t)>& mapPage);
