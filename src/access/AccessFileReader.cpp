@@ -261,19 +261,19 @@ struct AccessFileReader::Impl {
     };
     auto* p = const_cast<unsigned char*>(bytes.data());
     switch (column->col_type) {
-      case MDB_BYTE: return FromUtf8(std::to_string(need(1)[0]));
+      case MDB_BYTE: return FormatInteger(need(1)[0]);
       case MDB_INT:
         need(2);
-        return FromUtf8(std::to_string(static_cast<gint16>(mdb_get_int16(p, 0))));
+        return FormatInteger(static_cast<gint16>(mdb_get_int16(p, 0)));
       case MDB_LONGINT:
         need(4);
-        return FromUtf8(std::to_string(static_cast<gint32>(mdb_get_int32(p, 0))));
+        return FormatInteger(static_cast<gint32>(mdb_get_int32(p, 0)));
       case MDB_MONEY:
       case kBigInt: {
         need(8);
         std::int64_t v;
         std::memcpy(&v, p, 8);
-        return column->col_type == MDB_MONEY ? FormatCurrency(v) : FromUtf8(std::to_string(v));
+        return column->col_type == MDB_MONEY ? FormatCurrency(v) : FormatInteger(v);
       }
       case MDB_FLOAT: {
         need(4);

@@ -196,16 +196,23 @@ CString FormatDouble(double value) { return FormatShortest(value); }
 
 CString FormatSingle(float value) { return FormatShortest(value); }
 
-CString FormatCurrency(std::int64_t tenThousandths) {
-  const bool negative = tenThousandths < 0;
+CString FormatInteger(std::int64_t value) {
+  CString text;
+  if (value < 0) text += u'-';
   // Magnitude as unsigned, so that the smallest value has one too.
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1 : tenThousandths;
-  char buffer[40];
-  std::snprintf(buffer, sizeof(buffer), "%s%llu.%04llu", negative ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 10000),
-                static_cast<unsigned long long>(magnitude % 10000));
-  return FromUtf8(buffer);
+  AppendDigits(text, value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : value, 1);
+  return text;
+}
+
+CString FormatCurrency(std::int64_t tenThousandths) {
+  const std::uint64_t magnitude = tenThousandths < 0 ? ~static_cast<std::uint64_t>(tenThousandths) + 1
+                                                     : tenThousandths;
+  CString text;
+  if (tenThousandths < 0) text += u'-';
+  AppendDigits(text, magnitude / 10000, 1);
+  text += u'.';
+  AppendDigits(text, magnitude % 10000, 4);
+  return text;
 }
 
 CString FormatGuid(ByteView b) {

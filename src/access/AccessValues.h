@@ -32,6 +32,9 @@ CString FormatAccessDate(double days);
 CString FormatDouble(double value);
 CString FormatSingle(float value);
 
+// An integer in decimal, as std::to_string writes it.
+CString FormatInteger(std::int64_t value);
+
 // Currency: a count of ten-thousandths, with exactly four decimals.
 CString FormatCurrency(std::int64_t tenThousandths);
 

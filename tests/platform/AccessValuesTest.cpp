@@ -53,6 +53,14 @@ TEST(AccessValuesTest, RealsAreTheShortestTextThatReadsBack) {
   EXPECT_EQ(U8(FormatSingle(16777216.0f)), "16777216");
 }
 
+TEST(AccessValuesTest, IntegersAsToStringWritesThem) {
+  for (const std::int64_t value : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1},
+                                   std::int64_t{255}, std::int64_t{-32768}, std::int64_t{1000000},
+                                   std::numeric_limits<std::int64_t>::max(),
+                                   std::numeric_limits<std::int64_t>::min()})
+    EXPECT_EQ(U8(FormatInteger(value)), std::to_string(value));
+}
+
 TEST(AccessValuesTest, CurrencyHasExactlyFourDecimals) {
   EXPECT_EQ(U8(FormatCurrency(125000)), "12.5000");
   EXPECT_EQ(U8(FormatCurrency(0)), "0.0000");
