@@ -177,6 +177,7 @@ CString FormatAccessDate(double days) {
   const std::int64_t seconds = msOfDay / 1000;
   // As "%04lld-%02u-%02u %02lld:%02lld:%02lld" with the year's sign before it, without printf.
   CString text;
+  text.reserve(20);
   if (year < 0) text += u'-';
   AppendDigits(text, static_cast<std::uint64_t>(year < 0 ? -year : year), 4);
   text += u'-';

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <locale.h>
 
 namespace {
@@ -96,11 +97,12 @@ bool AppendPlainInteger(CString& out, std::u16string_view between, std::int32_t 
 }  // namespace
 
 void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits) {
-  char digits[20];
-  std::size_t count = 0;
-  for (; value > 0; value /= 10) digits[count++] = static_cast<char>('0' + value % 10);
-  for (std::size_t i = count; i < minDigits; ++i) out += u'0';
-  while (count > 0) out += static_cast<char16_t>(digits[--count]);
+  char16_t digits[20];  // filled from the end
+  std::size_t first = std::size(digits);
+  for (; value > 0; value /= 10) digits[--first] = static_cast<char16_t>(u'0' + value % 10);
+  const std::size_t count = std::size(digits) - first;
+  if (count < minDigits) out.append(minDigits - count, u'0');
+  out.append(digits + first, count);
 }
 
 std::string ToUtf8(std::u16string_view text) {
