@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -175,21 +176,23 @@ CString FormatAccessDate(double days) {
   unsigned month, dayOfMonth;
   CivilFromDays(day - 25569, year, month, dayOfMonth);  // 1899-12-30 is 25569 days before 1970
   const std::int64_t seconds = msOfDay / 1000;
-  // As "%04lld-%02u-%02u %02lld:%02lld:%02lld" with the year's sign before it, without printf.
+  // As "%04lld-%02u-%02u %02lld:%02lld:%02lld" with the year's sign before it, without printf:
+  // the reader spells hundreds of thousands of dates.
   CString text;
   text.reserve(20);
   if (year < 0) text += u'-';
   AppendDigits(text, static_cast<std::uint64_t>(year < 0 ? -year : year), 4);
-  text += u'-';
-  AppendDigits(text, month, 2);
-  text += u'-';
-  AppendDigits(text, dayOfMonth, 2);
-  text += u' ';
-  AppendDigits(text, static_cast<std::uint64_t>(seconds / 3600), 2);
-  text += u':';
-  AppendDigits(text, static_cast<std::uint64_t>(seconds / 60 % 60), 2);
-  text += u':';
-  AppendDigits(text, static_cast<std::uint64_t>(seconds % 60), 2);
+  char16_t rest[] = u"-MM-DD hh:mm:ss";
+  auto put2 = [&rest](std::size_t at, std::int64_t value) {
+    rest[at] = static_cast<char16_t>(u'0' + value / 10);
+    rest[at + 1] = static_cast<char16_t>(u'0' + value % 10);
+  };
+  put2(1, month);
+  put2(4, dayOfMonth);
+  put2(7, seconds / 3600);
+  put2(10, seconds / 60 % 60);
+  put2(13, seconds % 60);
+  text.append(rest, std::size(rest) - 1);
   return text;
 }
 
