@@ -211,6 +211,67 @@ TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
   EXPECT_EQ(statAfter.st_mtim.tv_nsec, statBefore.st_mtim.tv_nsec);
 }
 
+// RC4, the cipher of an encoded Access file: the same stream enciphers and deciphers.
+void Rc4(const unsigned char (&key)[4], unsigned char* data, std::size_t size) {
+  unsigned char s[256];
+  for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+  for (int i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + key[i % 4]) & 255;
+    std::swap(s[i], s[j]);
+  }
+  for (std::size_t n = 0, i = 0, j = 0; n < size; ++n) {
+    i = (i + 1) & 255;
+    j = (j + s[i]) & 255;
+    std::swap(s[i], s[j]);
+    data[n] ^= s[(s[i] + s[j]) & 255];
+  }
+}
+
+// A Jet 4 file as Access encodes it: a key in its header (the header itself enciphered), and
+// every page after the first enciphered with the key and the page's number.
+std::string Encoded(std::string file, std::uint32_t key) {
+  constexpr std::size_t kPage = 4096, kHeader = 0x18, kHeaderSize = 128, kKeyAt = 0x3e;
+  constexpr unsigned char kHeaderKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
+  auto* bytes = reinterpret_cast<unsigned char*>(file.data());
+  auto littleEndian = [](std::uint32_t n, unsigned char* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(n >> (8 * i));
+  };
+  Rc4(kHeaderKey, bytes + kHeader, kHeaderSize);
+  littleEndian(key, bytes + kKeyAt);
+  Rc4(kHeaderKey, bytes + kHeader, kHeaderSize);
+  for (std::size_t page = 1; page < file.size() / kPage; ++page) {
+    unsigned char pageKey[4];
+    littleEndian(key ^ static_cast<std::uint32_t>(page), pageKey);
+    Rc4(pageKey, bytes + page * kPage, kPage);
+  }
+  return file;
+}
+
+// Encoded files are read through the library, which deciphers them; memos on page chains too.
+TEST(AccessFileOpenTest, AnEncodedFileReadsAsItsPlainOriginal) {
+  TempDir dir;
+  for (const std::string name : {"v1-sample.mdb", "v1-long-memo.mdb"}) {
+    const std::string encoded = dir / name;
+    std::ofstream(encoded, std::ios::binary) << Encoded(ReadFile(TestData(name)), 0x5A3C9E17);
+    ASSERT_NE(ReadFile(encoded).substr(4096), ReadFile(TestData(name)).substr(4096));
+    CDatabase plain, coded;
+    plain.Open(U(TestData(name)));
+    coded.Open(U(encoded));
+    std::size_t rows = 0;
+    for (const SourceTableInfo& table : plain.Backend().Tables()) {
+      std::unique_ptr<SourceTableReader> expected = plain.Backend().OpenTable(table.name);
+      std::unique_ptr<SourceTableReader> read = coded.Backend().OpenTable(table.name);
+      SourceRow expectedRow, row;
+      for (; expected->Next(expectedRow); ++rows) {
+        ASSERT_TRUE(read->Next(row)) << name << " " << U8(table.name);
+        ASSERT_EQ(row, expectedRow) << name << " " << U8(table.name);
+      }
+      EXPECT_FALSE(read->Next(row)) << name << " " << U8(table.name);
+    }
+    EXPECT_GT(rows, 100u) << name;
+  }
+}
+
 // Damaged files: a clear error, or what is readable, and never a crash or a hang.
 class DamagedFileTest : public testing::TestWithParam<std::string> {};
 
