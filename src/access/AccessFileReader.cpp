@@ -185,11 +185,12 @@ struct AccessFileReader::Impl {
   // Read once per table: the library reads a map page again for every data page.
   std::vector<std::uint64_t> TablePages(const TableDef& table) const {
     std::vector<unsigned char> mapPage(mdb->fmt->pg_size);
-    std::optional<std::vector<std::uint64_t>> used =
-        UsedPages(ByteView(table->usage_map, table->map_sz), mapPage.size(), [&](std::uint32_t page) {
-          pages.ReadInto(page, mapPage.data());
-          return ByteView(mapPage.data(), mapPage.size());
-        });
+    auto readMapPage = [&](std::uint32_t page) {
+      pages.ReadInto(page, mapPage.data());
+      return ByteView(mapPage.data(), mapPage.size());
+    };
+    std::optional<std::vector<std::uint64_t>> used = UsedPages(
+        ByteView(table->usage_map, table->map_sz), mapPage.size(), pages.count, readMapPage);
     if (!used) Damaged("unknown usage map");
     return *std::move(used);
   }

@@ -114,6 +114,11 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   if (m <= 2) ++y;
 }
 
+// The value without its sign, as unsigned so that the smallest value has one too.
+std::uint64_t Magnitude(std::int64_t value) {
+  return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+}
+
 template <typename Real>
 CString FormatShortest(Real value) {
   char buffer[512];
@@ -203,14 +208,12 @@ CString FormatSingle(float value) { return FormatShortest(value); }
 CString FormatInteger(std::int64_t value) {
   CString text;
   if (value < 0) text += u'-';
-  // Magnitude as unsigned, so that the smallest value has one too.
-  AppendDigits(text, value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : value, 1);
+  AppendDigits(text, Magnitude(value), 1);
   return text;
 }
 
 CString FormatCurrency(std::int64_t tenThousandths) {
-  const std::uint64_t magnitude = tenThousandths < 0 ? ~static_cast<std::uint64_t>(tenThousandths) + 1
-                                                     : tenThousandths;
+  const std::uint64_t magnitude = Magnitude(tenThousandths);
   CString text;
   if (tenThousandths < 0) text += u'-';
   AppendDigits(text, magnitude / 10000, 1);
@@ -229,15 +232,20 @@ CString FormatGuid(ByteView b) {
 }
 
 std::optional<std::vector<std::uint64_t>> UsedPages(
-    ByteView map, std::size_t pageSize, const std::function<ByteView(std::uint32_t)>& mapPage) {
+    ByteView map, std::size_t pageSize, std::uint64_t pageCount,
+    const std::function<ByteView(std::uint32_t)>& mapPage) {
   auto number = [](const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
   };
   std::vector<std::uint64_t> used;
-  auto addMarked = [&used](ByteView bits, std::uint64_t first) {
-    for (std::size_t i = 0; i < bits.size() * 8; ++i)
-      if ((bits[i / 8] >> (i % 8)) & 1 && first + i != 0) used.push_back(first + i);
+  bool pastTheEnd = false;
+  auto addMarked = [&](ByteView bits, std::uint64_t first) {
+    for (std::size_t i = 0; i < bits.size() * 8 && !pastTheEnd; ++i)
+      if ((bits[i / 8] >> (i % 8)) & 1 && first + i != 0) {
+        used.push_back(first + i);
+        pastTheEnd = first + i >= pageCount;
+      }
   };
   if (map.empty()) return std::nullopt;
   if (map[0] == 0) {
@@ -245,7 +253,7 @@ std::optional<std::vector<std::uint64_t>> UsedPages(
     addMarked(map.substr(5), number(map.data() + 1));
   } else if (map[0] == 1) {
     const std::size_t bitmapBytes = pageSize - 4;
-    for (std::size_t n = 0; 1 + 4 * n + 4 <= map.size(); ++n)
+    for (std::size_t n = 0; 1 + 4 * n + 4 <= map.size() && !pastTheEnd; ++n)
       if (const std::uint32_t page = number(map.data() + 1 + 4 * n); page != 0)
         addMarked(mapPage(page).substr(4, bitmapBytes), std::uint64_t(n) * bitmapBytes * 8);
   } else {

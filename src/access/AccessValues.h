@@ -46,6 +46,9 @@ CString FormatGuid(ByteView sixteenBytes);
 // is never one. Type 0 holds the bitmap itself, after the page of its first bit (4 bytes).
 // Type 1 lists map pages (4 bytes each, 0 for none): the n-th holds, after a 4-byte header,
 // the bits of the n-th run of (pageSize - 4) * 8 pages. mapPage gives a map page's pageSize
-// bytes. nullopt for a map of another type or too short for its start.
+// bytes. The list ends with the first page at or past pageCount, the end of the file: a
+// damaged map may mark millions, and the reading stops there anyway. nullopt for a map of
+// another type or too short for its start.
 std::optional<std::vector<std::uint64_t>> UsedPages(
-    ByteView map, std::size_t pageSize, const std::function<ByteView(std::uint32_t)>& mapPage);
+    ByteView map, std::size_t pageSize, std::uint64_t pageCount,
+    const std::function<ByteView(std::uint32_t)>& mapPage);

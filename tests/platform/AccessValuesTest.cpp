@@ -101,6 +101,7 @@ TEST(AccessValuesTest, GuidInBraces) {
 // Usage maps, with pages of 8 bytes: a map page holds 4 bytes of bits, 32 pages a run.
 TEST(AccessValuesTest, UsageMapsOfBothTypesListTheirPagesInOrder) {
   using Pages = std::vector<std::uint64_t>;
+  constexpr std::uint64_t kPages = 0x10000;  // the length of the file
   std::basic_string<unsigned char> keep;
   std::vector<std::uint32_t> mapPagesRead;
   const std::basic_string<unsigned char> page7 = {5, 1, 0, 0, 0b1000, 0, 0, 0x80};
@@ -111,21 +112,29 @@ TEST(AccessValuesTest, UsageMapsOfBothTypesListTheirPagesInOrder) {
   };
 
   // Type 0: the first page (10), then bits 0 and 2 of the first byte and bit 1 of the second.
-  EXPECT_EQ(UsedPages(Bytes({0, 10, 0, 0, 0, 0b101, 0b10}, keep), 8, mapPage), Pages({10, 12, 19}));
+  EXPECT_EQ(UsedPages(Bytes({0, 10, 0, 0, 0, 0b101, 0b10}, keep), 8, kPages, mapPage),
+            Pages({10, 12, 19}));
   // A bitmap starting at page 0 never names the header page.
-  EXPECT_EQ(UsedPages(Bytes({0, 0, 0, 0, 0, 0b11}, keep), 8, mapPage), Pages({1}));
+  EXPECT_EQ(UsedPages(Bytes({0, 0, 0, 0, 0, 0b11}, keep), 8, kPages, mapPage), Pages({1}));
   // Type 1: run 0 has no map page, run 1 is on page 7 (bits 3 and 31), run 2 on page 9 (bit 0).
-  EXPECT_EQ(UsedPages(Bytes({1, 0, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0}, keep), 8, mapPage),
+  EXPECT_EQ(UsedPages(Bytes({1, 0, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0}, keep), 8, kPages, mapPage),
             Pages({32 + 3, 32 + 31, 64}));
   EXPECT_EQ(mapPagesRead, std::vector<std::uint32_t>({7, 9}));
   // A page number too large for 32 bits stays whole.
-  EXPECT_EQ(UsedPages(Bytes({0, 0xFF, 0xFF, 0xFF, 0xFF, 0b10}, keep), 8, mapPage),
+  EXPECT_EQ(UsedPages(Bytes({0, 0xFF, 0xFF, 0xFF, 0xFF, 0b10}, keep), 8, kPages, mapPage),
             Pages({0x100000000}));
 
+  // A damaged map marking pages past the end of the file is listed up to the first of them.
+  EXPECT_EQ(UsedPages(Bytes({0, 0xFD, 0xFF, 0, 0, 0xFF, 0xFF}, keep), 8, kPages, mapPage),
+            Pages({0xFFFD, 0xFFFE, 0xFFFF, 0x10000}));
+  mapPagesRead.clear();
+  EXPECT_EQ(UsedPages(Bytes({1, 7, 0, 0, 0, 9, 0, 0, 0}, keep), 8, 1, mapPage), Pages({3}));
+  EXPECT_EQ(mapPagesRead, std::vector<std::uint32_t>({7}));  // the second map page is not read
+
   // Another type, or a type 0 map without its first page: no pages to trust.
-  EXPECT_EQ(UsedPages(Bytes({2, 0, 0, 0, 0}, keep), 8, mapPage), std::nullopt);
-  EXPECT_EQ(UsedPages(Bytes({0, 1, 0}, keep), 8, mapPage), std::nullopt);
-  EXPECT_EQ(UsedPages(Bytes({}, keep), 8, mapPage), std::nullopt);
+  EXPECT_EQ(UsedPages(Bytes({2, 0, 0, 0, 0}, keep), 8, kPages, mapPage), std::nullopt);
+  EXPECT_EQ(UsedPages(Bytes({0, 1, 0}, keep), 8, kPages, mapPage), std::nullopt);
+  EXPECT_EQ(UsedPages(Bytes({}, keep), 8, kPages, mapPage), std::nullopt);
 }
 
 }  // namespace
