@@ -186,7 +186,7 @@ CString FormatAccessDate(double days) {
   CString text;
   text.reserve(20);
   if (year < 0) text += u'-';
-  AppendDigits(text, static_cast<std::uint64_t>(year < 0 ? -year : year), 4);
+  AppendDigits(text, Magnitude(year), 4);
   char16_t rest[] = u"-MM-DD hh:mm:ss";
   auto put2 = [&rest](std::size_t at, std::int64_t value) {
     rest[at] = static_cast<char16_t>(u'0' + value / 10);

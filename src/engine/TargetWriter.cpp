@@ -79,7 +79,6 @@ void TargetWriter::Give(std::u16string_view sqlTemplate, std::span<const FormatA
     if (const auto* text = std::get_if<std::u16string_view>(&arg)) {
       batch.args.push_back(TextSpan{batch.texts.size(), text->size()});
       batch.texts += *text;
-      batch.bytes += text->size() * sizeof(char16_t);
     } else if (const auto* number = std::get_if<std::int32_t>(&arg)) {
       batch.args.push_back(*number);
     } else {
@@ -103,7 +102,8 @@ void TargetWriter::Add(Statement statement) {
 // Hands the filling batch to the writing thread once it is full, waiting while enough are
 // waiting already.
 void TargetWriter::HandOver() {
-  if (m_filling->statements.size() < kBatchStatements && m_filling->bytes < kBatchBytes) return;
+  const std::size_t bytes = m_filling->texts.size() * sizeof(char16_t) + m_filling->bytes;
+  if (m_filling->statements.size() < kBatchStatements && bytes < kBatchBytes) return;
   {
     std::unique_lock lock(m_mutex);
     if (m_given.size() >= kMostGiven)

@@ -72,7 +72,7 @@ class TargetWriter {
     std::vector<Statement> statements;
     std::vector<StoredArg> args;
     CString texts;
-    std::size_t bytes = 0;  // its texts and blobs, which bound its memory
+    std::size_t bytes = 0;  // of its statements' own texts and blobs
   };
 
   void Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,

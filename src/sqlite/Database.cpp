@@ -169,7 +169,8 @@ int Database::Open(const CString& path) {
   UTF8MBSTR utf8(path);
   TurnOffMemoryStatistics();
   int rc = sqlite3_open_v2(utf8.Get(), &m_db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
@@ -195,8 +196,9 @@ int Database::Create(const CString& path) {
   }
   close(fd);
   TurnOffMemoryStatistics();
-  const int rc = sqlite3_open_v2(resolved.c_str(), &m_db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(resolved.c_str(), &m_db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
