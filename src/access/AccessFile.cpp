@@ -1,7 +1,7 @@
 // OpenAccessFile: an Access file read by kolvexconv-reader processes, with the rows streamed
 // over a pipe. One process lists the tables and reads them in turn (starting a process and
-// opening the file takes longer than many tables take to read); another joins only while two
-// tables are read at once. The file is opened once; every process reads that open file, so a
+// opening the file takes longer than many tables take to read); a second, started beside the
+// first, serves while two tables are read at once, and more start if more are. The file is opened once; every process reads that open file, so a
 // path renamed or replaced meanwhile changes nothing.
 
 #include "access/AccessFile.h"
@@ -133,6 +133,9 @@ class AccessSource : public SourceBackend {
       : m_file(path), m_reader(ReaderExecutable()), m_idle(std::make_shared<IdleProcesses>()) {
     std::unique_ptr<ReaderProcess> process = StartProcess();
     process->Send(std::string_view("", 1));  // the empty name: the list of tables
+    // A second process starts meanwhile, for a table read while another is: started only
+    // then, the program would wait for it to open the file.
+    m_idle->push_back(StartProcess());
     while (true) {
       const char tag = process->ReadTag();
       if (tag == reader_protocol::kEnd) break;
