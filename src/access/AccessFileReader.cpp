@@ -56,7 +56,8 @@ CString NameFromLibrary(const char* utf8, bool jet3, int codePage) {
   if (!jet3) return name;
   std::basic_string<unsigned char> bytes;
   for (char16_t c : name) bytes += static_cast<unsigned char>(c);
-  return DecodeCodePageText(ByteView(bytes), codePage);
+  DecodeCodePageText(ByteView(bytes), codePage, name);
+  return name;
 }
 
 // The file's pages. The library reads a page past the end of the file as zeros, which reads
@@ -146,8 +147,11 @@ struct AccessFileReader::Impl {
     if (mdb != nullptr) mdb_close(mdb);
   }
 
-  CString DecodeText(ByteView bytes) const {
-    return jet3 ? DecodeCodePageText(bytes, codePage) : DecodeJet4Text(bytes);
+  void DecodeText(ByteView bytes, CString& out) const {
+    if (jet3)
+      DecodeCodePageText(bytes, codePage, out);
+    else
+      DecodeJet4Text(bytes, out);
   }
 
   bool IsDataPageOf(const TableDef& table) const {
@@ -252,9 +256,18 @@ struct AccessFileReader::Impl {
     return out;
   }
 
-  std::optional<CString> Value(MdbColumn* column, const MdbField& field) {
-    if (column->col_type == MDB_BOOL) return CString(field.is_null ? u"0" : u"1");
-    if (field.is_null) return std::nullopt;
+  // The value's text into out, or nullopt for NULL and for a type without a text form. The
+  // text takes the place of the one out held, in its storage.
+  void Value(MdbColumn* column, const MdbField& field, std::optional<CString>& out) {
+    CString& text = out ? *out : out.emplace();
+    if (column->col_type == MDB_BOOL) {
+      text.assign(field.is_null ? u"0" : u"1");
+      return;
+    }
+    if (field.is_null) {
+      out.reset();
+      return;
+    }
     ByteView bytes = FieldBytes(field);
     auto need = [&](std::size_t n) {
       if (bytes.size() < n) Damaged("a value is shorter than its type");
@@ -262,47 +275,59 @@ struct AccessFileReader::Impl {
     };
     auto* p = const_cast<unsigned char*>(bytes.data());
     switch (column->col_type) {
-      case MDB_BYTE: return FormatInteger(need(1)[0]);
+      case MDB_BYTE: FormatInteger(need(1)[0], text); return;
       case MDB_INT:
         need(2);
-        return FormatInteger(static_cast<gint16>(mdb_get_int16(p, 0)));
+        FormatInteger(static_cast<gint16>(mdb_get_int16(p, 0)), text);
+        return;
       case MDB_LONGINT:
         need(4);
-        return FormatInteger(static_cast<gint32>(mdb_get_int32(p, 0)));
+        FormatInteger(static_cast<gint32>(mdb_get_int32(p, 0)), text);
+        return;
       case MDB_MONEY:
       case kBigInt: {
         need(8);
         std::int64_t v;
         std::memcpy(&v, p, 8);
-        return column->col_type == MDB_MONEY ? FormatCurrency(v) : FormatInteger(v);
+        if (column->col_type == MDB_MONEY)
+          FormatCurrency(v, text);
+        else
+          FormatInteger(v, text);
+        return;
       }
       case MDB_FLOAT: {
         need(4);
         float v;
         std::memcpy(&v, p, 4);
-        return FormatSingle(v);
+        FormatSingle(v, text);
+        return;
       }
       case MDB_DOUBLE:
       case MDB_DATETIME: {
         need(8);
         double v;
         std::memcpy(&v, p, 8);
-        return column->col_type == MDB_DOUBLE ? FormatDouble(v) : FormatAccessDate(v);
+        if (column->col_type == MDB_DOUBLE)
+          FormatDouble(v, text);
+        else
+          FormatAccessDate(v, text);
+        return;
       }
-      case MDB_TEXT: return DecodeText(bytes);
+      case MDB_TEXT: DecodeText(bytes, text); return;
       case MDB_MEMO: {
         std::basic_string<unsigned char> memo = MemoBytes(bytes);
-        return DecodeText(ByteView(memo));
+        DecodeText(ByteView(memo), text);
+        return;
       }
-      case MDB_REPID: return FormatGuid(ByteView(need(16), 16));
+      case MDB_REPID: FormatGuid(ByteView(need(16), 16), text); return;
       case MDB_NUMERIC: {
         need(17);
-        char* text = mdb_numeric_to_string(mdb, field.start, column->col_scale, column->col_prec);
-        CString value = FromUtf8(text);
-        g_free(text);
-        return value;
+        char* number = mdb_numeric_to_string(mdb, field.start, column->col_scale, column->col_prec);
+        text = FromUtf8(number);
+        g_free(number);
+        return;
       }
-      default: return std::nullopt;  // OLE, binary, attachments: no text form
+      default: out.reset(); return;  // OLE, binary, attachments: no text form
     }
   }
 
@@ -321,10 +346,11 @@ struct AccessFileReader::Impl {
     Scan(
         objects,
         [&](const MdbField* fields) {
-          std::optional<CString> idText = Value(objects.Column(id), fields[id]);
-          std::optional<CString> nameText = Value(objects.Column(name), fields[name]);
-          std::optional<CString> typeText = Value(objects.Column(type), fields[type]);
-          std::optional<CString> flagsText = Value(objects.Column(flags), fields[flags]);
+          std::optional<CString> idText, nameText, typeText, flagsText;
+          Value(objects.Column(id), fields[id], idText);
+          Value(objects.Column(name), fields[name], nameText);
+          Value(objects.Column(type), fields[type], typeText);
+          Value(objects.Column(flags), fields[flags], flagsText);
           if (!idText || !nameText || !typeText) return;
           const long flagBits = flagsText ? std::stol(ToUtf8(*flagsText)) : 0;
           const bool userTable = (std::stol(ToUtf8(*typeText)) & 0x7F) == MDB_TABLE &&
@@ -382,7 +408,7 @@ void AccessFileReader::ReadTable(
       table,
       [&](const MdbField* fields) {
         for (unsigned i = 0; i < table->num_cols; ++i)
-          row[fields[i].colnum] = impl.Value(table.Column(fields[i].colnum), fields[i]);
+          impl.Value(table.Column(fields[i].colnum), fields[i], row[fields[i].colnum]);
         onRow(row);
       },
       afterPage);

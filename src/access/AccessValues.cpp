@@ -49,15 +49,14 @@ constexpr char16_t kWindows1252[128] = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
 
-CString DecodeByTable(ByteView bytes, const char16_t (&high)[128]) {
-  CString out;
-  out.reserve(bytes.size());
-  for (unsigned char b : bytes) out += b < 0x80 ? static_cast<char16_t>(b) : high[b - 0x80];
-  return out;
+void DecodeByTable(ByteView bytes, const char16_t (&high)[128], CString& out) {
+  out.resize(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    out[i] = bytes[i] < 0x80 ? static_cast<char16_t>(bytes[i]) : high[bytes[i] - 0x80];
 }
 
 // Any other code page, one value at a time from a fresh conversion state.
-CString DecodeByIconv(ByteView bytes, int codePage) {
+void DecodeByIconv(ByteView bytes, int codePage, CString& out) {
   static thread_local int openCodePage = -1;
   static thread_local iconv_t cd = reinterpret_cast<iconv_t>(-1);
   if (openCodePage != codePage) {
@@ -65,10 +64,10 @@ CString DecodeByIconv(ByteView bytes, int codePage) {
     cd = iconv_open("UTF-16LE", ("CP" + std::to_string(codePage)).c_str());
     openCodePage = codePage;
   }
-  CString out;
+  out.clear();
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     for (unsigned char b : bytes) out += static_cast<char16_t>(b);
-    return out;
+    return;
   }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string in(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -88,7 +87,7 @@ CString DecodeByIconv(ByteView bytes, int codePage) {
         outLeft = sizeof(buffer);
         iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
         out.append(buffer, (sizeof(buffer) - outLeft) / 2);
-        return out;
+        return;
       }
     } else if (errno != E2BIG) {
       // An undefined or cut-off byte: keep it as the character of the same number.
@@ -120,18 +119,18 @@ std::uint64_t Magnitude(std::int64_t value) {
 }
 
 template <typename Real>
-CString FormatShortest(Real value) {
+void FormatShortest(Real value, CString& out) {
   char buffer[512];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
   if (result.ec != std::errc() || result.ptr - buffer > 30)
     result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
-  return FromUtf8(std::string_view(buffer, result.ptr - buffer));
+  out.assign(buffer, result.ptr);
 }
 
 }  // namespace
 
-CString DecodeJet4Text(ByteView bytes) {
-  CString out;
+void DecodeJet4Text(ByteView bytes, CString& out) {
+  out.clear();
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     out.reserve(bytes.size());
     bool compressed = true;
@@ -150,23 +149,22 @@ CString DecodeJet4Text(ByteView bytes) {
         break;
       }
     }
-    return out;
+    return;
   }
   out.resize(bytes.size() / 2);
   for (std::size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  return out;
 }
 
-CString DecodeCodePageText(ByteView bytes, int codePage) {
-  if (codePage == 1255) return DecodeByTable(bytes, kWindows1255);
-  if (codePage == 1252 || codePage == 0) return DecodeByTable(bytes, kWindows1252);
-  return DecodeByIconv(bytes, codePage);
+void DecodeCodePageText(ByteView bytes, int codePage, CString& out) {
+  if (codePage == 1255) return DecodeByTable(bytes, kWindows1255, out);
+  if (codePage == 1252 || codePage == 0) return DecodeByTable(bytes, kWindows1252, out);
+  DecodeByIconv(bytes, codePage, out);
 }
 
-CString FormatAccessDate(double days) {
+void FormatAccessDate(double days, CString& out) {
   // Beyond any real date (Access keeps years 100 to 9999) the number itself is shown.
-  if (!(std::fabs(days) < 1e9)) return FormatDouble(days);
+  if (!(std::fabs(days) < 1e9)) return FormatDouble(days, out);
   constexpr std::int64_t kMsPerDay = 86400000;
   const double whole = std::trunc(days);
   std::int64_t ms = static_cast<std::int64_t>(whole) * kMsPerDay +
@@ -183,10 +181,9 @@ CString FormatAccessDate(double days) {
   const std::int64_t seconds = msOfDay / 1000;
   // As "%04lld-%02u-%02u %02lld:%02lld:%02lld" with the year's sign before it, without printf:
   // the reader spells hundreds of thousands of dates.
-  CString text;
-  text.reserve(20);
-  if (year < 0) text += u'-';
-  AppendDigits(text, Magnitude(year), 4);
+  out.clear();
+  if (year < 0) out += u'-';
+  AppendDigits(out, Magnitude(year), 4);
   char16_t rest[] = u"-MM-DD hh:mm:ss";
   auto put2 = [&rest](std::size_t at, std::int64_t value) {
     rest[at] = static_cast<char16_t>(u'0' + value / 10);
@@ -197,38 +194,36 @@ CString FormatAccessDate(double days) {
   put2(7, seconds / 3600);
   put2(10, seconds / 60 % 60);
   put2(13, seconds % 60);
-  text.append(rest, std::size(rest) - 1);
-  return text;
+  out.append(rest, std::size(rest) - 1);
 }
 
-CString FormatDouble(double value) { return FormatShortest(value); }
+void FormatDouble(double value, CString& out) { FormatShortest(value, out); }
 
-CString FormatSingle(float value) { return FormatShortest(value); }
+void FormatSingle(float value, CString& out) { FormatShortest(value, out); }
 
-CString FormatInteger(std::int64_t value) {
-  CString text;
-  if (value < 0) text += u'-';
-  AppendDigits(text, Magnitude(value), 1);
-  return text;
+void FormatInteger(std::int64_t value, CString& out) {
+  out.clear();
+  if (value < 0) out += u'-';
+  AppendDigits(out, Magnitude(value), 1);
 }
 
-CString FormatCurrency(std::int64_t tenThousandths) {
+void FormatCurrency(std::int64_t tenThousandths, CString& out) {
   const std::uint64_t magnitude = Magnitude(tenThousandths);
-  CString text;
-  if (tenThousandths < 0) text += u'-';
-  AppendDigits(text, magnitude / 10000, 1);
-  text += u'.';
-  AppendDigits(text, magnitude % 10000, 4);
-  return text;
+  out.clear();
+  if (tenThousandths < 0) out += u'-';
+  AppendDigits(out, magnitude / 10000, 1);
+  out += u'.';
+  AppendDigits(out, magnitude % 10000, 4);
 }
 
-CString FormatGuid(ByteView b) {
+void FormatGuid(ByteView b, CString& out) {
   char buffer[48];
-  std::snprintf(buffer, sizeof(buffer),
-                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
-                b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13],
-                b[14], b[15]);
-  return FromUtf8(buffer);
+  const int length =
+      std::snprintf(buffer, sizeof(buffer),
+                    "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
+                    b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12],
+                    b[13], b[14], b[15]);
+  out.assign(buffer, buffer + length);
 }
 
 std::optional<std::vector<std::uint64_t>> UsedPages(

@@ -1,6 +1,8 @@
 #pragma once
 // Stored Access values to the text forms the converters rely on, decoded from the raw bytes
-// of a row (never through the library's own text conversion, which loses data).
+// of a row (never through the library's own text conversion, which loses data). Each writes
+// its text into out, replacing what out held: the reader spells millions of values into the
+// same row, and reusing their storage spares an allocation for each.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,31 +18,31 @@ using ByteView = std::basic_string_view<unsigned char>;
 
 // Jet 4 text: UTF-16LE, or the compressed form that starts with FF FE (single bytes stand
 // for U+0000-U+00FF; each 00 byte switches between single bytes and UTF-16 units).
-CString DecodeJet4Text(ByteView bytes);
+void DecodeJet4Text(ByteView bytes, CString& out);
 
 // Jet 3 text in the database's Windows code page. Windows-1255 and Windows-1252 are decoded
 // by table; another code page through iconv. A byte the code page leaves undefined becomes
 // the character of the same number, so that nothing is lost.
-CString DecodeCodePageText(ByteView bytes, int codePage);
+void DecodeCodePageText(ByteView bytes, int codePage, CString& out);
 
 // Date/Time: days since 1899-12-30 (before that day the integer part is negative and the
 // fraction is still the time of day) as "YYYY-MM-DD HH:MM:SS", to the whole second.
-CString FormatAccessDate(double days);
+void FormatAccessDate(double days, CString& out);
 
 // The shortest decimal that reads back as the same value, plain notation unless that would
 // be longer than 30 characters. C locale, whatever the process locale is.
-CString FormatDouble(double value);
-CString FormatSingle(float value);
+void FormatDouble(double value, CString& out);
+void FormatSingle(float value, CString& out);
 
 // An integer in decimal, as std::to_string writes it.
-CString FormatInteger(std::int64_t value);
+void FormatInteger(std::int64_t value, CString& out);
 
 // Currency: a count of ten-thousandths, with exactly four decimals.
-CString FormatCurrency(std::int64_t tenThousandths);
+void FormatCurrency(std::int64_t tenThousandths, CString& out);
 
 // Replication ID: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", the first three groups stored
 // little-endian.
-CString FormatGuid(ByteView sixteenBytes);
+void FormatGuid(ByteView sixteenBytes, CString& out);
 
 // The pages a table's usage map marks as the table's, ascending; page 0, the file's header,
 // is never one. Type 0 holds the bitmap itself, after the page of its first bit (4 bytes).

@@ -9,7 +9,18 @@
 
 namespace {
 
-std::string U8(const CString& text) { return ToUtf8(text); }
+// What a spelling function writes into a text that held another value before.
+template <typename Spell, typename... Args>
+CString Spelled(Spell spell, Args... args) {
+  CString out = u"an earlier, longer value";
+  spell(args..., out);
+  return out;
+}
+
+template <typename Spell, typename... Args>
+std::string U8(Spell spell, Args... args) {
+  return ToUtf8(Spelled(spell, args...));
+}
 
 ByteView Bytes(std::initializer_list<unsigned char> bytes, std::basic_string<unsigned char>& keep) {
   keep.assign(bytes);
@@ -36,21 +47,21 @@ TEST(AccessValuesTest, DatesOfAnyYearToTheSecond) {
       {1e8, "275690-09-11 00:00:00"},
       {-1e8, "-271891-04-18 00:00:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(U8(FormatAccessDate(c.days)), c.text) << c.days;
+  for (const auto& c : cases) EXPECT_EQ(U8(FormatAccessDate, c.days), c.text) << c.days;
 }
 
 TEST(AccessValuesTest, RealsAreTheShortestTextThatReadsBack) {
-  EXPECT_EQ(U8(FormatDouble(0.1)), "0.1");
-  EXPECT_EQ(U8(FormatDouble(1.99)), "1.99");
-  EXPECT_EQ(U8(FormatDouble(-0.51)), "-0.51");
-  EXPECT_EQ(U8(FormatDouble(0.0)), "0");
-  EXPECT_EQ(U8(FormatDouble(1e10)), "10000000000");
-  EXPECT_EQ(U8(FormatDouble(0.1 + 0.2)), "0.30000000000000004");  // 16 digits would not read back
-  EXPECT_EQ(U8(FormatDouble(1e300)), "1e+300");
-  EXPECT_EQ(U8(FormatDouble(std::numeric_limits<double>::denorm_min())), "5e-324");
-  EXPECT_EQ(U8(FormatSingle(1.99f)), "1.99");
-  EXPECT_EQ(U8(FormatSingle(0.1f)), "0.1");
-  EXPECT_EQ(U8(FormatSingle(16777216.0f)), "16777216");
+  EXPECT_EQ(U8(FormatDouble, 0.1), "0.1");
+  EXPECT_EQ(U8(FormatDouble, 1.99), "1.99");
+  EXPECT_EQ(U8(FormatDouble, -0.51), "-0.51");
+  EXPECT_EQ(U8(FormatDouble, 0.0), "0");
+  EXPECT_EQ(U8(FormatDouble, 1e10), "10000000000");
+  EXPECT_EQ(U8(FormatDouble, 0.1 + 0.2), "0.30000000000000004");  // 16 digits would not read back
+  EXPECT_EQ(U8(FormatDouble, 1e300), "1e+300");
+  EXPECT_EQ(U8(FormatDouble, std::numeric_limits<double>::denorm_min()), "5e-324");
+  EXPECT_EQ(U8(FormatSingle, 1.99f), "1.99");
+  EXPECT_EQ(U8(FormatSingle, 0.1f), "0.1");
+  EXPECT_EQ(U8(FormatSingle, 16777216.0f), "16777216");
 }
 
 TEST(AccessValuesTest, IntegersAsToStringWritesThem) {
@@ -58,43 +69,46 @@ TEST(AccessValuesTest, IntegersAsToStringWritesThem) {
                                    std::int64_t{255}, std::int64_t{-32768}, std::int64_t{1000000},
                                    std::numeric_limits<std::int64_t>::max(),
                                    std::numeric_limits<std::int64_t>::min()})
-    EXPECT_EQ(U8(FormatInteger(value)), std::to_string(value));
+    EXPECT_EQ(U8(FormatInteger, value), std::to_string(value));
 }
 
 TEST(AccessValuesTest, CurrencyHasExactlyFourDecimals) {
-  EXPECT_EQ(U8(FormatCurrency(125000)), "12.5000");
-  EXPECT_EQ(U8(FormatCurrency(0)), "0.0000");
-  EXPECT_EQ(U8(FormatCurrency(-1)), "-0.0001");
-  EXPECT_EQ(U8(FormatCurrency(std::numeric_limits<std::int64_t>::max())), "922337203685477.5807");
-  EXPECT_EQ(U8(FormatCurrency(std::numeric_limits<std::int64_t>::min())), "-922337203685477.5808");
+  EXPECT_EQ(U8(FormatCurrency, 125000), "12.5000");
+  EXPECT_EQ(U8(FormatCurrency, 0), "0.0000");
+  EXPECT_EQ(U8(FormatCurrency, -1), "-0.0001");
+  EXPECT_EQ(U8(FormatCurrency, std::numeric_limits<std::int64_t>::max()), "922337203685477.5807");
+  EXPECT_EQ(U8(FormatCurrency, std::numeric_limits<std::int64_t>::min()), "-922337203685477.5808");
 }
 
 TEST(AccessValuesTest, Jet4TextKeepsEveryUnit) {
   std::basic_string<unsigned char> keep;
   // Plain UTF-16LE: a Hebrew letter, U+0000, and an emoji as a surrogate pair.
-  EXPECT_EQ(DecodeJet4Text(Bytes({0xD0, 0x05, 0x00, 0x00, 0x3D, 0xD8, 0x00, 0xDE}, keep)),
+  EXPECT_EQ(Spelled(DecodeJet4Text, Bytes({0xD0, 0x05, 0x00, 0x00, 0x3D, 0xD8, 0x00, 0xDE}, keep)),
             CString(u"\u05D0") + u'\0' + u"\U0001F600");
   // Compressed: single bytes, a 00 switching to UTF-16 units and back.
-  EXPECT_EQ(DecodeJet4Text(Bytes({0xFF, 0xFE, 'a', 'b', 0x00, 0xD0, 0x05, 0x00, 'c'}, keep)),
-            u"ab\u05D0c");
-  EXPECT_EQ(DecodeJet4Text(Bytes({0xFF, 0xFE, 0xE4}, keep)), u"\u00E4");
-  EXPECT_EQ(DecodeJet4Text(Bytes({}, keep)), u"");
+  EXPECT_EQ(
+      Spelled(DecodeJet4Text, Bytes({0xFF, 0xFE, 'a', 'b', 0x00, 0xD0, 0x05, 0x00, 'c'}, keep)),
+      u"ab\u05D0c");
+  EXPECT_EQ(Spelled(DecodeJet4Text, Bytes({0xFF, 0xFE, 0xE4}, keep)), u"\u00E4");
+  EXPECT_EQ(Spelled(DecodeJet4Text, Bytes({}, keep)), u"");
 }
 
 TEST(AccessValuesTest, Jet3TextInItsCodePageKeepsTheLastLetter) {
   std::basic_string<unsigned char> keep;
-  EXPECT_EQ(DecodeCodePageText(Bytes({0xF9, 0xEC, 0xE5, 0xED}, keep), 1255), u"שלום");
-  EXPECT_EQ(DecodeCodePageText(Bytes({0xE0, 0xC9, 0x80, 'x'}, keep), 1255), u"\u05D0\u05B9\u20ACx");
-  EXPECT_EQ(DecodeCodePageText(Bytes({0xE4, 0x80, 0x81}, keep), 1252), u"\u00E4\u20AC\u0081");
+  EXPECT_EQ(Spelled(DecodeCodePageText, Bytes({0xF9, 0xEC, 0xE5, 0xED}, keep), 1255), u"שלום");
+  EXPECT_EQ(Spelled(DecodeCodePageText, Bytes({0xE0, 0xC9, 0x80, 'x'}, keep), 1255),
+            u"\u05D0\u05B9\u20ACx");
+  EXPECT_EQ(Spelled(DecodeCodePageText, Bytes({0xE4, 0x80, 0x81}, keep), 1252),
+            u"\u00E4\u20AC\u0081");
   // Another code page (Cyrillic) through the system's converter.
-  EXPECT_EQ(DecodeCodePageText(Bytes({0xCC, 0xE8, 0xF0}, keep), 1251), u"Мир");
+  EXPECT_EQ(Spelled(DecodeCodePageText, Bytes({0xCC, 0xE8, 0xF0}, keep), 1251), u"Мир");
 }
 
 TEST(AccessValuesTest, GuidInBraces) {
   std::basic_string<unsigned char> keep;
-  EXPECT_EQ(U8(FormatGuid(Bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA,
-                                 0xBB, 0xCC, 0xDD, 0xEE, 0xFF},
-                                keep))),
+  EXPECT_EQ(U8(FormatGuid, Bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99,
+                                  0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF},
+                                 keep)),
             "{00112233-4455-6677-8899-AABBCCDDEEFF}");
 }
 
