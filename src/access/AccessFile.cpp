@@ -133,9 +133,6 @@ class AccessSource : public SourceBackend {
       : m_file(path), m_reader(ReaderExecutable()), m_idle(std::make_shared<IdleProcesses>()) {
     std::unique_ptr<ReaderProcess> process = StartProcess();
     process->Send(std::string_view("", 1));  // the empty name: the list of tables
-    // A second process starts meanwhile, for a table read while another is: started only
-    // then, the program would wait for it to open the file.
-    m_idle->push_back(StartProcess());
     while (true) {
       const char tag = process->ReadTag();
       if (tag == reader_protocol::kEnd) break;
@@ -143,6 +140,9 @@ class AccessSource : public SourceBackend {
       if (tag != reader_protocol::kTableName) Garbled(*process);
       process->ReadText(m_tables.emplace_back());
     }
+    // A second process starts now, ready for a table read while another is: started only
+    // then, the program would wait for it to open the file.
+    m_idle->push_back(StartProcess());
     m_idle->push_back(std::move(process));
   }
 
