@@ -9,7 +9,7 @@
 # The four timed measures run in turn, RUNS rounds of them, and the ratios use the median of
 # each: on a shared machine other work comes and goes, and taking the measures in turn spreads
 # it over all of them. Processor times are printed beside the elapsed ones, and the machine's
-# load before and after.
+# load and the speed of each of its cores before and after.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -29,7 +29,18 @@ generic_route='mdb-schema "$0" sqlite | sqlite3 "$1"
   done'
 TIMEFORMAT='%R %U %S'
 
+# The same fixed loop pinned to each core in turn: on a virtual machine one core may run
+# slower than another for minutes at a time, and these times show it.
+core_speeds() {
+  local cpu line=""
+  for cpu in $(seq 0 $(($(nproc) - 1))); do
+    line+=" core $cpu $( { time taskset -c "$cpu" awk 'BEGIN { for (i = 0; i < 5e6; i++) s += i }'; } 2>&1 | cut -d' ' -f1) s;"
+  done
+  echo "loop pinned to each core:$line"
+}
+
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+core_speeds
 for run in $(seq "$runs"); do
   echo "== Round $run of $runs"
   "$build"/bench/conversion_bench full "$bench" | tee "$scratch/out"
@@ -53,6 +64,7 @@ for run in $(seq "$runs"); do
   echo "$elapsed" >> "$scratch/generic"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+core_speeds
 
 echo "== Whole conversion of the sample (peak memory)"
 "$build"/bench/conversion_bench full tests/data/v1-sample.mdb
