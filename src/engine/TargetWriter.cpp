@@ -49,7 +49,11 @@ TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
   // one handed back as the next is taken.
   for (std::size_t i = 0; i < kMostGiven + 1; ++i) m_spare.push_back(std::make_unique<Batch>());
   m_target.onFailure = [this](const CString& sql, const SQLite::Database::Failure& failure) {
-    m_refused.push_back({m_current->source, TargetTableOf(sql), failure.code, failure.message});
+    std::optional<CDatabase::RowPosition> source;
+    if (m_current->sourceTable)
+      source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
+                m_current->sourceKey};
+    m_refused.push_back({source, TargetTableOf(sql), failure.code, failure.message});
   };
   try {
     m_thread = std::thread(&TargetWriter::WriteBatches, this);
@@ -91,7 +95,13 @@ void TargetWriter::Give(std::u16string_view sqlTemplate, std::span<const FormatA
 // A statement joins its batch whole or not at all: arguments kept before a failure to keep the
 // next are never read.
 void TargetWriter::Add(Statement statement) {
-  statement.source = m_source.CurrentRow();
+  if (const std::optional<CDatabase::RowPlace> place = m_source.CurrentRow()) {
+    std::vector<CString>& tables = m_filling->sourceTables;
+    if (tables.empty() || tables.back() != *place->table) tables.push_back(*place->table);
+    statement.sourceTable = tables.size() - 1;
+    statement.sourceRow = place->row;
+    if (place->key) statement.sourceKey = *place->key;
+  }
   const std::size_t bytes = statement.text.size() * sizeof(char16_t) +
                             (statement.blob ? statement.blob->size() : 0);
   m_filling->statements.push_back(std::move(statement));
@@ -118,6 +128,7 @@ void TargetWriter::HandOver() {
   m_filling->statements.clear();
   m_filling->args.clear();
   m_filling->texts.clear();
+  m_filling->sourceTables.clear();
   m_filling->bytes = 0;
 }
 
@@ -168,6 +179,7 @@ void TargetWriter::WriteBatches() {
 }
 
 void TargetWriter::Write(const Batch& batch) {
+  m_currentBatch = &batch;
   for (const Statement& statement : batch.statements) {
     m_current = &statement;
     if (statement.onlyAfterSuccess && !m_lastSucceeded) continue;

@@ -60,7 +60,11 @@ class TargetWriter {
     bool onlyAfterSuccess = false;
     CString text;
     std::optional<std::vector<unsigned char>> blob;
-    std::optional<CDatabase::RowPosition> source;
+    // The source row: its table among the batch's source tables (none when no row was being
+    // read), its number and its ID.
+    std::optional<std::size_t> sourceTable;
+    long long sourceRow = 0;
+    SourceValue sourceKey;
   };
   // An argument kept in its batch: a number, or where its text stands in the batch's texts.
   struct TextSpan {
@@ -72,6 +76,7 @@ class TargetWriter {
     std::vector<Statement> statements;
     std::vector<StoredArg> args;
     CString texts;
+    std::vector<CString> sourceTables;  // each once per run of statements from the same table
     std::size_t bytes = 0;  // of its statements' own texts and blobs
   };
 
@@ -97,6 +102,7 @@ class TargetWriter {
   std::exception_ptr m_failure;  // what stopped the writing thread
 
   // The writing thread's own.
+  const Batch* m_currentBatch = nullptr;
   const Statement* m_current = nullptr;
   bool m_lastSucceeded = false;
   std::vector<FormatArg> m_args;

@@ -132,14 +132,13 @@ CDatabase::TableCount& CDatabase::CountOf(const CString& table) {
   return m_rowsRead.emplace_back(TableCount{table, 0});
 }
 
-std::optional<CDatabase::RowPosition> CDatabase::CurrentRow() const {
+std::optional<CDatabase::RowPlace> CDatabase::CurrentRow() const {
   for (auto it = m_openRecordsets.rbegin(); it != m_openRecordsets.rend(); ++it) {
     const CRecordset& recordset = **it;
     if (recordset.m_eof) continue;
-    RowPosition position{recordset.m_table, recordset.m_rowNumber, std::nullopt};
-    const auto id = recordset.m_columnIndex.find(std::u16string_view(u"ID"));
-    if (id != recordset.m_columnIndex.end()) position.key = recordset.m_row[id->second];
-    return position;
+    const std::optional<std::size_t>& id = recordset.m_idColumn;
+    const SourceValue* key = id ? &recordset.m_row[*id] : nullptr;
+    return RowPlace{&recordset.m_table, recordset.m_rowNumber, key};
   }
   return std::nullopt;
 }
@@ -216,6 +215,8 @@ void CRecordset::OpenReader() {
   // The first of two same-named columns is the one a name finds.
   for (std::size_t i = 0; i < m_columns.size(); ++i)
     m_found.push_back(m_columnIndex.emplace(m_columns[i], i).first->second);
+  const auto id = m_columnIndex.find(std::u16string_view(u"ID"));
+  m_idColumn = id == m_columnIndex.end() ? std::nullopt : std::optional(id->second);
   m_nextColumn = 0;
   m_movedFirst = false;
   m_eof = false;

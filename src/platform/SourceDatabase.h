@@ -57,7 +57,14 @@ class CDatabase {
     long long row = 0;            // 1-based, in the recordset's reading order
     std::optional<CString> key;   // the row's ID column; none when it has none or it is NULL
   };
-  std::optional<RowPosition> CurrentRow() const;
+  // The same as the recordset holds it, valid until the reading moves on: it is taken for every
+  // statement a run writes, and copies nothing.
+  struct RowPlace {
+    const CString* table;
+    long long row;
+    const SourceValue* key;  // the row's ID column; null when the table has none
+  };
+  std::optional<RowPlace> CurrentRow() const;
 
  private:
   friend class CRecordset;
@@ -123,6 +130,7 @@ class CRecordset {
   std::unordered_map<CString, std::size_t, NameHash, std::equal_to<>> m_columnIndex;
   std::vector<CString> m_columns;   // the names in column order
   std::vector<std::size_t> m_found;  // where the name of each column finds (its first use)
+  std::optional<std::size_t> m_idColumn;  // the column named ID, for CurrentRow
   std::size_t m_nextColumn = 0;      // the column expected to be asked for next
   CString m_table;
   std::optional<CString> m_filterColumn;  // the filter's column, for a filtered query

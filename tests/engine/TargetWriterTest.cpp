@@ -41,7 +41,9 @@ class TargetWriterTest : public ::testing::Test {
 };
 
 // Source rows whose IDs repeat at rows 5, 300 and 1999: the second and third lie batches
-// behind the reading by the time they run, one text is longer than a batch holds.
+// behind the reading by the time they run, one text is longer than a batch holds. At row 300
+// a second table, without an ID column, is read inside the loop (as the seats read their
+// cells), and a statement made from its second row is refused too.
 TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
   const std::vector<long long> repeated = {5, 300, 1999};
   std::vector<SourceRow> rows;
@@ -53,7 +55,8 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
     if (!repeats) textWritten += text.size();
     rows.push_back(Row({id, text}));
   }
-  m_source.Open(MakeMemorySource({Table("TBsource", {"ID", "text"}, std::move(rows))}));
+  m_source.Open(MakeMemorySource({Table("TBsource", {"ID", "text"}, std::move(rows)),
+                                  Table("TBinner", {"number"}, {Row({"7"}), Row({"8"})})}));
 
   TargetWriter writer(m_target, m_source, m_refused);
   CRecordset recordset(&m_source);
@@ -61,9 +64,15 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString id;
   CString text;
-  while (!recordset.IsEOF()) {
+  for (long long row = 1; !recordset.IsEOF(); ++row) {
     ReadField(recordset, u"ID", id);
     ReadField(recordset, u"text", text);
+    if (row == 300) {
+      CRecordset inner(&m_source);
+      inner.Open(u"SELECT * FROM TBinner");
+      inner.MoveNext();
+      writer.Execute(u"INSERT INTO t (id) VALUES(%d)", 1);
+    }
     writer.Execute(u"INSERT INTO t (id, v) VALUES(%d, '%s')", std::stoi(U8(id)), text);
     recordset.MoveNext();
   }
@@ -71,17 +80,25 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
   writer.Execute(u"INSERT INTO t (id) VALUES(1)");  // made from no row
   writer.Finish();
 
-  ASSERT_EQ(m_refused.size(), 4u);
-  for (std::size_t i = 0; i < repeated.size(); ++i) {
+  const struct {
+    const char* table;
+    long long row;
+    std::optional<CString> key;
+  } expected[] = {
+      {"TBsource", 5, u"1"}, {"TBinner", 2, std::nullopt}, {"TBsource", 300, u"1"},
+      {"TBsource", 1999, u"1"},
+  };
+  ASSERT_EQ(m_refused.size(), std::size(expected) + 1);
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
     ASSERT_TRUE(m_refused[i].source.has_value());
-    EXPECT_EQ(U8(m_refused[i].source->table), "TBsource");
-    EXPECT_EQ(m_refused[i].source->row, repeated[i]);
-    EXPECT_EQ(m_refused[i].source->key, u"1");
+    EXPECT_EQ(U8(m_refused[i].source->table), expected[i].table);
+    EXPECT_EQ(m_refused[i].source->row, expected[i].row);
+    EXPECT_EQ(m_refused[i].source->key, expected[i].key);
     EXPECT_EQ(U8(m_refused[i].targetTable), "t");
     EXPECT_EQ(m_refused[i].code, SQLite::kConstraintPrimaryKey);
   }
-  EXPECT_FALSE(m_refused[3].source.has_value());
-  EXPECT_EQ(m_target.RefusedStatements(), 4);
+  EXPECT_FALSE(m_refused.back().source.has_value());
+  EXPECT_EQ(m_target.RefusedStatements(), 5);
   EXPECT_EQ(Query("SELECT count(*), sum(length(v)), max(id) FROM t"),
             (Rows{{Cell("1997"), Cell(std::to_string(textWritten)), Cell("2000")}}));
 }
