@@ -238,11 +238,18 @@ CString Trim(std::u16string_view text) {
 }
 
 std::int32_t TextToInt(std::u16string_view text) {
-  std::string ascii = AsciiPrefix(text);
-  long long v = std::strtoll(ascii.c_str(), nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<std::int32_t>(v);
+  // As strtol reads it: white space, a sign, decimal digits. The magnitude stops growing just
+  // past the 32-bit range, where the value is held anyway.
+  constexpr std::int64_t kPastTheRange = std::int64_t{INT32_MAX} + 1;
+  std::size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  std::int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    magnitude = std::min(magnitude * 10 + (text[i] - u'0'), kPastTheRange);
+  if (negative) return static_cast<std::int32_t>(-magnitude);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, INT32_MAX));
 }
 
 double TextToReal(std::u16string_view text) {
