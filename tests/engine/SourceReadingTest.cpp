@@ -42,6 +42,21 @@ TEST(SourceReading, ParseSourceDate) {
   }
 }
 
+TEST(SourceReading, TargetDatesAsPrintfWritesThem) {
+  for (const std::int32_t year : {std::numeric_limits<std::int32_t>::min(), -12345, -5, 0, 7,
+                                  100, 2009, 9999, 12345, std::numeric_limits<std::int32_t>::max()})
+    for (const int month : {0, 1, 12, 100, 255})
+      for (const int day : {0, 5, 31, 255}) {
+        SourceDate date;
+        date.year = year;
+        date.month = static_cast<std::uint8_t>(month);
+        date.day = static_cast<std::uint8_t>(day);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%0.4d-%0.2d-%0.2d", year, month, day);
+        EXPECT_EQ(U8(TargetDate(date)), expected);
+      }
+}
+
 TEST(SourceReading, EscapeQuotes) {
   EXPECT_EQ(EscapeQuotes(u"it's"), u"it''s");
   EXPECT_EQ(EscapeQuotes(u"''"), u"''''");
