@@ -1,8 +1,9 @@
 // OpenAccessFile: an Access file read by kolvexconv-reader processes, with the rows streamed
 // over a pipe. One process lists the tables and reads them in turn (starting a process and
-// opening the file takes longer than many tables take to read); a second, started beside the
-// first, serves while two tables are read at once, and more start if more are. The file is opened once; every process reads that open file, so a
-// path renamed or replaced meanwhile changes nothing.
+// opening the file takes longer than many tables take to read); a second, started once the
+// tables are listed, serves while two tables are read at once, and more start if more are.
+// The file is opened once; every process reads that open file, so a path renamed or replaced
+// meanwhile changes nothing.
 
 #include "access/AccessFile.h"
 
