@@ -259,13 +259,13 @@ struct AccessFileReader::Impl {
   // The value's text into out, or nullopt for NULL and for a type without a text form. The
   // text takes the place of the one out held, in its storage.
   void Value(MdbColumn* column, const MdbField& field, std::optional<CString>& out) {
+    if (field.is_null && column->col_type != MDB_BOOL) {
+      out.reset();
+      return;
+    }
     CString& text = out ? *out : out.emplace();
     if (column->col_type == MDB_BOOL) {
       text.assign(field.is_null ? u"0" : u"1");
-      return;
-    }
-    if (field.is_null) {
-      out.reset();
       return;
     }
     ByteView bytes = FieldBytes(field);

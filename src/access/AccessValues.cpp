@@ -182,8 +182,7 @@ void FormatAccessDate(double days, CString& out) {
   // As "%04lld-%02u-%02u %02lld:%02lld:%02lld" with the year's sign before it, without printf:
   // the reader spells hundreds of thousands of dates.
   out.clear();
-  if (year < 0) out += u'-';
-  AppendDigits(out, Magnitude(year), 4);
+  AppendInteger(out, year, 4);
   char16_t rest[] = u"-MM-DD hh:mm:ss";
   auto put2 = [&rest](std::size_t at, std::int64_t value) {
     rest[at] = static_cast<char16_t>(u'0' + value / 10);
@@ -203,8 +202,7 @@ void FormatSingle(float value, CString& out) { FormatShortest(value, out); }
 
 void FormatInteger(std::int64_t value, CString& out) {
   out.clear();
-  if (value < 0) out += u'-';
-  AppendDigits(out, Magnitude(value), 1);
+  AppendInteger(out, value, 1);
 }
 
 void FormatCurrency(std::int64_t tenThousandths, CString& out) {

@@ -1,7 +1,5 @@
 #include "engine/SourceReading.h"
 
-#include <cstdlib>
-
 void ReadField(CRecordset& recordset, std::u16string_view column, CString& value) {
   recordset.GetFieldValue(column, value);
 }
@@ -48,8 +46,7 @@ CString TargetDate(const SourceDate& date) {
   // As "%0.4d-%0.2d-%0.2d" writes it, spelled directly: most rows carry dates.
   CString text;
   text.reserve(10);
-  if (date.year < 0) text += u'-';
-  AppendDigits(text, static_cast<std::uint64_t>(std::abs(std::int64_t{date.year})), 4);
+  AppendInteger(text, date.year, 4);
   text += u'-';
   AppendDigits(text, date.month, 2);
   text += u'-';

@@ -89,8 +89,7 @@ bool AppendPlainInteger(CString& out, std::u16string_view between, std::int32_t 
       precision = precision * 10 + (c - u'0');
     }
   }
-  if (value < 0) out += u'-';
-  AppendDigits(out, value < 0 ? -std::int64_t{value} : value, precision);
+  AppendInteger(out, value, precision);
   return true;
 }
 
@@ -103,6 +102,13 @@ void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits) {
   const std::size_t count = std::size(digits) - first;
   if (count < minDigits) out.append(minDigits - count, u'0');
   out.append(digits + first, count);
+}
+
+void AppendInteger(CString& out, std::int64_t value, std::size_t minDigits) {
+  if (value < 0) out += u'-';
+  // Taken as unsigned, so that the smallest value has a magnitude too.
+  const auto bits = static_cast<std::uint64_t>(value);
+  AppendDigits(out, value < 0 ? ~bits + 1 : bits, minDigits);
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -23,6 +23,9 @@ CString FromUtf8(std::string_view text);
 // Appends the decimal digits of value, with zeros before them up to minDigits (none for a 0
 // when minDigits is 0).
 void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits);
+// Appends value as printf's "%.Nd" writes it for N = minDigits: a minus sign when it is
+// negative, then its digits as AppendDigits writes them.
+void AppendInteger(CString& out, std::int64_t value, std::size_t minDigits);
 
 // One argument of the formatter: an integer for "%d", a real for "%f", a text for "%s".
 using FormatArg = std::variant<std::int32_t, double, std::u16string_view>;
