@@ -96,10 +96,12 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGPIPE, SIG_DFL);
-    // Ctrl-C and a stop sent to the group reach the reader too: the program, not the reader,
-    // decides how a run ends (the reader ends with the program's pipe, or with the program).
+    // Ctrl-C, a stop or a closed terminal sent to the group reach the reader too: the program,
+    // not the reader, decides how a run ends (the reader ends with the program's pipe, or with
+    // the program).
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
 #if !KOLVEX_SANITIZER_ADDRESS_SPACE
     // A sanitizer's reserved address space would exceed the limit: its builds go without it.
     setrlimit(RLIMIT_AS, &memory);

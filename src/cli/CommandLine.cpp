@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <new>
@@ -14,6 +15,8 @@
 #include "cli/Dump.h"
 #include "engine/Messages.h"
 #include "engine/StartFlow.h"
+#include "cli/Signals.h"
+#include "engine/TargetFiles.h"
 #include "platform/Files.h"
 
 namespace {
@@ -64,49 +67,21 @@ bool IsProblem(const CString& text, unsigned flags) {
   return false;
 }
 
-// The signal that asked the run to stop; 0 while none has.
-volatile std::sig_atomic_t& StopSignal() {
-  static volatile std::sig_atomic_t signal = 0;
-  return signal;
-}
-extern "C" void OnStopSignal(int signal) { StopSignal() = signal; }
-
-// While it lives, SIGINT and SIGTERM go to handler; then they go where they went before.
-class StopSignalsTo {
- public:
-  explicit StopSignalsTo(void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &m_previousInt);
-    sigaction(SIGTERM, &action, &m_previousTerm);
-  }
-  ~StopSignalsTo() {
-    sigaction(SIGINT, &m_previousInt, nullptr);
-    sigaction(SIGTERM, &m_previousTerm, nullptr);
-  }
-  StopSignalsTo(const StopSignalsTo&) = delete;
-  StopSignalsTo& operator=(const StopSignalsTo&) = delete;
-
- private:
-  struct sigaction m_previousInt = {};
-  struct sigaction m_previousTerm = {};
-};
-
 // Message boxes on a terminal, with the progress line cleared before each; the overwrite
 // question answered by --yes / --no, else asked on the terminal the answer is read from.
 class TerminalMessages : public MessageService {
  public:
-  TerminalMessages(Console& console, bool english, std::optional<bool> overwrite)
-      : m_console(console), m_english(english), m_overwrite(overwrite) {}
+  // prefix: put before every message but the question (a check says that it was one).
+  TerminalMessages(Console& console, bool english, std::optional<bool> overwrite,
+                   std::string prefix = {})
+      : m_console(console), m_english(english), m_overwrite(overwrite), m_prefix(std::move(prefix)) {}
 
   int Show(const CString& text, unsigned flags) override {
     ClearProgress();
     const std::string utf8 = ToUtf8(text);
     if (!(flags & MB_YESNO)) {
-      m_lastMessage = utf8;
-      (IsProblem(text, flags) ? m_console.err : m_console.out) << utf8 << std::endl;
+      m_lastMessage = m_prefix + utf8;
+      (IsProblem(text, flags) ? m_console.err : m_console.out) << m_lastMessage << std::endl;
       return IDOK;
     }
     const bool asking = !m_overwrite && m_console.inIsTerminal;
@@ -125,9 +100,13 @@ class TerminalMessages : public MessageService {
     question << (m_english ? "[y/N] " : "[y/N] (כן/לא) ") << std::flush;
     std::string answer;
     {
-      // Nothing is moved yet: Ctrl-C at the question ends the program as it usually does.
-      const StopSignalsTo usualEnd(SIG_DFL);
+      // Nothing is made yet: a stop signal breaks off the question, and the run is not started.
+      const StopSignalsInterruptReads interruptible;
       std::getline(m_console.in, answer);
+    }
+    if (StopSignal() != 0) {
+      question << std::endl;
+      return IDNO;
     }
     const bool yes = answer == "y" || answer == "Y" || answer == "yes" || answer == "כן";
     return yes ? IDYES : IDNO;
@@ -150,6 +129,7 @@ class TerminalMessages : public MessageService {
   Console& m_console;
   bool m_english;
   std::optional<bool> m_overwrite;
+  std::string m_prefix;
   std::string m_lastMessage;
   bool m_progressShown = false;
 };
@@ -377,21 +357,33 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     return kExitRefused;
   }
 
-  // The report never replaces the old database or the new one, whatever path names them.
-  if (options.reportPath) {
-    const std::string target = options.targetFolder + "/Kolvex2.dat";
-    if (SameFile(*options.reportPath, options.source) || SameFile(*options.reportPath, target)) {
-      console.err << "kolvexconv: "
-                  << (english ? "the report file " + *options.reportPath +
-                                    " is the old database or the new one; choose another name"
-                              : "קובץ הדוח " + *options.reportPath +
-                                    " הוא מסד הנתונים הישן או החדש; יש לבחור שם אחר")
-                  << std::endl;
-      return kExitRefused;
-    }
+  // The two paths as the run uses them, trimmed once, and only as text that names exactly the
+  // file the user means.
+  if (!IsUtf8(options.source) || !IsUtf8(options.targetFolder)) {
+    console.err << "kolvexconv: " << ToUtf8(kMsgPathNotUtf8.Get(english)) << std::endl;
+    return kExitRefused;
+  }
+  const std::string source = ToUtf8(Trim(FromUtf8(options.source)));
+  std::string targetFolder = ToUtf8(Trim(FromUtf8(options.targetFolder)));
+
+  // The report never replaces the old database, the new one or a file kept beside it,
+  // whatever path names them.
+  if (options.reportPath &&
+      OutputNamesARunFile(*options.reportPath, source,
+                          options.check ? std::nullopt : std::optional(targetFolder))) {
+    console.err << "kolvexconv: "
+                << (english ? "the report file " + *options.reportPath +
+                                  " is the old database or the new one (or a file the "
+                                  "conversion keeps beside it); choose another name"
+                            : "קובץ הדוח " + *options.reportPath +
+                                  " הוא מסד הנתונים הישן או החדש (או קובץ שההמרה שומרת לידו); "
+                                  "יש לבחור שם אחר")
+                << std::endl;
+    return kExitRefused;
   }
 
-  TerminalMessages messages(console, english, options.overwrite);
+  TerminalMessages messages(console, english, options.overwrite,
+                            options.check ? (english ? "Check: " : "בדיקה: ") : "");
   const bool progress = !options.quiet && console.errIsTerminal;
   RowProgress onSourceRow;
   if (progress) {
@@ -400,46 +392,43 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     };
   }
 
+  LastRun run;
+  ExitCode exitCode = kExitFailed;
+  run.outcome = Outcome::kFailed;
   // A check converts into a folder of its own, removed with all it holds when it ends.
   std::optional<TemporaryFolder> checkFolder;
   if (options.check) {
     checkFolder.emplace();
-    if (!checkFolder->Made()) {
-      console.err << "kolvexconv: "
-                  << (english ? "no temporary folder could be made for the check"
-                              : "לא ניתן היה ליצור תיקיה זמנית לבדיקה")
-                  << std::endl;
-      return kExitFailed;
+    if (checkFolder->Made()) {
+      targetFolder = checkFolder->Path();
+    } else {
+      messages.Show(FromUtf8(english ? "No temporary folder could be made for the check; nothing "
+                                       "was converted."
+                                     : "לא ניתן היה ליצור תיקיה זמנית לבדיקה; דבר לא הומר."),
+                    MB_ICONERROR);
+      checkFolder.reset();
     }
-    options.targetFolder = checkFolder->Path();
   }
 
-
-  // SIGINT and SIGTERM ask the run to stop at its next source row instead of ending the
-  // program, so that its transaction is discarded and the outcome told.
-  StopSignal() = 0;
-  const StopSignalsTo stopRequest(OnStopSignal);
-  StartFlow flow(messages, english, onSourceRow, [] { return StopSignal() != 0; });
-  LastRun run;
-  ExitCode exitCode = kExitFailed;
-  const char* word = "failed";
-  try {
-    run = flow.Start(FromUtf8(options.source), FromUtf8(options.targetFolder));
-    // Nothing of a check is kept, so its report names no file.
-    if (options.check) run.targetPath.clear();
-    exitCode = CodeOf(run.outcome).exitCode;
-    word = CodeOf(run.outcome).word;
-    if (run.outcome == Outcome::kInterrupted && StopSignal() == SIGTERM) exitCode = kExitTerminated;
-  } catch (const std::bad_alloc&) {
-    // Nothing the run throws ends the program without a word.
-    messages.ClearProgress();
-    console.err << "kolvexconv: "
-                << (english ? "there was not enough memory to go on; nothing was converted."
-                            : "אין די זיכרון כדי להמשיך; דבר לא הומר.")
-                << std::endl;
-  } catch (const std::exception& e) {
-    messages.ClearProgress();
-    console.err << "kolvexconv: " << e.what() << std::endl;
+  // INT, TERM and HUP ask the run to stop at its next source row instead of ending the
+  // program, so that its new file is thrown away and the outcome told.
+  if (!options.check || checkFolder) {
+    StartFlow flow(messages, english, onSourceRow, [] { return StopSignal() != 0; });
+    try {
+      run = flow.Start(FromUtf8(source), FromUtf8(targetFolder));
+      // Nothing of a check is kept, so its report names no file.
+      if (options.check) run.targetPath.clear();
+      exitCode = CodeOf(run.outcome).exitCode;
+      if (run.outcome == Outcome::kInterrupted && StopSignal() == SIGTERM) exitCode = kExitTerminated;
+      if (run.outcome == Outcome::kInterrupted && StopSignal() == SIGHUP) exitCode = kExitHungUp;
+    } catch (const std::bad_alloc&) {
+      // Nothing the run throws ends the program without a word.
+      messages.Show(FromUtf8(english ? "There was not enough memory to go on; nothing was converted."
+                                     : "אין די זיכרון כדי להמשיך; דבר לא הומר."),
+                    MB_ICONERROR);
+    } catch (const std::exception& e) {
+      messages.Show(FromUtf8(e.what()), MB_ICONERROR);
+    }
   }
   messages.ClearProgress();
 
@@ -450,7 +439,8 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     console.err << (english ? "Warning: " : "אזהרה: ") << ToUtf8(warning) << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
-    if (std::optional<std::string> reason = WriteReport(path, run, english, word, messages.LastMessage())) {
+    if (std::optional<std::string> reason =
+            WriteReport(path, run, english, CodeOf(run.outcome).word, messages.LastMessage())) {
       console.err << (english ? "The report could not be written to " : "לא ניתן היה לכתוב את הדוח אל ")
                   << path << ": " << *reason << std::endl;
       // A failed run keeps its own code; a conversion is not told as a plain success.
@@ -461,15 +451,23 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   return exitCode;
 }
 
+// An argument that is an option's word, never a file name.
+bool IsOptionWord(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console) {
-  if (args[0] == "--dump") {
-    if (args.size() < 2 || args.size() > 3) {
+  // --help and --version are answered wherever they stand, a dump's among them.
+  const bool answered = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+    return arg == "--help" || arg == "-h" || arg == "--version";
+  });
+  if (args[0] == "--dump" && !answered) {
+    if (args.size() < 2 || args.size() > 3 ||
+        std::any_of(args.begin() + 1, args.end(), IsOptionWord)) {
       console.err << Usage(false);
       return kExitRefused;
     }
-    if (args.size() == 3 && SameFile(args[2], args[1])) {
+    if (args.size() == 3 && OutputNamesARunFile(args[2], args[1], std::nullopt)) {
       console.err << "kolvexconv: the output file " << args[2]
                   << " is the old database itself; choose another name" << std::endl;
       return kExitRefused;

@@ -15,6 +15,7 @@ enum ExitCode : int {
   kExitAborted = 4,  // the old database lacks a table or column the conversion reads
   kExitReportNotWritten = 5,  // converted (0 or 1), but the --report file could not be written
   // Stopped by a signal, nothing converted: 128 + the signal's number, as shells expect.
+  kExitHungUp = 129,       // SIGHUP (the terminal closed)
   kExitInterrupted = 130,  // SIGINT (Ctrl-C)
   kExitTerminated = 143,   // SIGTERM
 };

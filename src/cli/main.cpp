@@ -1,6 +1,8 @@
 // kolvexconv: the conversion dialog without arguments, else the command line.
 
+#include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Signals.h"
 #include "ui/KolvexConvApp.h"
 
 namespace {
@@ -37,10 +40,17 @@ const char kOutOfMemory[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  CatchStopSignals();
   // A file-size limit then fails a write as a full disk does, and a closed output fails its
   // writes, instead of ending the program without a word or a report.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // Under an address-space limit a thread may find no room for a malloc arena of its own (one
+  // reserves 64 MB or more); glibc then maps memory for each of its allocations, and the run
+  // crawls. One arena for all threads, before any starts.
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
+    mallopt(M_ARENA_MAX, 1);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
@@ -48,6 +58,7 @@ int main(int argc, char** argv) {
         std::cerr << kNoDesktop;
         return kExitRefused;
       }
+      ReleaseStopSignals();
       return RunKolvexConvApp(argc, argv);
     }
     Console console{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0,

@@ -114,3 +114,43 @@ inline constexpr Message kMsgCausePermission{
     u"You do not have permission to write in the target folder.",
     u"אין לך הרשאה לכתוב בתיקית היעד."};
 inline constexpr MessageFormat<CString> kMsgCauseOther{u"SQLite says: %s", u"SQLite מודיע: %s"};
+
+// What a run that did not convert left in the target folder.
+inline constexpr Message kMsgEarlierUnchanged{
+    u"The earlier Kolvex2.dat was left as it was.", u"הקובץ Kolvex2.dat הקודם נשאר כפי שהיה."};
+inline constexpr Message kMsgNoFileMade{u"No file was made.", u"לא נוצר שום קובץ."};
+// The target folder could not be held for the run.
+inline constexpr MessageFormat<CString> kMsgFolderCannotOpen{
+    u"The target folder could not be opened (%s), so it could not be reserved for this "
+    u"conversion. Nothing was done.",
+    u"לא ניתן היה לפתוח את תיקית היעד (%s), ולכן לא ניתן היה לשמור אותה להמרה זו. לא נעשה "
+    u"דבר."};
+inline constexpr Message kMsgFolderNotReadable{
+    u"You do not have permission to read the target folder, which the conversion needs in order "
+    u"to reserve it. Nothing was done.",
+    u"אין לך הרשאה לקרוא את תיקית היעד, וההמרה צריכה אותה כדי לשמור את התיקיה. לא נעשה דבר."};
+inline constexpr Message kMsgFolderLockedByOther{
+    u"Another program holds a lock on the target folder. Close it and try again; nothing was "
+    u"done.",
+    u"תוכנה אחרת נועלת את תיקית היעד. יש לסגור אותה ולנסות שוב; לא נעשה דבר."};
+// The swap that puts the new file in place.
+inline constexpr Message kMsgBackupNamesTaken{
+    u"Every backup name for the existing 'Kolvex2.dat' is taken (from 'Kolvex2.dat.bak' to "
+    u"'Kolvex2.dat.bak' followed by 63 '~'). Move some of those files elsewhere and try again.",
+    u"כל שמות הגיבוי לקובץ הקיים 'Kolvex2.dat' תפוסים (מ-'Kolvex2.dat.bak' ועד "
+    u"'Kolvex2.dat.bak' ואחריו 63 פעמים '~'). יש להעביר חלק מהקבצים האלה למקום אחר ולנסות שוב."};
+inline constexpr MessageFormat<CString> kMsgNewNameFailed{
+    u"The new file could not be put in place of the earlier one: %s",
+    u"לא ניתן היה להציב את הקובץ החדש במקום הקודם: %s"};
+inline constexpr Message kMsgNewFileGone{
+    u"The new file was moved or replaced by another program before it could be put in place.",
+    u"הקובץ החדש הועבר או הוחלף על ידי תוכנה אחרת לפני שניתן היה להציב אותו במקומו."};
+inline constexpr MessageFormat<std::int32_t, CString> kMsgLeftoversRemoved{
+    u"Removed %d unfinished file(s) of conversions that were stopped earlier: %s",
+    u"הוסרו %d קבצים לא גמורים של המרות שנעצרו בעבר: %s"};
+inline constexpr Message kMsgPathNotUtf8{
+    u"The name of the old database, of the target folder or of a folder on their way is not "
+    u"valid UTF-8 text (it holds bytes of another encoding). Rename it, or choose another; "
+    u"nothing was done.",
+    u"השם של מסד הנתונים הישן, של תיקית היעד או של תיקיה בדרך אליהם אינו טקסט UTF-8 תקין (יש "
+    u"בו בתים של קידוד אחר). יש לשנות את שמו או לבחור אחר; לא נעשה דבר."};

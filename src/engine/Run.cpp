@@ -53,19 +53,38 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
 
 namespace {
 
-// What arrived: every table of the new file with its rows, and SQLite's integrity check.
-void CheckWritten(SQLite::Database& target, RunReport& report) {
-  for (const std::string& table : target.QueryColumn(
-           u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-           u"ORDER BY rowid")) {
-    const std::vector<std::string> rows =
-        target.QueryColumn(u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"");
-    report.written.push_back({table, rows.empty() ? 0 : std::stoll(rows.front())});
+// What arrived, read back from the closed file through a connection of its own: every table
+// with its rows, and SQLite's integrity check.
+void CheckFromDisk(const CString& path, RunReport& report) {
+  SQLite::Database target;
+  if (target.OpenReadOnly(path) != 0) {
+    report.checkFailure = target.LastFailure();
+    return;
   }
-  for (const std::string& line : target.QueryColumn(u"PRAGMA integrity_check"))
-    report.integrity += (report.integrity.empty() ? "" : "\n") + line;
-  // The check answers at least one line; none means it could not be made.
-  if (report.integrity.empty()) report.checkFailure = target.LastFailure();
+  if (IdentityOf(ToUtf8(path), false) != report.created) {
+    report.checkFailure =
+        SQLite::Database::Failure{SQLite::kCantOpen, "the new file was moved or replaced", 0};
+    return;
+  }
+  try {
+    for (const std::string& table : target.QueryColumn(
+             u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+             u"ORDER BY rowid")) {
+      const std::vector<std::string> rows =
+          target.QueryColumn(u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"");
+      report.written.push_back({table, rows.empty() ? 0 : std::stoll(rows.front())});
+    }
+    for (const std::string& line : target.QueryColumn(u"PRAGMA integrity_check"))
+      report.integrity += (report.integrity.empty() ? "" : "\n") + line;
+    // The check answers at least one line; none means it could not be made.
+    if (report.integrity.empty()) report.checkFailure = target.LastFailure();
+  } catch (const std::bad_alloc&) {
+    report.checkFailure = SQLite::Database::Failure{SQLite::kNoMem, "out of memory", 0};
+  }
+  if (report.checkFailure) {
+    report.written.clear();
+    report.integrity.clear();
+  }
 }
 
 }  // namespace
@@ -80,6 +99,7 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     report.targetFailure = target.LastFailure();
     return report;
   }
+  report.created = IdentityOf(ToUtf8(targetPath), false);
 
   // 3-4. The source, read-only.
   CDatabase source;
@@ -90,7 +110,10 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     return report;
   }
   if (!source.IsOpen()) return report;
-  return RunConversion(source, target, settings);
+  RunReport run = RunConversion(source, target, settings);
+  run.created = report.created;
+  if (run.reachedEnd && run.counters.FinalDbErrorCode == 0) CheckFromDisk(targetPath, run);
+  return run;
 }
 
 RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings) {
@@ -102,6 +125,9 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
     if (run.onSourceRow) run.onSourceRow(table, rowsRead, catalogRows);
     if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
   };
+  // A run that does not end in its commit throws its file away, so its transaction needs no
+  // journal on disk; none is left beside the file for a later opening to replay.
+  target.Execute(u"PRAGMA journal_mode=MEMORY");
 
   try {
     ConvertAll(source, target, run);
@@ -133,11 +159,9 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   }
 
   // A commit that failed left its transaction open: what the file holds is what it held before.
-  if (run.counters.FinalDbErrorCode != 0) target.Execute(u"ROLLBACK");
-  try {
-    CheckWritten(target, report);
-  } catch (const std::bad_alloc&) {
-    report.checkFailure = SQLite::Database::Failure{SQLite::kNoMem, "out of memory", 0};
+  if (run.counters.FinalDbErrorCode != 0) {
+    report.targetFailure = target.LastFailure();
+    target.Execute(u"ROLLBACK");
   }
 
   // 12. Both closed.

@@ -8,6 +8,7 @@
 
 #include "engine/RunContext.h"
 #include "platform/SourceDatabase.h"
+#include "platform/TargetFolder.h"
 #include "platform/Text.h"
 #include "sqlite/Database.h"
 
@@ -36,8 +37,8 @@ struct RunReport {
   std::vector<Refusal> refused;     // each of them, named
   std::vector<CDatabase::TableCount> rowsRead;
 
-  // After the commit: every table of the new file with its rows, and what SQLite's integrity
-  // check says of the file ("ok" when sound).
+  // After the commit, read back from the file: every table with its rows, and what SQLite's
+  // integrity check says of it ("ok" when sound).
   struct TableRows {
     std::string table;
     long long rows = 0;
@@ -46,8 +47,10 @@ struct RunReport {
   std::string integrity;
   // Why the check after the commit could not be made (the rows were committed).
   std::optional<SQLite::Database::Failure> checkFailure;
-  // Why the target could not be opened or written, when it could not.
+  // Why the target could not be opened or written, or its commit failed.
   std::optional<SQLite::Database::Failure> targetFailure;
+  // The new file the run made, once made.
+  std::optional<FileIdentity> created;
 };
 
 // The run between opening both databases and the commit: the schema, then in one open
@@ -61,8 +64,10 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run);
 // rows were lost.
 std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts, bool english);
 
-// sourcePath: the version-1 database file; targetPath: the full path of the new file.
+// sourcePath: the version-1 database file; targetPath: the full path of the new file, made
+// here as a new file. After a commit, the file is read back through a new connection.
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings);
-// The same run from step 1 on, with the source open and the target a new file, open.
+// The same run from step 1 to the commit, with the source open and the target a new file,
+// open; both are closed at its end.
 RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings);

@@ -5,74 +5,52 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
 
 #include "engine/Messages.h"
+#include "engine/TargetFiles.h"
 #include "platform/Files.h"
 
 namespace {
 
 // The longest path SQLite's file layer takes, in bytes.
 constexpr std::size_t kMaxDatabasePath = 512;
-// The longest target path, its journal's name (the path and "-journal") within that.
+// The longest path of the new file, its journal's name (the path and "-journal") within that.
 constexpr std::size_t kLongestTargetPath = kMaxDatabasePath - (sizeof("-journal") - 1);
-
-// A backup name is tried with this many "~" at most; past it something other than a taken
-// name keeps the move from working.
-constexpr int kMaxBackupTries = 64;
-
-
-// The files SQLite keeps beside a database while it is written (a crashed writer's journal, a
-// WAL with committed rows not yet copied into the file): they belong with it.
-constexpr const char16_t* kCompanionSuffixes[] = {u"-journal", u"-wal", u"-shm"};
-
-// Moves the file at path aside with its companions, each under the backup's name, to
-// ".bak", ".bak~", ".bak~~", ...: never over anything. The backup's name, or none when
-// nothing could be moved; then everything is where it was.
-std::optional<CString> MoveAsideWithCompanions(const CString& path) {
-  std::vector<const char16_t*> companions;
-  for (const char16_t* suffix : kCompanionSuffixes)
-    if (PathExists(path + suffix)) companions.push_back(suffix);
-  CString backupPath = path + u".bak";
-  for (int tries = 0; tries < kMaxBackupTries; ++tries, backupPath += u'~') {
-    // A name whose companion names are taken is passed over like a taken name.
-    if (std::any_of(companions.begin(), companions.end(),
-                    [&](const char16_t* suffix) { return PathExists(backupPath + suffix); }))
-      continue;
-    const MoveResult moved = MoveFileNoReplace(path, backupPath);
-    if (moved == MoveResult::kNameTaken) continue;
-    if (moved != MoveResult::kMoved) return std::nullopt;
-    for (std::size_t i = 0; i < companions.size(); ++i) {
-      if (MoveFileNoReplace(path + companions[i], backupPath + companions[i]) == MoveResult::kMoved)
-        continue;
-      // Never a database apart from its journal: what was moved goes back.
-      while (i-- > 0) MoveFileNoReplace(backupPath + companions[i], path + companions[i]);
-      MoveFileNoReplace(backupPath, path);
-      return std::nullopt;
-    }
-    return backupPath;
-  }
-  return std::nullopt;
-}
+// How much longer the temporary name is than Kolvex2.dat.
+constexpr std::size_t kTemporaryExtra = kTemporaryNameLength - (sizeof(kTargetName) - 1);
 
 // The cause the program knows of a target that could not be opened or written.
-CString TargetCause(const SQLite::Database::Failure& failure, const CString& targetPath,
+CString TargetCause(const SQLite::Database::Failure& failure, const std::string& folderPath,
                     bool english) {
   const int primary = failure.code & 0xFF;
   if (primary == SQLite::kNoMem) return kMsgOutOfMemory.Get(english);
-  if (FolderExists(targetPath)) return kMsgCauseFolderInTheWay.Get(english);
   if (primary == SQLite::kBusy || primary == SQLite::kLocked) return kMsgCauseLocked.Get(english);
   // The library's error number is not always the one of the failed call: ask the folder itself.
-  const std::string folder = ToUtf8(targetPath.substr(0, targetPath.rfind(u'/') + 1));
-  if (access(folder.c_str(), W_OK) != 0)
+  if (access(folderPath.c_str(), W_OK) != 0)
     return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
   if (primary == SQLite::kFull || failure.code == SQLite::kIoErrWrite ||
       failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
     return kMsgCauseDiskFull.Get(english);
   if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
   return Format(kMsgCauseOther.Get(english), FromUtf8(failure.message));
+}
+
+// Why the swap did not put the new file in place.
+CString SwapCause(const SwapResult& swap, const std::string& folderPath, bool english) {
+  switch (swap.kind) {
+    case SwapResult::Kind::kBackupNamesTaken: return kMsgBackupNamesTaken.Get(english);
+    case SwapResult::Kind::kBackupFailed: return kMsgBackupFailed.Get(english);
+    case SwapResult::Kind::kNewFileGone: return kMsgNewFileGone.Get(english);
+    default: break;
+  }
+  CString reason = FromUtf8(std::strerror(swap.error));
+  if (access(folderPath.c_str(), W_OK) != 0)
+    reason = (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
+  return Format(kMsgNewNameFailed.Get(english), reason);
 }
 
 }  // namespace
@@ -86,10 +64,12 @@ int StartFlow::Show(const CString& text, unsigned flags) {
   return m_messages.Show(text, Flags(flags));
 }
 
+bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
+
 LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   LastRun run;
 
-  // 1. The two paths, without white space at either end.
+  // 1. The two paths, without white space at either end: these texts from here on.
   const CString sourcePath = Trim(sourceText);
   const CString targetFolder = Trim(targetText);
   run.sourcePath = sourcePath;
@@ -112,126 +92,190 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
   run.targetPath = targetPath;
 
-  // SQLite names a file by its absolute path, its journal's too, in at most 512 bytes: a longer
-  // one is refused here, before an earlier file is moved aside for a run that cannot start.
-  std::error_code error;
-  const std::size_t absoluteLength =
-      std::filesystem::absolute(ToUtf8(targetPath), error).string().size();
-  if (absoluteLength > kLongestTargetPath) {
-    Show(Format(kMsgTargetPathTooLong.Get(m_english),
-                static_cast<std::int32_t>(std::min<std::size_t>(absoluteLength, INT32_MAX)),
-                static_cast<std::int32_t>(kLongestTargetPath)),
-         MB_ICONERROR);
+  // One run per target folder. The folder is held open from here until the new file is in
+  // place, and every file of the run is reached through it.
+  const TargetFolder folder(targetFolder);
+  switch (folder.GetState()) {
+    case TargetFolder::State::kHeld: break;
+    case TargetFolder::State::kHeldByAnotherRun:
+      Show(kMsgRunInProgress.Get(m_english), MB_ICONERROR);
+      return run;
+    case TargetFolder::State::kHeldByAnotherProgram:
+      Show(kMsgFolderLockedByOther.Get(m_english), MB_ICONERROR);
+      return run;
+    case TargetFolder::State::kCannotOpen:
+      Show(folder.OpenError() == EACCES
+               ? CString(kMsgFolderNotReadable.Get(m_english))
+               : Format(kMsgFolderCannotOpen.Get(m_english), FromUtf8(std::strerror(folder.OpenError()))),
+           MB_ICONERROR);
+      return run;
+  }
+  // The folder's own path, links resolved, names the run's files for SQLite: text that does
+  // not name it exactly is refused rather than sent elsewhere.
+  const std::string folderPath = folder.Path();
+  if (!IsUtf8(folderPath)) {
+    Show(kMsgPathNotUtf8.Get(m_english), MB_ICONERROR);
     return run;
   }
 
-  // The source is only read: never moved aside as the earlier target, never written over.
-  if (SameFile(ToUtf8(sourcePath), ToUtf8(targetPath))) {
+  // The source is only read: never moved aside with the earlier target, never written over.
+  if (IsAmongTargetFiles(folder, ToUtf8(sourcePath))) {
     Show(kMsgSourceIsTarget.Get(m_english), MB_ICONERROR);
     return run;
   }
 
-  // One run per target folder: held from before the question until the new file is closed.
-  const FolderLock lock(targetFolder);
-  if (lock.HeldElsewhere()) {
-    Show(kMsgRunInProgress.Get(m_english), MB_ICONERROR);
+  // SQLite names a file by its absolute path, its journal's too, in at most 512 bytes, links
+  // resolved: a longer one is refused before anything is made.
+  const std::size_t targetLength = folderPath.size() + 1 + (sizeof(kTargetName) - 1);
+  if (folderPath.empty() || targetLength + kTemporaryExtra > kLongestTargetPath) {
+    Show(Format(kMsgTargetPathTooLong.Get(m_english),
+                static_cast<std::int32_t>(std::min<std::size_t>(targetLength, INT32_MAX)),
+                static_cast<std::int32_t>(kLongestTargetPath - kTemporaryExtra)),
+         MB_ICONERROR);
     return run;
   }
 
-  // 6. An existing target is moved aside, never deleted: to ".bak", ".bak~", ".bak~~", ...
-  // A link there, live or dangling, is an earlier file: moved aside as the link itself.
-  const bool link = IsSymbolicLink(targetPath);
-  if (link || FileExists(targetPath)) {
+  // Lines added to an outcome's own text.
+  std::vector<CString> tail;
+  run.leftoversRemoved = RemoveLeftovers(folder);
+  if (!run.leftoversRemoved.empty()) {
+    CString names;
+    for (const std::string& name : run.leftoversRemoved) names += (names.empty() ? u"" : u", ") + FromUtf8(name);
+    tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
+                          static_cast<std::int32_t>(run.leftoversRemoved.size()), names));
+  }
+  const bool earlier = folder.HasEntry(kTargetName) && !folder.IsFolder(kTargetName);
+  // A run that does not convert says so, and what became of the earlier file.
+  const CString notConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english)) + u"\n" +
+                               (earlier ? kMsgEarlierUnchanged : kMsgNoFileMade).Get(m_english);
+  const auto withTail = [&tail](CString text) {
+    for (const CString& line : tail) text += u"\n" + line;
+    return text;
+  };
+  const unsigned failedFlags = m_english ? MB_ICONINFORMATION : MB_ICONERROR;
+
+  // A folder where the new file should be: told before anything is read.
+  if (folder.IsFolder(kTargetName)) {
+    run.outcome = Outcome::kFailed;
+    Show(withTail(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                  kMsgCauseFolderInTheWay.Get(m_english) + notConverted),
+         failedFlags);
+    return run;
+  }
+
+  // 6. An existing target is asked about; it stays in place until the new file is complete.
+  // A link there, live or dangling, is an earlier file, moved aside as the link itself.
+  if (earlier) {
     // Not while another program writes it: it would lose what that program commits.
-    if (!link && SQLite::HeldByAnotherConnection(targetPath)) {
+    if (!folder.IsLink(kTargetName) &&
+        SQLite::HeldByAnotherConnection(FromUtf8(folderPath + "/" + kTargetName))) {
       Show(kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
       return run;
     }
-    if (Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO) != IDYES) return run;
-    // A stop asked for before the move: nothing is moved.
-    if (m_shouldStop && m_shouldStop()) {
-      run.outcome = Outcome::kInterrupted;
-      Show(CString(kMsgStopped.Get(m_english)) + u"\n" + kMsgNothingConverted.Get(m_english),
-           MB_ICONERROR);
-      return run;
-    }
-    run.backupPath = MoveAsideWithCompanions(targetPath);
-    if (!run.backupPath) {
-      run.outcome = Outcome::kFailed;
-      Show(kMsgBackupFailed.Get(m_english), MB_ICONERROR);
-      return run;
-    }
+    const int answer = Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO);
+    if (!StopAsked() && answer != IDYES) return run;
+  }
+  if (StopAsked()) {
+    run.outcome = Outcome::kInterrupted;
+    Show(withTail(kMsgStopped.Get(m_english) + notConverted), MB_ICONERROR);
+    return run;
   }
 
-  // Lines added to an outcome's own text: that nothing was converted, where the earlier file is.
-  CString backupLine;
-  if (run.backupPath)
-    backupLine = u"\n" + Format(kMsgBackupKept.Get(m_english), *run.backupPath);
-  const CString nothingConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english));
-
-  // 7. The run.
-  run.outcome = Outcome::kAborted;  // should the run leave by an exception
+  // 7. The run, into a new file under a temporary name.
+  const std::optional<std::string> temporary = FreeTemporaryName(folder);
+  if (!temporary) {
+    run.outcome = Outcome::kFailed;
+    Show(withTail(kMsgRunFailed.Get(m_english) + notConverted), failedFlags);
+    return run;
+  }
+  // Whatever does not end in the swap throws the new file away.
+  std::optional<FileIdentity> made;
+  const auto discard = [&] {
+    if (made) folder.RemoveIf(*temporary, *made);
+  };
   try {
-    run.report = RunConversion(sourcePath, targetPath, {m_english, m_onSourceRow, m_shouldStop});
+    run.report = RunConversion(sourcePath, FromUtf8(folderPath + "/" + *temporary),
+                               {m_english, m_onSourceRow, m_shouldStop});
   } catch (const std::bad_alloc&) {
     // The run's memory is freed on the way out, its transaction discarded: enough is left to
-    // say so, and where the earlier file is.
+    // say so. The name was free under the folder's lock, so what holds it now is the run's.
+    made = folder.EntryIdentity(*temporary);
+    discard();
     run.outcome = Outcome::kFailed;
-    Show(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english) +
-             nothingConverted + backupLine,
+    Show(withTail(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english) +
+                  notConverted),
          MB_ICONERROR);
     return run;
   }
   const RunReport& report = run.report;
+  made = report.created;
 
   // 8. The outcome. The source's own message comes first, in either language; after the
   // outcome's own text, why it failed.
   if (report.sourceOpenError) m_messages.Show(*report.sourceOpenError, MB_ICONERROR);
   if (report.stoppedBy) {
+    discard();
     // Shown as the framework shows an error that leaves a command handler.
     const CDBException& e = *report.stoppedBy;
     run.outcome = e.m_nRetCode == CDBException::kMissingTable ||
                           e.m_nRetCode == CDBException::kMissingColumn
                       ? Outcome::kAborted
                       : Outcome::kFailed;
-    m_messages.Show(e.GetErrorMessage() + nothingConverted + backupLine, MB_ICONSTOP);
+    m_messages.Show(withTail(e.GetErrorMessage() + notConverted), MB_ICONSTOP);
     return run;
   }
   if (report.stopRequested) {
+    discard();
     run.outcome = Outcome::kInterrupted;
-    Show(kMsgStopped.Get(m_english) + nothingConverted + backupLine, MB_ICONERROR);
-    return run;
-  }
-  const unsigned failedFlags = m_english ? MB_ICONINFORMATION : MB_ICONERROR;
-  if (!report.reachedEnd) {
-    run.outcome = Outcome::kFailed;
-    CString cause;
-    if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, targetPath, m_english);
-    Show(kMsgRunFailed.Get(m_english) + cause + nothingConverted + backupLine, failedFlags);
-    return run;
-  }
-  if (report.checkFailure) {
-    run.outcome = Outcome::kFailed;
-    Show(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgNotChecked.Get(m_english) + u"\n" +
-             TargetCause(*report.checkFailure, targetPath, m_english) + backupLine,
-         failedFlags);
-    return run;
-  }
-  if (report.integrity != "ok") {
-    run.outcome = Outcome::kFailed;
-    Show(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-             Format(kMsgIntegrityFailed.Get(m_english), FromUtf8(report.integrity)) + backupLine,
-         failedFlags);
+    Show(withTail(kMsgStopped.Get(m_english) + notConverted), MB_ICONERROR);
     return run;
   }
   const ErrorCounters& counters = report.counters;
+  const auto failed = [&](CString text) {
+    discard();
+    run.outcome = Outcome::kFailed;
+    Show(withTail(std::move(text) + notConverted), failedFlags);
+    return run;
+  };
+  const CString errorsText = Format(kMsgErrors.Get(m_english), counters.FinalDbErrorCode,
+                                    counters.MemberRowErrors, counters.LetterBodyErrors) +
+                             FromUtf8(KOLVEX_SUPPORT_EMAIL);
+  if (!report.reachedEnd) {
+    CString cause;
+    if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
+    return failed(kMsgRunFailed.Get(m_english) + cause);
+  }
+  // A commit that failed kept no row: the errors text with its code, and nothing converted.
+  if (counters.FinalDbErrorCode != 0) {
+    CString cause;
+    if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
+    return failed(errorsText + cause);
+  }
+  if (report.checkFailure) {
+    return failed(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgNotChecked.Get(m_english) +
+                  u"\n" + TargetCause(*report.checkFailure, folderPath, m_english));
+  }
+  if (report.integrity != "ok") {
+    return failed(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                  Format(kMsgIntegrityFailed.Get(m_english), FromUtf8(report.integrity)));
+  }
+
+  // Complete and checked: the earlier file moves aside and the new one takes its name, with
+  // the stop signals waiting those few steps.
+  SwapResult swap;
+  {
+    const StopSignalsHeld held;
+    swap = SwapIntoPlace(folder, *temporary, *made);
+  }
+  if (swap.kind != SwapResult::Kind::kDone)
+    return failed(kMsgRunFailed.Get(m_english) + CString(u"\n") + SwapCause(swap, folderPath, m_english));
+  if (swap.backupName)
+    run.backupPath = targetPath + FromUtf8(swap.backupName->substr(sizeof(kTargetName) - 1));
+
   CString message;
-  if (counters.FinalDbErrorCode > 0 || counters.MemberRowErrors > 0 ||
-      counters.LetterBodyErrors > 0) {
+  if (counters.MemberRowErrors > 0 || counters.LetterBodyErrors > 0) {
     run.outcome = Outcome::kErrors;
-    message = Format(kMsgErrors.Get(m_english), counters.FinalDbErrorCode, counters.MemberRowErrors,
-                     counters.LetterBodyErrors) +
-              FromUtf8(KOLVEX_SUPPORT_EMAIL);
+    message = errorsText;
   } else {
     run.outcome = Outcome::kSuccess;
     message = kMsgSuccess.Get(m_english);
@@ -244,7 +288,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     for (const Refusal& refusal : report.refused)
       details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }
-  message += backupLine;
+  if (run.backupPath) message += u"\n" + Format(kMsgBackupKept.Get(m_english), *run.backupPath);
+  message = withTail(message);
   if (details.empty())
     Show(message, MB_ICONINFORMATION);
   else

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Run.h"
 #include "platform/MessageBox.h"
@@ -24,13 +26,15 @@ struct LastRun {
   Outcome outcome = Outcome::kRefused;
   CString sourcePath;  // trimmed
   CString targetPath;  // empty when the paths were refused
-  std::optional<CString> backupPath;
+  std::optional<CString> backupPath;  // where the earlier file went, once it went there
+  std::vector<std::string> leftoversRemoved;  // temporary files of runs that died, removed
   RunReport report;
 };
 
 class StartFlow {
  public:
-  // shouldStop: asked before the backup move and at each source row (may stay empty).
+  // shouldStop: asked after the overwrite question, before the run and at each source row (may
+  // stay empty).
   StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {},
             std::function<bool()> shouldStop = {})
       : m_messages(messages),
@@ -44,6 +48,7 @@ class StartFlow {
  private:
   unsigned Flags(unsigned flags) const;
   int Show(const CString& text, unsigned flags);
+  bool StopAsked() const;
 
   MessageService& m_messages;
   bool m_english;

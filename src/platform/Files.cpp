@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,64 +24,9 @@ bool FileExists(CString path) {
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool PathExists(const CString& path) {
-  struct stat st;
-  return lstat(ToUtf8(path).c_str(), &st) == 0;
-}
-
-bool IsSymbolicLink(const CString& path) {
-  struct stat st;
-  return lstat(ToUtf8(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool FolderExists(CString path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-FolderLock::FolderLock(const CString& folder) {
-  m_fd = open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_fd < 0) return;
-  if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-    m_heldElsewhere = errno == EWOULDBLOCK;
-    close(m_fd);
-    m_fd = -1;
-  }
-}
-
-FolderLock::~FolderLock() {
-  if (m_fd >= 0) close(m_fd);
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  const bool hasA = stat(a.c_str(), &sa) == 0;
-  const bool hasB = stat(b.c_str(), &sb) == 0;
-  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  if (hasA || hasB) return false;
-  const std::filesystem::path pa(a), pb(b);
-  if (pa.filename().empty() || pa.filename() != pb.filename()) return false;
-  const auto folder = [](const std::filesystem::path& p) {
-    return p.parent_path().empty() ? std::string(".") : p.parent_path().string();
-  };
-  return stat(folder(pa).c_str(), &sa) == 0 && stat(folder(pb).c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-MoveResult MoveFileNoReplace(const CString& from, const CString& to) {
-  // renameat2 with RENAME_NOREPLACE refuses atomically when the new name is taken.
-  if (renameat2(AT_FDCWD, ToUtf8(from).c_str(), AT_FDCWD, ToUtf8(to).c_str(), RENAME_NOREPLACE) == 0)
-    return MoveResult::kMoved;
-  if (errno == EEXIST) return MoveResult::kNameTaken;
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without RENAME_NOREPLACE: link then unlink never overwrites either.
-    if (link(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0) {
-      unlink(ToUtf8(from).c_str());
-      return MoveResult::kMoved;
-    }
-    if (errno == EEXIST) return MoveResult::kNameTaken;
-  }
-  return MoveResult::kFailed;
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// File-system checks, the backup move and safe writing, in place of the Win32 file calls.
+// File-system checks and safe writing, in place of the Win32 file calls.
 
 #include <functional>
 #include <optional>
@@ -13,39 +13,8 @@ CString TrimTrailingSeparators(CString path);
 
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(CString path);
-// True when path names anything at all, a symbolic link (live or dangling) included.
-bool PathExists(const CString& path);
-// True when path names a symbolic link, live or dangling.
-bool IsSymbolicLink(const CString& path);
 // True when path names an existing directory.
 bool FolderExists(CString path);
-
-// An advisory lock (flock) on a folder itself, held while the object lives: one run per target
-// folder, and no lock file left among the user's files. The lock goes with the process.
-class FolderLock {
- public:
-  explicit FolderLock(const CString& folder);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
-  // True when another holder has it. A folder that cannot be opened is not locked, and not
-  // refused for that: what it lacks the run itself tells.
-  bool HeldElsewhere() const { return m_heldElsewhere; }
-
- private:
-  int m_fd = -1;
-  bool m_heldElsewhere = false;
-};
-
-// True when the two paths name one file, through any path or link (the same device and
-// inode). Two paths of which neither exists yet are one file when they would be: the same
-// name in one folder.
-bool SameFile(const std::string& a, const std::string& b);
-
-enum class MoveResult { kMoved, kNameTaken, kFailed };
-// Renames from to to; never overwrites: kNameTaken when to exists already.
-MoveResult MoveFileNoReplace(const CString& from, const CString& to);
 
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception

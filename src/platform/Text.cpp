@@ -167,6 +167,8 @@ CString FromUtf8(std::string_view text) {
   return out;
 }
 
+bool IsUtf8(std::string_view text) { return ToUtf8(FromUtf8(text)) == text; }
+
 CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args) {
   ScopedCLocale cLocale;
   CString out;

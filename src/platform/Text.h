@@ -20,6 +20,8 @@ std::string ToUtf8(std::u16string_view text);
 void AppendUtf8(std::string& out, std::u16string_view text);
 // UTF-8 to UTF-16; an invalid byte sequence becomes U+FFFD.
 CString FromUtf8(std::string_view text);
+// Whether text is valid UTF-8 (and so names exactly what its UTF-16 form names).
+bool IsUtf8(std::string_view text);
 // Appends the decimal digits of value, with zeros before them up to minDigits (none for a 0
 // when minDigits is 0).
 void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits);

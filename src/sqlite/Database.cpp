@@ -1,6 +1,7 @@
 #include "sqlite/Database.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -194,11 +195,29 @@ int Database::Create(const CString& path) {
     m_lastErrorCode = SQLITE_CANTOPEN;
     return SQLITE_CANTOPEN;
   }
-  close(fd);
   TurnOffMemoryStatistics();
-  const int rc =
+  int rc =
       sqlite3_open_v2(resolved.c_str(), &m_db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+  // The file SQLite opened is the one made here, not another that took its name meanwhile.
+  struct stat made, opened;
+  if (rc == SQLITE_OK && (fstat(fd, &made) != 0 || lstat(resolved.c_str(), &opened) != 0 ||
+                          made.st_dev != opened.st_dev || made.st_ino != opened.st_ino)) {
+    Close();
+    m_createFailure = Failure{SQLITE_CANTOPEN, "the new file was replaced while it was opened", 0};
+    rc = SQLITE_CANTOPEN;
+  }
+  close(fd);
+  if (rc != SQLITE_OK) m_lastErrorCode = rc;
+  return rc;
+}
+
+int Database::OpenReadOnly(const CString& path) {
+  Close();
+  TurnOffMemoryStatistics();
+  const int rc = sqlite3_open_v2(UTF8MBSTR(path).Get(), &m_db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }

@@ -74,6 +74,8 @@ class Database {
   // anything that exists there, nor through a symbolic link (links in the folder's path
   // are followed).
   int Create(const CString& path);
+  // Opens the file at path, not through a link, for reading only; 0 on success.
+  int OpenReadOnly(const CString& path);
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 

@@ -216,22 +216,50 @@ TEST(CommandLine, ExitCodes) {
 
 // A folder another run holds (its lock on the folder itself) is refused before the question:
 // exit 2, the message in the interface language, the earlier file where it was.
-TEST(CommandLine, AFolderInUseByAnotherRunIsRefused) {
+// A second run into a folder where a run is in progress is refused before its question; a
+// lock another program holds on the folder is told as that. Neither touches anything.
+TEST(CommandLine, AFolderInUseIsRefused) {
   TempDir dir;
-  std::ofstream(dir / "Kolvex2.dat") << "earlier";
-  const int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const fs::path folder = dir.Path() / "target";
+  fs::create_directory(folder);
+  std::ofstream(folder / "Kolvex2.dat") << "earlier";
+  const auto runsInto = [&](const std::string& lang) {
+    return RunProgram(dir, {"--lang", lang, "--yes", "--report", dir / "report.json",
+                            TestData("v1-sample.mdb"), folder.string()});
+  };
+
+  // A run of the benchmark file, held at its first source row by a stop signal that waits.
+  const std::string first = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+                            " --lang en --yes --quiet " + Quote(KOLVEX_BENCH_FILE) + " " +
+                            Quote(folder.string()) + " >" + Quote(dir / "first.txt") + " 2>&1 &";
+  ASSERT_EQ(std::system(first.c_str()), 0);
+  const auto running = [&] {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with("Kolvex2.dat.kolvexconv-")) return true;
+    return false;
+  };
+  for (int waited = 0; waited < 3000 && !running(); ++waited) usleep(1000);
+  ASSERT_TRUE(running()) << ReadFile(dir / "first.txt");
   for (const auto& [lang, text] : {std::pair{"en", "Another conversion into this target folder is in progress."},
                                    std::pair{"he", "המרה אחרת לתיקית היעד הזו מתבצעת כעת."}}) {
-    Result r = RunProgram(dir, {"--lang", lang, "--yes", "--report", dir / "report.json",
-                                TestData("v1-sample.mdb"), dir.Path().string()});
+    Result r = runsInto(lang);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "refused");
   }
+  for (int waited = 0; waited < 60000 && running(); ++waited) usleep(1000);
+  EXPECT_EQ(ReadFile(folder / "Kolvex2.dat.bak"), "earlier");
+  fs::remove(folder / "Kolvex2.dat");
+  fs::rename(folder / "Kolvex2.dat.bak", folder / "Kolvex2.dat");
+
+  const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  Result r = runsInto("en");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("Another program holds a lock on the target folder."), std::string::npos) << r.err;
   close(held);
-  EXPECT_EQ(ReadFile(dir / "Kolvex2.dat"), "earlier");
-  EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.bak"));
+  EXPECT_EQ(ReadFile(folder / "Kolvex2.dat"), "earlier");
+  EXPECT_FALSE(fs::exists(folder / "Kolvex2.dat.bak"));
 }
 
 // An output that names an input, through any path or link, and a source that is the target

@@ -187,7 +187,7 @@ TEST(StartFlow, FolderNamedLikeTheTargetFailsTheRun) {
   // The text as ever, then the cause and that nothing was converted.
   EXPECT_EQ(flow.messages.messages[0].text,
             "אירעה שגיאה במהלך המרת מסד הנתונים.\nתיקיה בשם 'Kolvex2.dat' נמצאת במקום שבו אמור "
-            "להיות הקובץ החדש.\nשום דבר לא הומר.");
+            "להיות הקובץ החדש.\nשום דבר לא הומר.\nלא נוצר שום קובץ.");
   EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONERROR);
   EXPECT_EQ(flow.last.outcome, Outcome::kFailed);
 }
@@ -202,23 +202,30 @@ TEST(StartFlow, UnreadableSourceShowsItsErrorThenTheRunFailed) {
   EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONERROR);
   EXPECT_FALSE(flow.messages.messages[0].text.empty());
   EXPECT_EQ(flow.messages.messages[1].text,
-            "An error occurred while trying to convert the database.\nNothing was converted.");
+            "An error occurred while trying to convert the database.\nNothing was converted.\n"
+            "No file was made.");
+  EXPECT_TRUE(fs::is_empty(dir.Path() / "out"));
   EXPECT_EQ(flow.messages.messages[1].flags, MB_ICONINFORMATION);
 }
 
-TEST(StartFlow, MissingTableStopsTheRunAndLeavesEmptyTables) {
+// A missing table stops the run: its new file is thrown away, the earlier one stays.
+TEST(StartFlow, MissingTableStopsTheRunAndKeepsTheEarlierFile) {
   TempDir dir;
-  Flow flow(true);
-  flow.Start(TestData("v1-no-table-TBdoc.mdb"), dir.Path().string());
-  ASSERT_EQ(flow.messages.messages.size(), 1u);
-  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONSTOP);
-  EXPECT_NE(flow.messages.messages[0].text.find("TBdoc"), std::string::npos);
-  EXPECT_EQ(flow.last.outcome, Outcome::kAborted);
   const std::string target = dir / "Kolvex2.dat";
-  EXPECT_EQ(QueryRows(target, "select count(*) from sqlite_master where type='table'"),
-            (Rows{{Cell("21")}}));
-  EXPECT_TRUE(QueryRows(target, "select * from members").empty());
-  EXPECT_TRUE(QueryRows(target, "select * from settings").empty());
+  WriteText(target, "earlier");
+  Flow flow(true);
+  flow.messages.answers = {IDYES};
+  flow.Start(TestData("v1-no-table-TBdoc.mdb"), dir.Path().string());
+  ASSERT_EQ(flow.messages.messages.size(), 2u);  // the question, then the stop
+  EXPECT_EQ(flow.messages.messages[1].flags, MB_ICONSTOP);
+  EXPECT_NE(flow.messages.messages[1].text.find("TBdoc"), std::string::npos);
+  EXPECT_NE(flow.messages.messages[1].text.find(
+                "\nNothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
+            std::string::npos);
+  EXPECT_EQ(flow.last.outcome, Outcome::kAborted);
+  EXPECT_FALSE(flow.last.backupPath);
+  EXPECT_EQ(ReadFile(target), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(StartFlow, CountersStartAfreshEveryRun) {
@@ -240,25 +247,29 @@ TEST(StartFlow, CountersStartAfreshEveryRun) {
   EXPECT_EQ(flow.messages.messages.back().text.rfind("Database convereted successfully!", 0), 0u);
 }
 
-TEST(StartFlow, LockedTargetReportsTheCommitCode) {
+// A commit that fails keeps no row: the errors text with the commit's code, then that nothing
+// was converted; the run failed, and its file is thrown away.
+TEST(StartFlow, AFailedCommitFailsTheRun) {
   TempDir dir;
   Flow flow(true);
-  const std::string target = dir / "Kolvex2.dat";
   // Another connection reads the new file while the run writes it: the commit meets its lock.
   sqlite3* reader = nullptr;
   flow.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
     if (reader) return;
-    ASSERT_EQ(sqlite3_open(target.c_str(), &reader), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
+      ASSERT_EQ(sqlite3_open(entry.path().c_str(), &reader), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
   };
   flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
   sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(reader);
-  EXPECT_EQ(flow.last.outcome, Outcome::kErrors);
+  EXPECT_EQ(flow.last.outcome, Outcome::kFailed);
   EXPECT_EQ(flow.last.report.counters.FinalDbErrorCode, SQLITE_BUSY);
-  EXPECT_EQ(flow.messages.messages.back().text.rfind("Errors to report: 5, 0, 0\n", 0), 0u);
-  // The transaction was discarded: empty tables.
-  EXPECT_TRUE(QueryRows(target, "select * from members").empty());
+  const std::string& text = flow.messages.messages.back().text;
+  EXPECT_EQ(text.rfind("Errors to report: 5, 0, 0\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nNothing was converted.\nNo file was made."), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 // Each refused record is told by where it came from, where it was going and why: in words

@@ -10,6 +10,7 @@
 #include <grp.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <sstream>
 
@@ -44,6 +45,7 @@ void AdoptOrphans() {
     limit.rlim_cur = *options.addressSpaceLimit;
     setrlimit(RLIMIT_AS, &limit);
   }
+  for (const std::string& variable : options.environment) putenv(const_cast<char*>(variable.c_str()));
   if (options.user) {
     if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)
       _exit(126);
@@ -55,6 +57,15 @@ void AdoptOrphans() {
   argv.push_back(nullptr);
   execv(program.c_str(), argv.data());
   _exit(127);
+}
+
+bool Exists(const std::string& path) {
+  if (!path.ends_with('*')) return access(path.c_str(), F_OK) == 0;
+  const std::filesystem::path stem(path.substr(0, path.size() - 1));
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(stem.parent_path(), error))
+    if (entry.path().filename().string().starts_with(stem.filename().string())) return true;
+  return false;
 }
 
 void Drain(int fd, std::string& output) {
@@ -106,9 +117,10 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
     if (done < 0 && errno == ECHILD) break;  // the whole group is gone
 
     const Clock::time_point now = Clock::now();
-    if (!programDone && options.signal != 0 && !signalSent &&
-        access(options.signalWhenExists.c_str(), F_OK) == 0) {
-      kill(-pid, options.signal);
+    if (!programDone && (options.signal != 0 || options.whenExists) && !signalSent &&
+        Exists(options.signalWhenExists)) {
+      if (options.signal != 0) kill(-pid, options.signal);
+      if (options.whenExists) options.whenExists();
       signalSent = true;
     }
     if (!programDone && options.killAfter && !killSent && now - start >= *options.killAfter) {

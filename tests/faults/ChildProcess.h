@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,12 @@ struct ChildOptions {
   std::optional<std::chrono::milliseconds> killAfter;  // SIGKILL to the program after this
   std::chrono::milliseconds timeLimit{60000};          // then the whole group is killed
   // This signal to the program's whole group (as a terminal's Ctrl-C) once the file at
-  // signalWhenExists exists; 0 for none.
+  // signalWhenExists exists (a path ending in '*': a name of its folder that begins so);
+  // 0 for none. whenExists is called then too.
   int signal = 0;
   std::string signalWhenExists;
+  std::function<void()> whenExists;
+  std::vector<std::string> environment;  // NAME=VALUE, set in the program's environment
 };
 
 struct ChildResult {

@@ -1,6 +1,8 @@
-// The run killed (SIGKILL) at moments spread over its length: the new file is absent, holds
-// empty tables, or is complete, never part of the rows; the earlier Kolvex2.dat keeps its
-// bytes, in place or under its backup name; the reader process ends with the program.
+// The run killed (SIGKILL) at moments spread over a conversion of the benchmark file into a
+// folder holding an earlier database: the folder holds the earlier Kolvex2.dat byte for byte
+// (and at most the run's temporary file), or the complete new file with the earlier one under
+// its backup name; the reader process ends with the program, and a second run succeeds and
+// leaves no temporary file.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "ChildProcess.h"
@@ -22,28 +25,32 @@ using testing_support::TestData;
 
 namespace {
 
-const std::string kEarlierFile = "an earlier Kolvex2.dat, to be kept byte for byte";
-
-std::vector<std::string> RunArgs(const TempDir& dir) {
-  return {"--lang", "en", "--yes", "--quiet", TestData("v1-sample.mdb"), dir.Path().string()};
+std::vector<std::string> RunArgs(const fs::path& folder) {
+  return {"--lang", "en", "--yes", "--quiet", KOLVEX_BENCH_FILE, folder.string()};
 }
+
+bool IsTemporary(const std::string& name) { return name.starts_with("Kolvex2.dat.kolvexconv-"); }
 
 }  // namespace
 
-TEST(Kill, AtAnyMomentLeavesNoHalfConversionAndKeepsTheEarlierFile) {
-  // The complete conversion, and how long it takes at least (the machine may be busy).
+TEST(Kill, AtAnyMomentLeavesTheEarlierFileOrTheCompleteNewOne) {
+  // The complete conversion, and how long it takes at least (the machine may be busy); its
+  // file is the earlier database of every trial.
   TempDir reference;
   double runSeconds = 1e9;
   for (int run = 0; run < 3; ++run) {
-    std::filesystem::remove(reference / "Kolvex2.dat");
-    const ChildResult full = RunChild(RunArgs(reference));
+    fs::remove(reference / "Kolvex2.dat");
+    const ChildResult full = RunChild(RunArgs(reference.Path()));
     ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
     runSeconds = std::min(runSeconds, full.seconds);
   }
   const std::optional<TargetTables> complete = ReadTargetTables(reference / "Kolvex2.dat");
   ASSERT_TRUE(complete && !AllEmpty(*complete));
+  TempDir earlierRun;
+  ASSERT_EQ(RunChild({"--lang", "en", "--quiet", TestData("v1-sample.mdb"), earlierRun.Path().string()}).exitCode, 0);
+  const std::string earlier = ReadFile(earlierRun / "Kolvex2.dat");
 
-  constexpr int kTrials = 16;
+  constexpr int kTrials = 30;
   std::mt19937 random(20240601);
   std::uniform_real_distribution<double> within(0.0, 1.0);
   int killedBeforeTheEnd = 0;
@@ -52,28 +59,32 @@ TEST(Kill, AtAnyMomentLeavesNoHalfConversionAndKeepsTheEarlierFile) {
     const double at = runSeconds * 1.1 * (trial + within(random)) / kTrials;
     SCOPED_TRACE("killed after " + std::to_string(at) + " s");
     TempDir dir;
-    std::ofstream(dir / "Kolvex2.dat", std::ios::binary) << kEarlierFile;
+    std::ofstream(dir / "Kolvex2.dat", std::ios::binary) << earlier;
 
     ChildOptions options;
     options.killAfter = std::chrono::milliseconds(static_cast<long>(at * 1000));
-    const ChildResult run = RunChild(RunArgs(dir), options);
+    const ChildResult run = RunChild(RunArgs(dir.Path()), options);
     EXPECT_FALSE(run.timedOut) << Describe(run);
     EXPECT_FALSE(run.leftovers) << "the reader outlived the killed program";
     if (run.signal == SIGKILL) ++killedBeforeTheEnd;
     else EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
 
-    const fs::path target = dir.Path() / "Kolvex2.dat";
-    const fs::path backup = dir.Path() / "Kolvex2.dat.bak";
-    if (!fs::exists(backup)) {
-      // Killed before the earlier file was moved: it is still in place, untouched.
-      EXPECT_EQ(ReadFile(target), kEarlierFile);
-      continue;
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      if (!IsTemporary(entry.path().filename().string())) names.insert(entry.path().filename().string());
+    if (names == std::set<std::string>{"Kolvex2.dat"}) {
+      EXPECT_EQ(ReadFile(dir / "Kolvex2.dat"), earlier);
+    } else {
+      EXPECT_EQ(names, (std::set<std::string>{"Kolvex2.dat", "Kolvex2.dat.bak"}));
+      EXPECT_EQ(ReadFile(dir / "Kolvex2.dat.bak"), earlier);
+      EXPECT_EQ(ReadTargetTables(dir / "Kolvex2.dat"), complete) << "not the complete new file";
     }
-    EXPECT_EQ(ReadFile(backup), kEarlierFile);
-    if (!fs::exists(target)) continue;
-    const std::optional<TargetTables> left = ReadTargetTables(target.string());
-    ASSERT_TRUE(left) << "the new file cannot be read";
-    if (!AllEmpty(*left)) EXPECT_EQ(*left, *complete) << "part of the rows were committed";
+
+    const ChildResult again = RunChild(RunArgs(dir.Path()));
+    EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
+    EXPECT_EQ(ReadTargetTables(dir / "Kolvex2.dat"), complete);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      EXPECT_FALSE(IsTemporary(entry.path().filename().string())) << entry.path();
   }
   // The moments fell within the run, not only after it.
   EXPECT_GE(killedBeforeTheEnd, kTrials / 2);

@@ -129,43 +129,43 @@ TEST(EarlierFile, InUseByAnotherProgramIsNotMoved) {
   EXPECT_EQ(CountRows(target), "15");
 }
 
-// Limits from nothing at all to most of the finished file: each run reports a failure (exit 3,
-// or 1 with the commit's code in the errors message) and leaves no rows behind.
+// Limits from nothing at all to most of the finished file, a failed commit among them: each
+// run fails (exit 3) with its cause, and the folder keeps the earlier file as it was and
+// nothing else.
 TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
   TempDir reference;
   const ChildResult full = RunChild(RunArgs(TestData("v1-sample.mdb"), reference.Path()));
   ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
   const auto size = static_cast<rlim_t>(fs::file_size(reference.Path() / "Kolvex2.dat"));
 
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, size / 4, size / 2, size * 9 / 10}) {
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, size / 4, size / 2, size * 9 / 10, size - 1}) {
     SCOPED_TRACE("file-size limit " + std::to_string(limit) + " of " + std::to_string(size));
     TempDir dir;
+    std::ofstream(dir / "Kolvex2.dat") << "earlier";
     ChildOptions options;
     options.fileSizeLimit = limit;
     const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()), options);
     ASSERT_TRUE(run.exited) << Describe(run);
-    EXPECT_TRUE(run.exitCode == 3 || run.exitCode == 1) << Describe(run);
-    if (run.exitCode == 3) {
-      EXPECT_NE(run.output.find(kRunFailed), std::string::npos) << run.output;
-      // The cause, and that nothing was kept.
-      EXPECT_NE(run.output.find("the disk is full"), std::string::npos) << run.output;
-      EXPECT_NE(run.output.find("Nothing was converted."), std::string::npos) << run.output;
-    }
-    if (run.exitCode == 1) EXPECT_NE(run.output.find("Errors to report: "), std::string::npos);
-
-    const fs::path target = dir.Path() / "Kolvex2.dat";
-    if (!fs::exists(target)) continue;
-    const std::optional<TargetTables> left = ReadTargetTables(target.string());
-    if (left) EXPECT_TRUE(AllEmpty(*left)) << "rows of a failed run were kept";
+    EXPECT_EQ(run.exitCode, 3) << Describe(run);
+    // The cause, and that nothing was kept.
+    EXPECT_NE(run.output.find("the disk is full"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
+              std::string::npos)
+        << run.output;
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"Kolvex2.dat"});
+    EXPECT_EQ(testing_support::ReadFile(dir / "Kolvex2.dat"), "earlier");
   }
 }
 
 // Memory running out part way, under an address-space limit on the program (its reader sets
 // its own): the run ends with exit 3 and says why, never by a signal. The source stays as it
-// was, and the earlier file either stays in place or is kept whole under its backup name,
-// which the message gives, beside a new file without rows. Below some limit the program's
-// libraries cannot even load and start, before the program runs: the limits tried begin just
-// above the lowest one under which it answers --version, and rise until the conversion fits.
+// was, and the folder holds the earlier file as it was, or the new file with the earlier one
+// under its backup name. Below some limit the program's libraries cannot even load and start,
+// before the program runs: the limits tried begin just above the lowest one under which it
+// answers --version, and rise until the conversion fits.
 TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
   constexpr rlim_t kStep = 128 * 1024;
@@ -212,42 +212,26 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
     const ChildResult run = RunChild(RunArgs(source, dir.Path()), options);
     ASSERT_TRUE(run.exited && !run.timedOut) << Describe(run);
     EXPECT_EQ(testing_support::ReadFile(source), sourceBytes);
-    // No journal or other file of the run is left behind.
-    const std::set<std::string> expected{"Kolvex.dat", "Kolvex2.dat", "Kolvex2.dat.bak"};
+    std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
-      EXPECT_TRUE(expected.contains(entry.path().filename().string())) << entry.path();
+      names.insert(entry.path().filename().string());
     converted = run.exitCode == 0;
     if (run.exitCode == 0 || run.exitCode == 1) {
       // A letter whose body could not be read is counted, and the run goes on.
       if (run.exitCode == 1)
         EXPECT_NE(run.output.find("Errors to report: "), std::string::npos) << run.output;
+      EXPECT_EQ(names, (std::set<std::string>{"Kolvex.dat", "Kolvex2.dat", "Kolvex2.dat.bak"}));
       EXPECT_EQ(testing_support::ReadFile(target + ".bak"), earlier);
       continue;
     }
     ASSERT_EQ(run.exitCode, 3) << Describe(run);
     EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
-    if (!fs::exists(target + ".bak")) {
-      EXPECT_EQ(testing_support::ReadFile(target), earlier) << "an earlier file was lost";
-      continue;
-    }
-    EXPECT_EQ(testing_support::ReadFile(target + ".bak"), earlier);
-    // Out of memory after the commit: the rows are there, but the file could not be checked.
-    if (run.output.find("could not be checked") != std::string::npos) {
-      EXPECT_NE(run.output.find("The earlier file was kept as '" + target + ".bak'."),
-                std::string::npos)
-          << run.output;
-      const std::optional<TargetTables> written = ReadTargetTables(target);
-      EXPECT_TRUE(written && !AllEmpty(*written)) << "the committed rows are missing";
-      continue;
-    }
-    ranOutInTheRun = true;
-    EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier file was kept as '" + target +
-                              ".bak'."),
+    EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
               std::string::npos)
         << run.output;
-    if (!fs::exists(target)) continue;
-    const std::optional<TargetTables> left = ReadTargetTables(target);
-    if (left) EXPECT_TRUE(AllEmpty(*left)) << "rows of a failed run were kept";
+    EXPECT_EQ(names, (std::set<std::string>{"Kolvex.dat", "Kolvex2.dat"}));
+    EXPECT_EQ(testing_support::ReadFile(target), earlier) << "an earlier file was lost";
+    ranOutInTheRun = true;
   }
   EXPECT_TRUE(ranOutInTheRun) << "no limit from " << answers + kStep
                               << " bytes on ran out of memory in the run";
@@ -255,8 +239,8 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
 }
 
 // Ctrl-C (sent to the whole process group, as a terminal sends it) or SIGTERM once the run
-// writes: it stops, its rows are discarded, the earlier file stays whole under its backup name
-// and the message says so; the exit code is 128 + the signal's number.
+// writes: it stops, its new file is thrown away, the earlier file stays in place as it was and
+// the message says so; the exit code is 128 + the signal's number.
 TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
   TempDir earlierRun;
   ASSERT_EQ(RunChild(RunArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
@@ -269,8 +253,8 @@ TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
     fs::copy_file(earlierRun.Path() / "Kolvex2.dat", target);
     ChildOptions options;
     options.signal = signal;
-    // Its journal appears once the earlier file is moved aside and the run writes.
-    options.signalWhenExists = target.string() + "-journal";
+    // The run's new file appears once the run writes.
+    options.signalWhenExists = target.string() + ".kolvexconv-*";
     std::vector<std::string> args = RunArgs(KOLVEX_BENCH_FILE, dir.Path());
     args.insert(args.begin(), {"--report", (dir.Path() / "report.json").string()});
     const ChildResult run = RunChild(args, options);
@@ -278,15 +262,13 @@ TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
     EXPECT_EQ(run.exitCode, exitCode) << Describe(run);
     EXPECT_FALSE(run.leftovers) << Describe(run);
     EXPECT_NE(run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
-                              "The earlier file was kept as '" + target.string() + ".bak'."),
+                              "The earlier Kolvex2.dat was left as it was."),
               std::string::npos) << run.output;
-    EXPECT_EQ(testing_support::ReadFile(target.string() + ".bak"), earlier);
-    const std::optional<TargetTables> left = ReadTargetTables(target.string());
-    ASSERT_TRUE(left);
-    EXPECT_TRUE(AllEmpty(*left)) << "rows of a stopped run were kept";
+    EXPECT_EQ(testing_support::ReadFile(target.string()), earlier);
+    EXPECT_FALSE(fs::exists(target.string() + ".bak"));
     const nlohmann::json report = testing_support::LoadJson(dir.Path() / "report.json");
     EXPECT_EQ(report["outcome"], "interrupted");
-    EXPECT_EQ(report["backup"], target.string() + ".bak");
+    EXPECT_TRUE(report["backup"].is_null());
   }
 }
 
