@@ -225,14 +225,48 @@ std::optional<std::string> WriteReport(const std::string& path, const LastRun& r
     return text ? nlohmann::ordered_json(ToUtf8(*text)) : nlohmann::ordered_json();
   };
   report["refused"] = nlohmann::ordered_json::array();
+  const auto amountOrNull = [](std::optional<long long> agorot) {
+    return agorot ? nlohmann::ordered_json(static_cast<double>(*agorot) / 100) : nlohmann::ordered_json();
+  };
   for (const Refusal& r : result.refused) {
-    report["refused"].push_back(
-        {{"source_table", textOrNull(r.source ? std::optional(r.source->table) : std::nullopt)},
-         {"source_row", r.source ? nlohmann::ordered_json(r.source->row) : nlohmann::ordered_json()},
-         {"source_key", textOrNull(r.source ? r.source->key : std::nullopt)},
-         {"target_table", ToUtf8(r.targetTable)},
-         {"code", r.code},
-         {"reason", r.reason}});
+    nlohmann::ordered_json entry = {
+        {"source_table", textOrNull(r.source ? std::optional(r.source->table) : std::nullopt)},
+        {"source_row", r.source ? nlohmann::ordered_json(r.source->row) : nlohmann::ordered_json()},
+        {"source_key", textOrNull(r.source ? r.source->key : std::nullopt)},
+        {"target_table", ToUtf8(r.targetTable)},
+        {"code", r.code},
+        {"reason", r.reason},
+        {"record", nullptr}};
+    if (const std::optional<RecordInfo> record = DescribeRecord(r, english)) {
+      entry["record"] = {{"kind", ToUtf8(record->kind)},
+                         {"label", ToUtf8(record->label)},
+                         {"amount", amountOrNull(record->amount)},
+                         {"date", record->date ? nlohmann::ordered_json(*record->date) : nlohmann::ordered_json()},
+                         {"reason", ToUtf8(record->why)}};
+    }
+    report["refused"].push_back(std::move(entry));
+  }
+  report["ledgers"] = nlohmann::ordered_json::array();
+  for (const Ledger& ledger : result.ledgers) {
+    nlohmann::ordered_json entry = {{"source_table", ToUtf8(ledger.sourceTable)},
+                                    {"kind", ToUtf8(ledger.kind)},
+                                    {"rows_read", ledger.rowsRead},
+                                    {"rows_written", ledger.rowsWritten},
+                                    {"rows_refused", ledger.rowsRefused},
+                                    {"rows_left_out", ledger.rowsLeftOut},
+                                    {"left_out_rules", nlohmann::ordered_json::array()},
+                                    {"rows_not_from_source", ledger.rowsNotFromSource}};
+    for (const auto& [rule, rows] : ledger.leftOutRules)
+      entry["left_out_rules"].push_back({{"rule", ToUtf8(RuleWords(rule, english))}, {"rows", rows}});
+    if (ledger.money) {
+      const bool known = ledger.amountsCountable;
+      entry["amount_read"] = amountOrNull(known ? std::optional(ledger.amountRead) : std::nullopt);
+      entry["amount_written"] = amountOrNull(known ? std::optional(ledger.amountWritten) : std::nullopt);
+      entry["amount_refused"] = amountOrNull(known ? std::optional(ledger.amountRefused) : std::nullopt);
+      entry["amount_left_out"] = amountOrNull(known ? ledger.amountLeftOut : std::nullopt);
+    }
+    entry["balanced"] = ledger.Balanced();
+    report["ledgers"].push_back(std::move(entry));
   }
   report["written"] = nlohmann::ordered_json::array();
   for (const RunReport::TableRows& t : result.written)
@@ -265,6 +299,25 @@ void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& ou
   out << (english ? "Rows read from the old database:" : "רשומות שנקראו מהמסד הישן:") << "\n";
   for (const CDatabase::TableCount& t : report.rowsRead)
     out << "  " << ToUtf8(t.table) << ": " << t.rowsRead << "\n";
+  // Each ledger: read = written + refused + left out, and the amounts alike.
+  if (!report.ledgers.empty())
+    out << (english ? "Records and amounts, read = written + refused + left out:"
+                    : "רשומות וסכומים, נקראו = נכתבו + נדחו + הושארו בחוץ:")
+        << "\n";
+  for (const Ledger& ledger : report.ledgers) {
+    out << "  " << ToUtf8(ledger.kind) << ": " << ToUtf8(FormatCount(ledger.rowsRead)) << " = "
+        << ToUtf8(FormatCount(ledger.rowsWritten)) << " + " << ToUtf8(FormatCount(ledger.rowsRefused))
+        << " + " << ToUtf8(FormatCount(ledger.rowsLeftOut));
+    if (ledger.money && ledger.amountsCountable)
+      out << "; " << ToUtf8(FormatAmount(ledger.amountRead)) << " = "
+          << ToUtf8(FormatAmount(ledger.amountWritten)) << " + "
+          << ToUtf8(FormatAmount(ledger.amountRefused))
+          << (ledger.amountLeftOut ? " + " + ToUtf8(FormatAmount(*ledger.amountLeftOut)) : std::string());
+    if (!ledger.Balanced()) out << (english ? "  (does not balance)" : "  (אינו מתאזן)");
+    out << "\n";
+    for (const auto& [rule, rows] : ledger.leftOutRules)
+      out << "    " << ToUtf8(FormatCount(rows)) << ": " << ToUtf8(RuleWords(rule, english)) << "\n";
+  }
   // A run that did not reach its commit kept nothing, so nothing was refused either.
   if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors) {
     out << (english ? "Records the new database refused: " : "רשומות שהמסד החדש דחה: ")
@@ -292,8 +345,9 @@ const char kUsage[] =
     "       kolvexconv --help | --version\n"
     "\n"
     "Converts a version-1 Kolvex database (an Access file, usually Kolvex.dat) into\n"
-    "TARGET_FOLDER/Kolvex2.dat. An existing Kolvex2.dat is first moved to Kolvex2.dat.bak\n"
-    "(or .bak~, .bak~~, ...) after asking; the source file is only read.\n"
+    "TARGET_FOLDER/Kolvex2.dat. An existing Kolvex2.dat is moved to Kolvex2.dat.bak (or\n"
+    ".bak~, .bak~~, ...) after asking, once the new file is complete and checked; until then\n"
+    "the target folder stays as it was. The source file is only read.\n"
     "\n"
     "  --lang he|en   language of the messages (default he)\n"
     "  --yes, --no    answer to the overwrite question (asked on a terminal otherwise,\n"
@@ -308,7 +362,7 @@ const char kUsage[] =
     "another run in the folder, the overwrite question or the options); 3 the run failed (the target or the source\n"
     "could not be opened, or the source is damaged); 4 the old database lacks a table or\n"
     "column the conversion needs; 5 converted, but the report could not be written;\n"
-    "130 (Ctrl-C) or 143 (SIGTERM) stopped, nothing converted.\n";
+    "129 (terminal closed), 130 (Ctrl-C) or 143 (SIGTERM) stopped, nothing converted.\n";
 
 const char kUsageHebrew[] =
     "שימוש: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
@@ -319,8 +373,9 @@ const char kUsageHebrew[] =
     "       kolvexconv --help | --version\n"
     "\n"
     "ממיר מסד נתונים של Kolvex בגרסה 1 (קובץ Access, בדרך כלל Kolvex.dat) לקובץ\n"
-    "TARGET_FOLDER/Kolvex2.dat. קובץ Kolvex2.dat קיים מועבר תחילה, לאחר שאלה, לשם\n"
-    "Kolvex2.dat.bak (או .bak~, .bak~~, ...); קובץ המקור רק נקרא.\n"
+    "TARGET_FOLDER/Kolvex2.dat. קובץ Kolvex2.dat קיים מועבר, לאחר שאלה, לשם\n"
+    "Kolvex2.dat.bak (או .bak~, .bak~~, ...) כשהקובץ החדש שלם ונבדק; עד אז תיקית היעד\n"
+    "נשארת כפי שהייתה. קובץ המקור רק נקרא.\n"
     "\n"
     "  --lang he|en   שפת ההודעות (ברירת המחדל: he)\n"
     "  --yes, --no    התשובה לשאלה אם לדרוס (אחרת היא נשאלת במסוף, ובלי מסוף\n"
@@ -334,8 +389,8 @@ const char kUsageHebrew[] =
     "קודי יציאה: 0 הומר; 1 הומר, עם שגיאות לדיווח; 2 לא נעשה דבר (נתיב, המרה אחרת\n"
     "בתיקיה, שאלת הדריסה או האפשרויות); 3 ההמרה נכשלה (לא ניתן היה לפתוח את היעד\n"
     "או את המקור, או שהמקור פגום); 4 במסד הישן חסרים טבלה או עמודה שההמרה צריכה;\n"
-    "5 הומר, אך לא ניתן היה לכתוב את הדוח; 130 (Ctrl-C) או 143 (SIGTERM) נעצר, דבר\n"
-    "לא הומר.\n";
+    "5 הומר, אך לא ניתן היה לכתוב את הדוח; 129 (המסוף נסגר), 130 (Ctrl-C) או 143\n"
+    "(SIGTERM) נעצר, דבר לא הומר.\n";
 
 const char* Usage(bool english) { return english ? kUsage : kUsageHebrew; }
 

@@ -5,6 +5,7 @@
 #include "engine/SourceReading.h"
 
 void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBtypealiot"];
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBtypealiot");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -16,6 +17,8 @@ void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run)
       ReadField(recordset, u"Ups", value);
       target.Execute(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')",
                      id - 8, EscapeQuotes(value));
+    } else {
+      ++tally.leftOut[LeftOutRule::kBuiltInAliyahKind];
     }
     recordset.MoveNext();
   }

@@ -13,6 +13,7 @@ std::int32_t MeansCode(const CString& means) {
 // Paid donations become credits linked both ways with their receipts; unpaid ones become
 // debts. Both keep the donation's number, which the aliyot name afterwards.
 void ConvertCredits(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBteromot"];
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBteromot");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -24,6 +25,7 @@ void ConvertCredits(CDatabase& source, TargetWriter& target, RunContext& run) {
     const std::int32_t memberId = ToInt(value);
     ReadField(recordset, u"סכום", value);
     const double amount = ToReal(value);
+    tally.AddAmount(amount);
     CString reason;
     ReadField(recordset, u"סיבה", reason);
     ReadField(recordset, u"שולם", value);

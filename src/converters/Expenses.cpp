@@ -3,6 +3,7 @@
 
 // Expenses keep their numbers; the kind word picks expense kind 1 or 2 of the seed rows.
 void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBhothahot"];
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBhothahot");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -16,6 +17,7 @@ void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run) {
     ReadField(recordset, u"תיאור", description);
     ReadField(recordset, u"סכום", value);
     const double amount = ToReal(value);
+    tally.AddAmount(amount);
     CString reference;
     ReadField(recordset, u"אסמכתא", reference);
     ReadField(recordset, u"תאריך_תשלום", value);

@@ -4,6 +4,7 @@
 #include "engine/SourceReading.h"
 
 void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBtarifdemihaver"];
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBtarifdemihaver");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -14,11 +15,14 @@ void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run)
     if (id > 0) {
       ReadField(recordset, u"מחיר", value);
       const double price = ToReal(value);
+      tally.AddAmount(price);
       CString name;
       ReadField(recordset, u"שם", name);
       target.Execute(u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
                      u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
                      id, EscapeQuotes(name), price);
+    } else {
+      ++tally.leftOut[LeftOutRule::kFeeNumberNotAboveZero];
     }
     recordset.MoveNext();
   }

@@ -168,10 +168,12 @@ std::int32_t StatusOf(const CString& typ) {
 void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
   target.Execute(u"insert into members (id) values(0)");
 
+  TableTally& tally = run.tallies[u"TBmitpall"];
   CRecordset rs(&source);
   rs.Open(u"SELECT * FROM TBmitpall");
   if (!rs.IsBOF()) rs.MoveFirst();
   while (!rs.IsEOF()) {
+    bool written = false;
     try {
       CString text;
 
@@ -301,6 +303,7 @@ void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
           EscapeQuotes(partnerName), dead, lastAlia, EscapeQuotes(partnerFatherName),
           EscapeQuotes(partnerMotherName), partnerBirth);
 
+      written = true;
       target.Execute(u"insert into fees_members (fee_id, member_id) values(%d, %d)",
                      feeId, memberId);
 
@@ -311,6 +314,7 @@ void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
       for (int group = 0; group < 3; ++group) WriteNumberedObligation(rs, target, memberId, group);
     } catch (const CDBException&) {
       ++run.counters.MemberRowErrors;
+      if (!written) ++tally.leftOut[LeftOutRule::kMemberUnreadable];
     }
     rs.MoveNext();
   }

@@ -3,6 +3,7 @@
 
 // Receipts keep their numbers: the credits link to them by number afterwards.
 void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBkabalot"];
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBkabalot");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -16,6 +17,7 @@ void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run) {
     const std::int32_t memberId = ToInt(value);
     ReadField(recordset, u"סכום", value);
     const double amount = ToReal(value);
+    tally.AddAmount(amount);
     ReadField(recordset, u"מקור", value);
     const std::int32_t printed = ToFlag(value);
     ReadField(recordset, u"בוטל", value);

@@ -1,9 +1,13 @@
+#include <set>
+
 #include "engine/Converters.h"
 #include "engine/SourceReading.h"
 
 // Each regular event becomes two settings, its name and its time, keyed by its position
 // (the source number less one); a later row with the same number overwrites them.
 void ConvertRegularEvents(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBeroeimkvoeim"];
+  std::set<std::int32_t> positions;
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBeroeimkvoeim");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -12,6 +16,7 @@ void ConvertRegularEvents(CDatabase& source, TargetWriter& target, RunContext& r
     ReadField(recordset, u"ID", value);
     // Wraps at the 32-bit limit instead of overflowing.
     const auto position = static_cast<std::int32_t>(static_cast<std::uint32_t>(ToInt(value)) - 1u);
+    if (!positions.insert(position).second) ++tally.leftOut[LeftOutRule::kRegularEventReplaced];
     CString event;
     ReadField(recordset, u"אירוע", event);
     CString time;

@@ -1,5 +1,7 @@
 #include <array>
+#include <set>
 #include <string_view>
+#include <tuple>
 
 #include "engine/Converters.h"
 #include "engine/SourceReading.h"
@@ -69,6 +71,8 @@ constexpr auto kTargetIndexes = TargetReadingIndexes();
 // Each week of the schedule goes under the civil date of its Shabbat; a later week that comes
 // to the same date replaces the earlier one.
 void ConvertWeekEvents(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& tally = run.tallies[u"TBeroeihashboa"];
+  std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> shabbatot;
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBeroeihashboa");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -82,6 +86,8 @@ void ConvertWeekEvents(CDatabase& source, TargetWriter& target, RunContext& run)
       ReadField(recordset, kValueColumns[i], values[i]);
 
     const HebrewDate shabbat = ShabbatOfPortion(year, portion);
+    if (!shabbatot.emplace(shabbat.year, shabbat.month, shabbat.day).second)
+      ++tally.leftOut[LeftOutRule::kWeekReplaced];
     std::array<CString, kTargetSources.size()> escaped;
     for (std::size_t i = 0; i < kTargetSources.size(); ++i)
       escaped[i] = EscapeQuotes(values[kTargetIndexes[i]]);

@@ -154,3 +154,32 @@ inline constexpr Message kMsgPathNotUtf8{
     u"nothing was done.",
     u"השם של מסד הנתונים הישן, של תיקית היעד או של תיקיה בדרך אליהם אינו טקסט UTF-8 תקין (יש "
     u"בו בתים של קידוד אחר). יש לשנות את שמו או לבחור אחר; לא נעשה דבר."};
+// Why a record was refused, in a person's words.
+inline constexpr MessageFormat<CString, CString> kMsgAnotherHasNumber{
+    u"another %s already has the number %s", u"כבר קיימת רשומה מסוג %s עם המספר %s"};
+inline constexpr MessageFormat<CString> kMsgAnotherHasSame{
+    u"another %s already has the same name or date",
+    u"כבר קיימת רשומה מסוג %s עם אותו שם או תאריך"};
+// The ledgers in one line after the outcome's own text.
+inline constexpr MessageFormat<CString, CString, CString, CString> kMsgAllAccounted{
+    u"Every record is accounted for: %s read, %s written, %s refused, %s left out by the "
+    u"conversion's rules.",
+    u"כל רשומה נמצאה בחשבון: %s נקראו, %s נכתבו, %s נדחו, %s הושארו בחוץ לפי כללי ההמרה."};
+inline constexpr MessageFormat<CString> kMsgAmountsBalance{
+    u"Amounts balance: %s.", u"הסכומים מתאזנים: %s."};
+inline constexpr MessageFormat<CString, CString> kMsgAmountWithRefused{
+    u"%s (and %s refused, listed below)", u"%s (ועוד %s שנדחו, מפורטים למטה)"};
+inline constexpr MessageFormat<CString> kMsgLedgersDiffer{
+    u"Not everything is accounted for: %s.", u"לא הכל נמצא בחשבון: %s."};
+inline constexpr MessageFormat<CString, CString, CString, CString, CString, CString> kMsgLedgerRows{
+    u"%s: %s read, %s written, %s refused, %s left out (%s unaccounted)",
+    u"%s: %s נקראו, %s נכתבו, %s נדחו, %s הושארו בחוץ (%s לא נמצאו בחשבון)"};
+inline constexpr MessageFormat<CString, CString, CString, CString, CString> kMsgLedgerAmounts{
+    u"%s: amounts read %s, written %s, refused %s (a difference of %s)",
+    u"%s: סכומים שנקראו %s, נכתבו %s, נדחו %s (הפרש של %s)"};
+// A refused record in a person's words.
+inline constexpr MessageFormat<CString, CString, CString> kMsgRecordRefused{
+    u"%s %s: %s", u"%s %s: %s"};
+inline constexpr MessageFormat<CString> kMsgAmountsUncountable{
+    u"%s not added up (an amount that is not a number, or too large to count to the agora)",
+    u"%s לא סוכמו (סכום שאינו מספר, או גדול מכדי לספור אותו עד האגורה)"};

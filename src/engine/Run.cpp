@@ -55,7 +55,7 @@ namespace {
 
 // What arrived, read back from the closed file through a connection of its own: every table
 // with its rows, and SQLite's integrity check.
-void CheckFromDisk(const CString& path, RunReport& report) {
+void CheckFromDisk(const CString& path, RunReport& report, bool english) {
   SQLite::Database target;
   if (target.OpenReadOnly(path) != 0) {
     report.checkFailure = target.LastFailure();
@@ -78,12 +78,14 @@ void CheckFromDisk(const CString& path, RunReport& report) {
       report.integrity += (report.integrity.empty() ? "" : "\n") + line;
     // The check answers at least one line; none means it could not be made.
     if (report.integrity.empty()) report.checkFailure = target.LastFailure();
+    report.ledgers = ComputeLedgers(target, report.rowsRead, report.tallies, report.refused, english);
   } catch (const std::bad_alloc&) {
     report.checkFailure = SQLite::Database::Failure{SQLite::kNoMem, "out of memory", 0};
   }
   if (report.checkFailure) {
     report.written.clear();
     report.integrity.clear();
+    report.ledgers.clear();
   }
 }
 
@@ -112,7 +114,7 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   if (!source.IsOpen()) return report;
   RunReport run = RunConversion(source, target, settings);
   run.created = report.created;
-  if (run.reachedEnd && run.counters.FinalDbErrorCode == 0) CheckFromDisk(targetPath, run);
+  if (run.reachedEnd && run.counters.FinalDbErrorCode == 0) CheckFromDisk(targetPath, run, settings.english);
   return run;
 }
 
@@ -167,6 +169,7 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   // 12. Both closed.
   report.reachedEnd = true;
   report.counters = run.counters;
+  report.tallies = std::move(run.tallies);
   report.rowsRead = source.RowsRead();
   source.Close();
   target.Close();

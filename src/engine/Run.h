@@ -3,9 +3,11 @@
 // asks nothing; what happened comes back in its report.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "engine/Ledgers.h"
 #include "engine/RunContext.h"
 #include "platform/SourceDatabase.h"
 #include "platform/TargetFolder.h"
@@ -45,6 +47,10 @@ struct RunReport {
   };
   std::vector<TableRows> written;
   std::string integrity;
+  // What the converters met beside what they wrote, and from it and the file, each source
+  // table's rows and amounts accounted for.
+  std::map<CString, TableTally> tallies;
+  std::vector<Ledger> ledgers;
   // Why the check after the commit could not be made (the rows were committed).
   std::optional<SQLite::Database::Failure> checkFailure;
   // Why the target could not be opened or written, or its commit failed.

@@ -3,10 +3,13 @@
 // error counters and the row progress. A new context per run, so nothing of one run shows in
 // the next.
 
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/SourceDatabase.h"
@@ -31,6 +34,38 @@ struct Refusal {
   CString targetTable;
   int code = 0;        // SQLite's extended result code
   std::string reason;  // SQLite's message
+  // The values the statement was given, in its order (none for a statement given as text):
+  // what names the record to a person, and its amount.
+  std::vector<std::variant<std::int32_t, double, CString>> values;
+};
+
+// Rows that a rule of the conversion leaves out on purpose.
+enum class LeftOutRule {
+  kMemberUnreadable,      // a member row abandoned on a source error before it was written
+  kFeeNumberNotAboveZero,  // a fee whose number is not above 0
+  kBuiltInAliyahKind,     // aliyah kinds 1 to 8, which the new program has built in
+  kWeekReplaced,          // a week replaced by a later one of the same Shabbat
+  kRegularEventReplaced,  // a regular event replaced by a later one of the same number
+};
+
+// An amount in agorot; none when it is not a number or too large to count to the agora (a
+// double holds whole agorot exactly up to 2^53).
+inline std::optional<long long> ToAgorot(double amount) {
+  const double agorot = std::round(amount * 100);
+  if (!std::isfinite(agorot) || std::fabs(agorot) > 9007199254740992.0) return std::nullopt;
+  return static_cast<long long>(agorot);
+}
+
+// What the converters met of one source table beside what they wrote: the amounts they read
+// (in agorot) and the rows their rules left out.
+struct TableTally {
+  long long amountRead = 0;
+  bool amountsCountable = true;  // false once an amount cannot be counted to the agora
+  std::map<LeftOutRule, long long> leftOut;
+  void AddAmount(double amount) {
+    if (const std::optional<long long> agorot = ToAgorot(amount)) amountRead += *agorot;
+    else amountsCountable = false;
+  }
 };
 
 struct RunContext {
@@ -38,4 +73,5 @@ struct RunContext {
   ErrorCounters counters;
   RowProgress onSourceRow;  // may stay empty
   std::vector<Refusal> refused;  // in the order of the statements
+  std::map<CString, TableTally> tallies;  // by source table
 };

@@ -272,8 +272,11 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   if (swap.backupName)
     run.backupPath = targetPath + FromUtf8(swap.backupName->substr(sizeof(kTargetName) - 1));
 
+  // A ledger that does not balance is an error to report, however the counters stand.
+  const bool balanced = std::all_of(report.ledgers.begin(), report.ledgers.end(),
+                                    [](const Ledger& ledger) { return ledger.Balanced(); });
   CString message;
-  if (counters.MemberRowErrors > 0 || counters.LetterBodyErrors > 0) {
+  if (counters.MemberRowErrors > 0 || counters.LetterBodyErrors > 0 || !balanced) {
     run.outcome = Outcome::kErrors;
     message = errorsText;
   } else {
@@ -288,6 +291,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     for (const Refusal& refusal : report.refused)
       details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }
+  if (!report.ledgers.empty()) message += u"\n" + DescribeLedgers(report.ledgers, m_english);
   if (run.backupPath) message += u"\n" + Format(kMsgBackupKept.Get(m_english), *run.backupPath);
   message = withTail(message);
   if (details.empty())
@@ -298,6 +302,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
 }
 
 CString DescribeRefusal(const Refusal& refusal, bool english) {
+  if (const std::optional<RecordInfo> record = DescribeRecord(refusal, english))
+    return Format(kMsgRecordRefused.Get(english), record->kind, record->label, record->why);
   CString from = kMsgRefusalNoSource.Get(english);
   if (refusal.source) {
     from = Format(kMsgRefusalSource.Get(english), refusal.source->table,

@@ -53,7 +53,17 @@ TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
     if (m_current->sourceTable)
       source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
                 m_current->sourceKey};
-    m_refused.push_back({source, TargetTableOf(sql), failure.code, failure.message});
+    Refusal& refusal =
+        m_refused.emplace_back(Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
+    for (std::size_t i = 0; i < m_current->argCount; ++i) {
+      const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
+      if (const auto* span = std::get_if<TextSpan>(&arg))
+        refusal.values.emplace_back(m_currentBatch->texts.substr(span->offset, span->size));
+      else if (const auto* number = std::get_if<std::int32_t>(&arg))
+        refusal.values.emplace_back(*number);
+      else
+        refusal.values.emplace_back(std::get<double>(arg));
+    }
   };
   try {
     m_thread = std::thread(&TargetWriter::WriteBatches, this);

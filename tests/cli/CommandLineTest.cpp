@@ -73,12 +73,28 @@ TEST(CommandLine, ConvertsAndReports) {
   // Every refused record named, with its source row and key; the first in the summary too.
   const nlohmann::json& refused = report["refused"];
   ASSERT_EQ(refused.size(), report["refused_statements"].get<std::size_t>());
-  EXPECT_EQ(refused[0], (nlohmann::json{{"source_table", "TBmitpall"}, {"source_row", 40}, {"source_key", "0"},
-                                        {"target_table", "members"}, {"code", 1555},
-                                        {"reason", "UNIQUE constraint failed: members.id"}}));
-  EXPECT_NE(r.out.find("TBdoc row 6 (ID 6), not written to letters: repeats a number or name already "
-                       "written (letters.subject)"),
+  nlohmann::json first = refused[0];
+  EXPECT_EQ(first["record"], (nlohmann::json{{"kind", "member"}, {"label", "no. 0, מספר אפס חבר"},
+                                             {"amount", nullptr}, {"date", nullptr},
+                                             {"reason", "another member already has the number 0"}}));
+  first.erase("record");
+  EXPECT_EQ(first, (nlohmann::json{{"source_table", "TBmitpall"}, {"source_row", 40}, {"source_key", "0"},
+                                   {"target_table", "members"}, {"code", 1555},
+                                   {"reason", "UNIQUE constraint failed: members.id"}}));
+  // The summary names each record in a person's words.
+  EXPECT_NE(r.out.find("  receipt no. 1006, member 137, 2012-05-31, 54.50, to קבלה כפולה: another "
+                       "receipt already has the number 1006\n"),
             std::string::npos) << r.out;
+  // Every record and amount accounted for, in one line of the outcome and a ledger per table.
+  EXPECT_NE(report["message"].get<std::string>().find("\nEvery record is accounted for: "), std::string::npos);
+  ASSERT_EQ(report["ledgers"].size(), 11u);
+  for (const nlohmann::json& ledger : report["ledgers"]) EXPECT_TRUE(ledger["balanced"].get<bool>()) << ledger;
+  EXPECT_EQ(report["ledgers"][2],
+            (nlohmann::json{{"source_table", "TBkabalot"}, {"kind", "receipts"}, {"rows_read", 114},
+                            {"rows_written", 113}, {"rows_refused", 1}, {"rows_left_out", 0},
+                            {"left_out_rules", nlohmann::json::array()}, {"rows_not_from_source", 0},
+                            {"amount_read", 71879.92}, {"amount_written", 71825.42},
+                            {"amount_refused", 54.5}, {"amount_left_out", 0.0}, {"balanced", true}}));
   // What arrived is what the file holds, and the file is sound.
   const std::string target = dir.Path() / "out" / "Kolvex2.dat";
   ASSERT_EQ(report["written"].size(), 20u);

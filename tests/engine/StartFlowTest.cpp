@@ -76,9 +76,13 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   ASSERT_EQ(flow.messages.messages.size(), 1u);
   // The sample holds repeated numbers (a fee, a letter subject ...): the note tells them.
   ASSERT_GT(run.report.refusedStatements, 0);
-  EXPECT_EQ(flow.messages.messages[0].text,
-            kSuccessHe + "\nשים לב: " + std::to_string(run.report.refusedStatements) +
-                " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים).");
+  // Then every record and amount accounted for.
+  EXPECT_EQ(flow.messages.messages[0].text.rfind(
+                kSuccessHe + "\nשים לב: " + std::to_string(run.report.refusedStatements) +
+                    " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים).\nכל רשומה "
+                    "נמצאה בחשבון: ",
+                0),
+            0u);
   EXPECT_EQ(flow.messages.messages[0].flags, kHebrewInfo);
   EXPECT_EQ(run.outcome, Outcome::kSuccess);
 

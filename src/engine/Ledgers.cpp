@@ -1,0 +1,339 @@
+#include "engine/Ledgers.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "engine/Messages.h"
+
+namespace {
+
+// The user's words for the records of each kind.
+constexpr Message kMember{u"member", u"חבר"};
+constexpr Message kFee{u"fee", u"דמי חבר"};
+constexpr Message kReceipt{u"receipt", u"קבלה"};
+constexpr Message kDonation{u"donation", u"תרומה"};
+constexpr Message kPledge{u"pledge", u"התחייבות"};
+constexpr Message kDonationsAndPledges{u"donations and pledges", u"תרומות והתחייבויות"};
+constexpr Message kExpense{u"expense", u"הוצאה"};
+constexpr Message kAliyahKind{u"aliyah kind", u"סוג עליה"};
+constexpr Message kAliyah{u"aliyah", u"עליה"};
+constexpr Message kLetter{u"letter", u"מכתב"};
+constexpr Message kSeatZone{u"seat zone", u"אזור מושבים"};
+constexpr Message kWeeklySchedule{u"weekly schedule", u"לוח שבועי"};
+constexpr Message kRegularEvent{u"regular event", u"אירוע קבוע"};
+// The same, for a table of them.
+constexpr Message kMembers{u"members", u"חברים"};
+constexpr Message kFees{u"member fees", u"דמי חבר"};
+constexpr Message kReceipts{u"receipts", u"קבלות"};
+constexpr Message kExpenses{u"expenses", u"הוצאות"};
+constexpr Message kAliyahKinds{u"aliyah kinds", u"סוגי עליות"};
+constexpr Message kAliyot{u"aliyot", u"עליות"};
+constexpr Message kLetters{u"letters", u"מכתבים"};
+constexpr Message kSeatZones{u"seat zones", u"אזורי מושבים"};
+constexpr Message kRegularEvents{u"regular events", u"אירועים קבועים"};
+
+// What a source table's rows become in the new file. The rows and amounts are queried, never
+// counted as the statements go.
+struct LedgerSpec {
+  const char16_t* sourceTable;
+  const Message* kind;
+  std::vector<const char16_t*> targets;  // the tables its rows are inserted into
+  const char16_t* rowsSql;
+  const char16_t* amountSql;  // in agorot; null for a table without amounts
+  long long notFromSource;    // rows of those tables that no source row made
+};
+
+const std::vector<LedgerSpec>& Specs() {
+  static const std::vector<LedgerSpec> specs = {
+      {u"TBmitpall", &kMembers, {u"members"}, u"SELECT count(*) FROM members", nullptr, 1},
+      {u"TBtarifdemihaver", &kFees, {u"member_fees"}, u"SELECT count(*) FROM member_fees",
+       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM member_fees", 0},
+      {u"TBkabalot", &kReceipts, {u"receipts"}, u"SELECT count(*) FROM receipts",
+       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM receipts", 0},
+      {u"TBteromot", &kDonationsAndPledges, {u"credits", u"debts"},
+       u"SELECT (SELECT count(*) FROM credits) + (SELECT count(*) FROM debts)",
+       u"SELECT (SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM credits) + "
+       u"(SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM debts)",
+       0},
+      {u"TBhothahot", &kExpenses, {u"expenses"}, u"SELECT count(*) FROM expenses",
+       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM expenses", 0},
+      {u"TBtypealiot", &kAliyahKinds, {u"aliot_types"}, u"SELECT count(*) FROM aliot_types", nullptr, 0},
+      {u"TBaliot", &kAliyot, {u"aliot"}, u"SELECT count(*) FROM aliot", nullptr, 0},
+      {u"TBdoc", &kLetters, {u"letters"}, u"SELECT count(*) FROM letters", nullptr, 0},
+      {u"TBezormap", &kSeatZones, {u"seats_mapping"}, u"SELECT count(*) FROM seats_mapping", nullptr, 0},
+      {u"TBeroeihashboa", &kWeeklySchedule, {u"week_events"}, u"SELECT count(*) FROM week_events",
+       nullptr, 0},
+      // Each regular event is two settings: its name and its time.
+      {u"TBeroeimkvoeim", &kRegularEvents, {u"settings"},
+       u"SELECT count(*) FROM settings WHERE name LIKE 'regular\\_event\\_%' ESCAPE '\\' AND "
+       u"name NOT LIKE 'regular\\_event\\_t%' ESCAPE '\\'",
+       nullptr, 0},
+  };
+  return specs;
+}
+
+// Where the values of a refused statement stand, by the table it was going to (-1: none).
+struct RecordShape {
+  const char16_t* targetTable;
+  const Message* kind;
+  int number = -1;
+  int member = -1;
+  int amount = -1;
+  int date = -1;  // the year; the month and the day follow it
+  int name = -1;  // a first name, a subject, a description, a name
+  int lastName = -1;
+  int madeOutTo = -1;
+};
+
+constexpr RecordShape kShapes[] = {
+    {u"members", &kMember, 0, -1, -1, -1, 1, 2, -1},
+    {u"member_fees", &kFee, 0, -1, 2, -1, 1, -1, -1},
+    {u"receipts", &kReceipt, 0, 1, 2, 5, -1, -1, 9},
+    {u"credits", &kDonation, 0, 1, 2, 5, -1, -1, -1},
+    {u"debts", &kPledge, 0, 1, 2, 4, -1, -1, -1},
+    {u"expenses", &kExpense, 0, -1, 1, 3, 2, -1, -1},
+    {u"aliot_types", &kAliyahKind, 0, -1, -1, -1, 1, -1, -1},
+    {u"aliot", &kAliyah, 0, 1, -1, 3, -1, -1, -1},
+    {u"letters", &kLetter, -1, -1, -1, -1, 0, -1, -1},
+    {u"seats_mapping", &kSeatZone, -1, -1, -1, -1, -1, -1, -1},
+    {u"week_events", &kWeeklySchedule, -1, -1, -1, 0, -1, -1, -1},
+    {u"settings", &kRegularEvent, -1, -1, -1, -1, 1, -1, -1},
+};
+
+const RecordShape* ShapeOf(const CString& targetTable) {
+  for (const RecordShape& shape : kShapes)
+    if (targetTable == shape.targetTable) return &shape;
+  return nullptr;
+}
+
+using Values = std::vector<std::variant<std::int32_t, double, CString>>;
+
+std::optional<std::int32_t> IntAt(const Values& values, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
+  if (const auto* number = std::get_if<std::int32_t>(&values[static_cast<std::size_t>(index)])) return *number;
+  return std::nullopt;
+}
+std::optional<double> RealAt(const Values& values, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
+  if (const auto* number = std::get_if<double>(&values[static_cast<std::size_t>(index)])) return *number;
+  return std::nullopt;
+}
+std::optional<CString> TextAt(const Values& values, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
+  if (const auto* text = std::get_if<CString>(&values[static_cast<std::size_t>(index)])) {
+    // The statement carries texts with their apostrophes doubled.
+    CString plain;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      plain += (*text)[i];
+      if ((*text)[i] == u'\'' && i + 1 < text->size() && (*text)[i + 1] == u'\'') ++i;
+    }
+    return plain;
+  }
+  return std::nullopt;
+}
+
+long long QueryNumber(SQLite::Database& file, const char16_t* sql) {
+  const std::vector<std::string> rows = file.QueryColumn(sql);
+  return rows.empty() ? 0 : std::atoll(rows.front().c_str());
+}
+
+// Groups of three digits, separated by commas.
+CString Grouped(unsigned long long value) {
+  CString digits;
+  AppendDigits(digits, value, 1);
+  CString out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += u',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// A record's number as it is written on it.
+CString Plain(std::int32_t number) {
+  CString text;
+  AppendInteger(text, number, 1);
+  return text;
+}
+
+}  // namespace
+
+bool Ledger::Balanced() const {
+  if (rowsRead != rowsWritten + rowsRefused + rowsLeftOut) return false;
+  return !money || !amountsCountable || amountRead == amountWritten + amountRefused + amountLeftOut.value_or(0);
+}
+
+CString FormatCount(long long count) {
+  return (count < 0 ? u"-" : u"") + Grouped(static_cast<unsigned long long>(std::llabs(count)));
+}
+
+CString FormatAmount(long long agorot) {
+  const unsigned long long magnitude = static_cast<unsigned long long>(std::llabs(agorot));
+  CString cents;
+  AppendDigits(cents, magnitude % 100, 2);
+  return (agorot < 0 ? u"-" : u"") + Grouped(magnitude / 100) + u"." + cents;
+}
+
+CString RuleWords(LeftOutRule rule, bool english) {
+  switch (rule) {
+    case LeftOutRule::kMemberUnreadable:
+      return english ? u"member rows that could not be read from the old database"
+                     : u"רשומות חברים שלא ניתן היה לקרוא מהמסד הישן";
+    case LeftOutRule::kFeeNumberNotAboveZero:
+      return english ? u"fees whose number is not above 0 are not converted"
+                     : u"דמי חבר שמספרם אינו גדול מ-0 אינם מומרים";
+    case LeftOutRule::kBuiltInAliyahKind:
+      return english ? u"aliyah kinds 1 to 8 are built into the new program"
+                     : u"סוגי עליה 1 עד 8 מובנים בתוכנה החדשה";
+    case LeftOutRule::kWeekReplaced:
+      return english ? u"weeks replaced by a later week of the same Shabbat"
+                     : u"שבועות שהוחלפו בשבוע מאוחר יותר של אותה שבת";
+    case LeftOutRule::kRegularEventReplaced:
+      return english ? u"regular events replaced by a later one with the same number"
+                     : u"אירועים קבועים שהוחלפו באירוע מאוחר יותר עם אותו מספר";
+  }
+  return CString();
+}
+
+std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
+                                   const std::vector<CDatabase::TableCount>& rowsRead,
+                                   const std::map<CString, TableTally>& tallies,
+                                   const std::vector<Refusal>& refused, bool english) {
+  std::vector<Ledger> ledgers;
+  for (const LedgerSpec& spec : Specs()) {
+    const CDatabase::TableCount* read = nullptr;
+    for (const CDatabase::TableCount& count : rowsRead)
+      if (count.table == spec.sourceTable) read = &count;
+    if (read == nullptr) continue;
+    Ledger ledger;
+    ledger.sourceTable = spec.sourceTable;
+    ledger.kind = spec.kind->Get(english);
+    ledger.rowsRead = read->rowsRead;
+    ledger.rowsNotFromSource = spec.notFromSource;
+    ledger.rowsWritten = QueryNumber(file, spec.rowsSql) - spec.notFromSource;
+    ledger.money = spec.amountSql != nullptr;
+    if (ledger.money) ledger.amountWritten = QueryNumber(file, spec.amountSql);
+    for (const Refusal& refusal : refused) {
+      if (!refusal.source || refusal.source->table != spec.sourceTable) continue;
+      bool inserted = false;
+      for (const char16_t* target : spec.targets) inserted = inserted || refusal.targetTable == target;
+      if (!inserted) continue;
+      ++ledger.rowsRefused;
+      if (const RecordShape* shape = ShapeOf(refusal.targetTable))
+        if (const std::optional<double> amount = RealAt(refusal.values, shape->amount)) {
+          if (const std::optional<long long> agorot = ToAgorot(*amount)) ledger.amountRefused += *agorot;
+          else ledger.amountsCountable = false;
+        }
+    }
+    if (const auto tally = tallies.find(spec.sourceTable); tally != tallies.end()) {
+      ledger.amountRead = tally->second.amountRead;
+      ledger.amountsCountable = ledger.amountsCountable && tally->second.amountsCountable;
+      for (const auto& [rule, rows] : tally->second.leftOut) {
+        ledger.leftOutRules.emplace_back(rule, rows);
+        ledger.rowsLeftOut += rows;
+      }
+    }
+    // The rules leave a row out before its amount is read.
+    if (ledger.money && ledger.rowsLeftOut == 0) ledger.amountLeftOut = 0;
+    ledgers.push_back(std::move(ledger));
+  }
+  return ledgers;
+}
+
+std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
+  const RecordShape* shape = ShapeOf(refusal.targetTable);
+  if (shape == nullptr || !refusal.source) return std::nullopt;
+  const Values& values = refusal.values;
+  // A statement given as text carries no values to name its record by: only a shape that
+  // reads none is named by its source row's key.
+  const bool readsValues = shape->number >= 0 || shape->name >= 0 || shape->date >= 0 || shape->amount >= 0;
+  if (values.empty() && readsValues) return std::nullopt;
+  RecordInfo record;
+  record.kind = shape->kind->Get(english);
+  std::vector<CString> parts;
+  const std::optional<std::int32_t> number = IntAt(values, shape->number);
+  if (number) parts.push_back((english ? u"no. " : u"מס' ") + Plain(*number));
+  if (const std::optional<CString> name = TextAt(values, shape->name)) {
+    CString names = *name;
+    if (const std::optional<CString> last = TextAt(values, shape->lastName))
+      names = Trim(names + u" " + *last);
+    if (!names.empty()) parts.push_back(names);
+  }
+  if (const std::optional<std::int32_t> member = IntAt(values, shape->member))
+    parts.push_back((english ? u"member " : u"חבר ") + Plain(*member));
+  const std::optional<std::int32_t> year = IntAt(values, shape->date);
+  const std::optional<std::int32_t> month = IntAt(values, shape->date + 1);
+  const std::optional<std::int32_t> day = IntAt(values, shape->date + 2);
+  if (year && month && day) {
+    CString date;
+    AppendInteger(date, *year, 4);
+    date += u'-';
+    AppendInteger(date, *month, 2);
+    date += u'-';
+    AppendInteger(date, *day, 2);
+    record.date = ToUtf8(date);
+    parts.push_back(date);
+  }
+  if (const std::optional<double> amount = RealAt(values, shape->amount)) {
+    record.amount = ToAgorot(*amount);
+    parts.push_back(record.amount ? FormatAmount(*record.amount) : FromUtf8(std::to_string(*amount)));
+  }
+  if (const std::optional<CString> to = TextAt(values, shape->madeOutTo); to && !to->empty())
+    parts.push_back((english ? u"to " : u"לכבוד ") + *to);
+  if (parts.empty() && refusal.source->key)
+    parts.push_back((english ? u"no. " : u"מס' ") + *refusal.source->key);
+  for (const CString& part : parts) record.label += (record.label.empty() ? u"" : u", ") + part;
+
+  switch (refusal.code) {
+    case SQLite::kConstraintUnique:
+    case SQLite::kConstraintPrimaryKey:
+      record.why = number ? Format(kMsgAnotherHasNumber.Get(english), record.kind, Plain(*number))
+                          : Format(kMsgAnotherHasSame.Get(english), record.kind);
+      break;
+    case SQLite::kConstraintNotNull: record.why = kMsgMissingValue.Get(english); break;
+    case SQLite::kConstraintDatatype:
+    case SQLite::kMismatch: record.why = kMsgWrongKind.Get(english); break;
+    default: record.why = FromUtf8(refusal.reason);
+  }
+  return record;
+}
+
+CString DescribeLedgers(const std::vector<Ledger>& ledgers, bool english) {
+  long long read = 0, written = 0, refused = 0, leftOut = 0;
+  CString amounts, differ;
+  const auto add = [](CString& list, const CString& item) { list += (list.empty() ? u"" : u"; ") + item; };
+  for (const Ledger& ledger : ledgers) {
+    read += ledger.rowsRead;
+    written += ledger.rowsWritten;
+    refused += ledger.rowsRefused;
+    leftOut += ledger.rowsLeftOut;
+    const long long rowsOff = ledger.rowsRead - ledger.rowsWritten - ledger.rowsRefused - ledger.rowsLeftOut;
+    if (rowsOff != 0)
+      add(differ, Format(kMsgLedgerRows.Get(english), ledger.kind, FormatCount(ledger.rowsRead),
+                         FormatCount(ledger.rowsWritten), FormatCount(ledger.rowsRefused),
+                         FormatCount(ledger.rowsLeftOut), FormatCount(rowsOff)));
+    if (!ledger.money) continue;
+    if (!ledger.amountsCountable) {
+      add(amounts, Format(kMsgAmountsUncountable.Get(english), ledger.kind));
+      continue;
+    }
+    const long long amountOff = ledger.amountRead - ledger.amountWritten - ledger.amountRefused -
+                                ledger.amountLeftOut.value_or(0);
+    if (amountOff != 0) {
+      add(differ, Format(kMsgLedgerAmounts.Get(english), ledger.kind, FormatAmount(ledger.amountRead),
+                         FormatAmount(ledger.amountWritten), FormatAmount(ledger.amountRefused),
+                         FormatAmount(amountOff)));
+      continue;
+    }
+    CString amount = ledger.kind + u" " + FormatAmount(ledger.amountWritten);
+    if (ledger.amountRefused != 0)
+      amount = Format(kMsgAmountWithRefused.Get(english), amount, FormatAmount(ledger.amountRefused));
+    add(amounts, amount);
+  }
+  if (!differ.empty()) return Format(kMsgLedgersDiffer.Get(english), differ);
+  CString text = Format(kMsgAllAccounted.Get(english), FormatCount(read), FormatCount(written),
+                        FormatCount(refused), FormatCount(leftOut));
+  if (!amounts.empty()) text += u" " + Format(kMsgAmountsBalance.Get(english), amounts);
+  return text;
+}

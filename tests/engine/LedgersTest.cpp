@@ -1,0 +1,218 @@
+// Every record and every amount accounted for: the run's ledgers against counts and sums
+// worked out here from the fixtures' JSON truth (which rows repeat a number, which rules leave
+// rows out), and each refused record named in a person's words.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "TestSupport.h"
+#include "engine/Ledgers.h"
+#include "engine/Run.h"
+#include "engine/StartFlow.h"
+
+using namespace testing_support;
+using json = nlohmann::json;
+
+namespace {
+
+// One table of a fixture's truth, its cells by column name.
+struct TruthTable {
+  const json& table;
+  std::size_t Column(const std::string& name) const {
+    for (std::size_t i = 0; i < table["columns"].size(); ++i)
+      if (table["columns"][i]["name"] == name) return i;
+    throw std::runtime_error("no column " + name);
+  }
+  std::string Text(const json& row, const std::string& column) const {
+    const json& cell = row[Column(column)];
+    return cell.is_null() ? std::string() : cell.get<std::string>();
+  }
+  // As the C library reads a number from text, clamped to 32 bits.
+  long Int(const json& row, const std::string& column) const {
+    const long value = std::strtol(Text(row, column).c_str(), nullptr, 10);
+    return std::clamp<long>(value, INT32_MIN, INT32_MAX);
+  }
+
+};
+
+const json& TableOf(const json& truth, const std::string& name) {
+  for (const json& table : truth["tables"])
+    if (table["name"] == name) return table;
+  throw std::runtime_error("no table " + name);
+}
+
+// What a ledger should hold: rows whose key repeats an earlier one are refused, rows a rule
+// leaves out are left out, the rest written.
+struct Expected {
+  long long read = 0, written = 0, refused = 0, leftOut = 0;
+  long long amountRead = 0, amountWritten = 0, amountRefused = 0;
+  bool countable = true;
+};
+
+// An amount that is not a number cannot be written (its text is not a value), and one that is
+// not a number or beyond 2^53 agorot is not added up at all.
+template <typename Key>
+Expected Tally(const json& truth, const std::string& name, const std::set<Key>& taken,
+               const std::function<std::optional<Key>(const TruthTable&, const json&)>& keyOf,
+               const std::string& amountColumn = "") {
+  const TruthTable table{TableOf(truth, name)};
+  Expected expected;
+  std::set<Key> keys = taken;
+  for (const json& row : table.table["rows"]) {
+    ++expected.read;
+    const std::optional<Key> key = keyOf(table, row);
+    if (!key) {
+      ++expected.leftOut;
+      continue;
+    }
+    const double real = amountColumn.empty() ? 0 : std::strtod(table.Text(row, amountColumn).c_str(), nullptr);
+    if (!std::isfinite(real) || std::fabs(std::round(real * 100)) > 9007199254740992.0) expected.countable = false;
+    const long long amount = expected.countable ? std::llround(real * 100) : 0;
+    expected.amountRead += amount;
+    if (!std::isfinite(real)) {
+      ++expected.refused;
+    } else if (keys.insert(*key).second) {
+      ++expected.written;
+      expected.amountWritten += amount;
+    } else {
+      ++expected.refused;
+      expected.amountRefused += amount;
+    }
+  }
+  return expected;
+}
+
+}  // namespace
+
+TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
+  for (const std::string fixture : {"v1-sample", "v1-random-text-seed1"}) {
+    SCOPED_TRACE(fixture);
+    const json truth = LoadJson(TestData(fixture + ".json"));
+    TempDir dir;
+    const RunReport report =
+        RunConversion(U(TestData(fixture + ".mdb")), U(dir / "Kolvex2.dat"), {.english = true});
+    ASSERT_EQ(report.integrity, "ok");
+    std::map<std::string, const Ledger*> ledgers;
+    for (const Ledger& ledger : report.ledgers) ledgers[U8(ledger.sourceTable)] = &ledger;
+
+    using Id = long;
+    const auto id = [](const TruthTable& t, const json& row) -> std::optional<Id> { return t.Int(row, "ID"); };
+    const auto positiveId = [](const TruthTable& t, const json& row) -> std::optional<Id> {
+      const long value = t.Int(row, "ID");
+      return value > 0 ? std::optional<Id>(value) : std::nullopt;
+    };
+    // Paid donations and unpaid pledges go to two tables, each with its own numbers.
+    const auto donation = [](const TruthTable& t, const json& row) -> std::optional<std::pair<bool, Id>> {
+      return std::pair{t.Int(row, "שולם") != 0, t.Int(row, "ID")};
+    };
+    const auto aliyahKind = [](const TruthTable& t, const json& row) -> std::optional<Id> {
+      const long value = t.Int(row, "ID");
+      return value > 8 ? std::optional<Id>(value) : std::nullopt;
+    };
+    const auto named = [](const std::string& column) {
+      return [column](const TruthTable& t, const json& row) -> std::optional<std::string> {
+        return t.Text(row, column);
+      };
+    };
+    struct Case {
+      std::string table;
+      Expected expected;
+      std::vector<LeftOutRule> rules;
+    } cases[] = {
+        // The new file's member number 0 is made before any row.
+        {"TBmitpall", Tally<Id>(truth, "TBmitpall", {0}, id), {}},
+        {"TBtarifdemihaver", Tally<Id>(truth, "TBtarifdemihaver", {}, positiveId, "מחיר"),
+         {LeftOutRule::kFeeNumberNotAboveZero}},
+        {"TBkabalot", Tally<Id>(truth, "TBkabalot", {}, id, "סכום"), {}},
+        {"TBteromot", Tally<std::pair<bool, Id>>(truth, "TBteromot", {}, donation, "סכום"), {}},
+        {"TBhothahot", Tally<Id>(truth, "TBhothahot", {}, id, "סכום"), {}},
+        {"TBtypealiot", Tally<Id>(truth, "TBtypealiot", {}, aliyahKind), {LeftOutRule::kBuiltInAliyahKind}},
+        {"TBaliot", Tally<Id>(truth, "TBaliot", {}, id), {}},
+        {"TBdoc", Tally<std::string>(truth, "TBdoc", {}, named("כותרת")), {}},
+        {"TBezormap", Tally<std::string>(truth, "TBezormap", {}, named("אזור")), {}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.table);
+      ASSERT_TRUE(ledgers.contains(c.table));
+      const Ledger& ledger = *ledgers.at(c.table);
+      EXPECT_EQ(ledger.rowsRead, c.expected.read);
+      EXPECT_EQ(ledger.rowsWritten, c.expected.written);
+      EXPECT_EQ(ledger.rowsRefused, c.expected.refused);
+      EXPECT_EQ(ledger.rowsLeftOut, c.expected.leftOut);
+      for (const auto& [rule, rows] : ledger.leftOutRules)
+        EXPECT_NE(std::find(c.rules.begin(), c.rules.end(), rule), c.rules.end());
+      EXPECT_TRUE(ledger.Balanced());
+      EXPECT_EQ(ledger.amountsCountable, c.expected.countable);
+      if (!ledger.money || !c.expected.countable) continue;
+      EXPECT_EQ(ledger.amountRead, c.expected.amountRead);
+      EXPECT_EQ(ledger.amountWritten, c.expected.amountWritten);
+      EXPECT_EQ(ledger.amountRefused, c.expected.amountRefused);
+      EXPECT_EQ(ledger.amountLeftOut.has_value(), c.expected.leftOut == 0);
+    }
+    // The weekly schedule and regular events are kept by date and number: each balances.
+    for (const char* table : {"TBeroeihashboa", "TBeroeimkvoeim"}) {
+      ASSERT_TRUE(ledgers.contains(table)) << table;
+      EXPECT_TRUE(ledgers.at(table)->Balanced()) << table;
+      EXPECT_EQ(ledgers.at(table)->rowsRead, static_cast<long long>(TableOf(truth, table)["rows"].size()));
+    }
+  }
+}
+
+// A ledger that does not balance is shown with its difference; amounts are written as a
+// treasurer writes them.
+TEST(Ledgers, WordsOfALedger) {
+  EXPECT_EQ(U8(FormatAmount(10927192)), "109,271.92");
+  EXPECT_EQ(U8(FormatAmount(-5)), "-0.05");
+  EXPECT_EQ(U8(FormatAmount(0)), "0.00");
+  EXPECT_EQ(U8(FormatCount(1234567)), "1,234,567");
+
+  Ledger receipts{.sourceTable = U("TBkabalot"), .kind = U("receipts"), .rowsRead = 114,
+                  .rowsWritten = 113, .rowsRefused = 1, .money = true, .amountRead = 7182542,
+                  .amountWritten = 7177092, .amountRefused = 5450, .amountLeftOut = 0};
+  EXPECT_TRUE(receipts.Balanced());
+  EXPECT_EQ(U8(DescribeLedgers({receipts}, true)),
+            "Every record is accounted for: 114 read, 113 written, 1 refused, 0 left out by the "
+            "conversion's rules. Amounts balance: receipts 71,770.92 (and 54.50 refused, listed "
+            "below).");
+  receipts.rowsWritten = 110;
+  receipts.amountWritten -= 1200;
+  EXPECT_FALSE(receipts.Balanced());
+  EXPECT_EQ(U8(DescribeLedgers({receipts}, true)),
+            "Not everything is accounted for: receipts: 114 read, 110 written, 1 refused, 0 left "
+            "out (3 unaccounted); receipts: amounts read 71,825.42, written 71,758.92, refused "
+            "54.50 (a difference of 12.00).");
+}
+
+// A refused record is named by what a person knows of it, in the interface language.
+TEST(Ledgers, RefusedRecordsInAPersonsWords) {
+  const CDatabase::RowPosition row{U("TBkabalot"), 57, U("1006")};
+  Refusal receipt{row, U("receipts"), 1555, "UNIQUE constraint failed: receipts.id", {}};
+  receipt.values = {1006, 12, 54.5, 1, 0, 2019, 3, 4, U("נדר"), U("משפחת כ''הן")};
+  std::optional<RecordInfo> record = DescribeRecord(receipt, true);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(U8(record->kind), "receipt");
+  EXPECT_EQ(U8(record->label), "no. 1006, member 12, 2019-03-04, 54.50, to משפחת כ'הן");
+  EXPECT_EQ(record->amount, 5450);
+  EXPECT_EQ(record->date, "2019-03-04");
+  EXPECT_EQ(U8(record->why), "another receipt already has the number 1006");
+  EXPECT_EQ(U8(DescribeRefusal(receipt, false)),
+            "קבלה מס' 1006, חבר 12, 2019-03-04, 54.50, לכבוד משפחת כ'הן: כבר קיימת רשומה מסוג "
+            "קבלה עם המספר 1006");
+
+  Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")}, U("members"), 1555, "", {}};
+  member.values = {0, U("משה"), U("כהן")};
+  record = DescribeRecord(member, true);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(U8(record->label), "no. 0, משה כהן");
+  EXPECT_EQ(U8(record->why), "another member already has the number 0");
+  EXPECT_FALSE(record->amount);
+
+  // A statement not made from a record has none.
+  EXPECT_FALSE(DescribeRecord({std::nullopt, U("receipts"), 1, "", {}}, true));
+}
