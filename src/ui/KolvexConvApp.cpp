@@ -1,6 +1,9 @@
 #include "ui/KolvexConvApp.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "ui/Icon.h"
 #include "ui/KolvexConvDlg.h"
@@ -8,6 +11,43 @@
 #include "ui/Resource.h"
 
 CKolvexConvApp theApp;
+
+namespace {
+
+constexpr int kExitNoDesktop = 2;  // as the command line's refusals: nothing was done
+
+// Qt's own handler: it takes every other message meanwhile, and all once the application exists.
+QtMessageHandler previousHandler = nullptr;
+
+// Qt cannot start a platform (a display that cannot be reached, a platform plugin that does
+// not exist) and would abort the program with qFatal: the user is told in words instead.
+void SayDesktopUnreachable(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    previousHandler(type, context, text);
+    return;
+  }
+  std::string desktop;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    desktop += desktop.empty() ? " (" : ", ";
+    desktop += std::string(name) + "=" + value;
+  }
+  if (!desktop.empty()) desktop += ")";
+  std::fprintf(stderr,
+               "kolvexconv: the conversion dialog needs a desktop, and the one named here could "
+               "not be reached%s. From the command line: kolvexconv [--lang he|en] [--yes] "
+               "SOURCE TARGET_FOLDER (kolvexconv --help tells more).\n"
+               "kolvexconv: חלון ההמרה זקוק לשולחן עבודה, ולא ניתן היה להגיע לזה שצוין כאן%s. "
+               "משורת הפקודה: kolvexconv [--lang he|en] [--yes] SOURCE TARGET_FOLDER "
+               "(kolvexconv --help מפרט עוד).\n",
+               desktop.c_str(), desktop.c_str());
+  std::fflush(stderr);
+  // Qt is half built: nothing of it may run on the way out.
+  std::_Exit(kExitNoDesktop);
+}
+
+}  // namespace
 
 bool CKolvexConvApp::InitInstance() {
   bool english = false;
@@ -27,7 +67,9 @@ bool CKolvexConvApp::InitInstance() {
 }
 
 int RunKolvexConvApp(int argc, char** argv) {
+  previousHandler = qInstallMessageHandler(SayDesktopUnreachable);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previousHandler);
   QApplication::setWindowIcon(LoadIcon(IDR_MAINFRAME));
   QtMessageService messages;
   ScopedMessageService installed(messages);

@@ -483,3 +483,29 @@ TEST(CommandLine, HelpAndVersion) {
 }
 
 }  // namespace
+
+// A desktop that is named but cannot be reached (a display no server listens on, a platform
+// plugin that does not exist) is told in words with exit 2, as none at all is, never by Qt's
+// abort.
+TEST(CommandLine, UnreachableDesktopIsToldInWords) {
+  int display = 99;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
+  const std::string displayName = "DISPLAY=:" + std::to_string(display);
+  const std::string cases[][2] = {
+      {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + displayName, displayName},
+      {"env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=nonesuch", "QT_QPA_PLATFORM=nonesuch"},
+  };
+  for (const auto& [environment, named] : cases) {
+    TempDir dir;
+    const std::string command = environment + " " + Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+                                " </dev/null >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+    EXPECT_EQ(ExitCodeOf(command), 2) << environment;
+    const std::string err = ReadFile(dir / "err.txt");
+    EXPECT_NE(err.find("the conversion dialog needs a desktop, and the one named here could not be reached (" +
+                       named + ")"),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("חלון ההמרה זקוק לשולחן עבודה, ולא ניתן היה להגיע לזה שצוין כאן (" + named + ")"),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("kolvexconv --help"), std::string::npos) << err;
+  }
+}
