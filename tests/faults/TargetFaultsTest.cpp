@@ -313,3 +313,21 @@ TEST(ReadOnlyTarget, GivesTheRunFailedMessageAndKeepsTheEarlierFile) {
   EXPECT_FALSE(fs::exists(folder / "Kolvex2.dat.bak"));
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);  // so it can be removed
 }
+
+// Under an address-space limit that leaves no room for a second malloc arena, the run still
+// takes its usual second or two (here at most 10 s), not the 20 s and more it takes when glibc
+// maps memory for each allocation: it converts, or says that memory ran out.
+TEST(OutOfMemory, AnyLimitEndsWithinSeconds) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
+  for (const rlim_t megabytes : {80, 120, 160, 200, 300}) {
+    SCOPED_TRACE("address-space limit " + std::to_string(megabytes) + " MB");
+    TempDir dir;
+    ChildOptions options;
+    options.addressSpaceLimit = megabytes << 20;
+    options.timeLimit = std::chrono::seconds(10);
+    const ChildResult run = RunChild(RunArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
+    ASSERT_TRUE(run.exited && !run.timedOut) << Describe(run);
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3) << Describe(run);
+    if (run.exitCode == 3) EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+  }
+}
