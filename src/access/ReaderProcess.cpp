@@ -34,6 +34,14 @@ constexpr std::size_t kBufferSize = 64 * 1024;  // a pipe's capacity
 constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
 constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
 
+// The signals a process gets by its own fault (a crash on a damaged file) or from a limit the
+// program set on it; any other was sent from outside.
+bool ByItsOwnFault(int signal) {
+  for (int own : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ})
+    if (signal == own) return true;
+  return false;
+}
+
 const char16_t kReaderNotStarted[] =
     u"The old database cannot be read: the system refused to start its reader.\n"
     u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה.";
@@ -149,9 +157,27 @@ void ReaderProcess::Stop() {
     }
 }
 
-void ReaderProcess::Fail() {
+void ReaderProcess::Fail(bool ending) {
+  CDBException error = CDBException::Damaged();
+  if (m_pid > 0) {
+    // A process whose pipe has closed is ending: within a moment it can tell how.
+    int status = 0;
+    pid_t ended = 0;
+    for (int waits = ending ? 1000 : 0;
+         (ended = waitpid(m_pid, &status, WNOHANG | WUNTRACED)) == 0 && waits > 0; --waits)
+      usleep(1000);
+    if (ended == m_pid) {
+      if (WIFSTOPPED(status)) {
+        error = CDBException::ReaderStopped(WSTOPSIG(status));
+      } else {
+        m_pid = -1;  // waited for already
+        if (WIFSIGNALED(status) && !ByItsOwnFault(WTERMSIG(status)))
+          error = CDBException::ReaderEnded(WTERMSIG(status));
+      }
+    }
+  }
   Stop();
-  throw CDBException::Damaged();
+  throw error;
 }
 
 void ReaderProcess::Fill(std::size_t count) {
@@ -169,7 +195,7 @@ void ReaderProcess::Fill(std::size_t count) {
     if (ready <= 0) Fail();  // silent too long: a hang
     const ssize_t n = read(m_fd, m_buffer.get() + m_end, kBufferSize - m_end);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail();  // ended before its last message: a crash or exhausted memory
+    if (n <= 0) Fail(true);  // ended before its last message: a crash, exhausted memory, a kill
     m_end += static_cast<std::size_t>(n);
   }
 }

@@ -3,8 +3,9 @@
 // writes to its descriptor 3 (its standard output and error go nowhere; its standard input
 // is what Send sends). The process runs with a memory limit and is killed when
 // it stays silent too long; a crash, a hang, exhausted memory or a garbled message all
-// raise CDBException kDamaged. Only the wait for the next message counts towards the
-// silence: while the program works on a row, the process simply waits on the full pipe.
+// raise CDBException kDamaged, and a signal from outside that ended or stopped it
+// kReaderSignalled. Only the wait for the next message counts towards the silence: while the
+// program works on a row, the process simply waits on the full pipe.
 
 #include <sys/types.h>
 
@@ -48,7 +49,8 @@ class ReaderProcess {
  private:
   void Fill(std::size_t count);  // until count bytes are buffered
   void ReadUnits(CString& text, std::uint32_t length);
-  [[noreturn]] void Fail();
+  // Ends the process and throws how it failed; ending: its pipe has closed.
+  [[noreturn]] void Fail(bool ending = false);
 
   pid_t m_pid = -1;
   int m_fd = -1;

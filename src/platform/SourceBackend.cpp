@@ -41,6 +41,24 @@ CDBException CDBException::Damaged() {
                                 u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");
 }
 
+CDBException CDBException::ReaderEnded(int signal) {
+  const CString number = FromUtf8(std::to_string(signal));
+  return CDBException(kReaderSignalled,
+                      u"The process that reads the old database was ended from outside (signal " +
+                          number + u") before it finished. Try again.\n"
+                          u"התהליך שקורא את מסד הנתונים הישן הופסק מבחוץ (אות " + number +
+                          u") לפני שסיים. יש לנסות שוב.");
+}
+
+CDBException CDBException::ReaderStopped(int signal) {
+  const CString number = FromUtf8(std::to_string(signal));
+  return CDBException(kReaderSignalled,
+                      u"The process that reads the old database was stopped from outside (signal " +
+                          number + u") and did not go on, so the reading was given up. Try again.\n"
+                          u"התהליך שקורא את מסד הנתונים הישן הושהה מבחוץ (אות " + number +
+                          u") ולא המשיך, ולכן הקריאה הופסקה. יש לנסות שוב.");
+}
+
 namespace {
 
 char16_t SimpleLower(char16_t c) {

@@ -21,6 +21,7 @@ class CDBException : public std::exception {
     kBadQuery = 3,       // a query form the layer does not evaluate
     kCannotOpen = 4,     // the file is absent, unreadable or not an Access database
     kDamaged = 5,        // the file is damaged; the reading was stopped
+    kReaderSignalled = 6,  // the reading process was ended or stopped by another's signal
   };
 
   CDBException(Kind kind, CString message);
@@ -31,6 +32,8 @@ class CDBException : public std::exception {
   static CDBException NotAnAccessFile();
   static CDBException NoReadPermission();
   static CDBException Damaged();
+  static CDBException ReaderEnded(int signal);
+  static CDBException ReaderStopped(int signal);
 
   // The message for the user, like CException::GetErrorMessage.
   const CString& GetErrorMessage() const { return m_strError; }

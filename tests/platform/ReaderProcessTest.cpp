@@ -1,9 +1,11 @@
 // The containment of the reader process: whatever the process does (crash, hang, eat
-// memory, stop early), the program gets CDBException kDamaged, in bounded time and memory.
+// memory, stop early), the program gets CDBException kDamaged, in bounded time and memory;
+// a signal from outside that ends or stops it is told as such.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -95,6 +97,28 @@ TEST(ReaderProcessTest, EveryFailureOfTheProcessIsADamagedFile) {
     } catch (const CDBException& e) {
       EXPECT_EQ(e.m_nRetCode, CDBException::kDamaged) << script;
       EXPECT_EQ(e.GetErrorMessage(), CDBException::Damaged().GetErrorMessage());
+    }
+  }
+}
+
+TEST(ReaderProcessTest, ASignalFromOutsideIsToldAsSuch) {
+  const struct {
+    const char* script;
+    CDBException expected;
+  } cases[] = {
+      {"kill -KILL $$", CDBException::ReaderEnded(SIGKILL)},
+      {"kill -USR1 $$", CDBException::ReaderEnded(SIGUSR1)},
+      {"printf N >&3; kill -STOP $$", CDBException::ReaderStopped(SIGSTOP)},  // then silent
+  };
+  for (const auto& [script, expected] : cases) {
+    ReaderProcess process({"/bin/sh", "-c", script}, Strict());
+    try {
+      process.ReadTag();
+      process.ReadTag();
+      FAIL() << script;
+    } catch (const CDBException& e) {
+      EXPECT_EQ(e.m_nRetCode, CDBException::kReaderSignalled) << script;
+      EXPECT_EQ(e.GetErrorMessage(), expected.GetErrorMessage()) << script;
     }
   }
 }
