@@ -81,7 +81,7 @@ class TerminalMessages : public MessageService {
     const std::string utf8 = ToUtf8(text);
     if (!(flags & MB_YESNO)) {
       m_lastMessage = m_prefix + utf8;
-      (IsProblem(text, flags) ? m_console.err : m_console.out) << m_lastMessage << std::endl;
+      (IsProblem(text, flags) ? m_console.err : m_console.out) << WithoutIsolates(m_lastMessage) << std::endl;
       return IDOK;
     }
     const bool asking = !m_overwrite && m_console.inIsTerminal;
@@ -325,7 +325,7 @@ void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& ou
     // The first few by name; the report holds them all.
     constexpr std::size_t kListed = 10;
     for (std::size_t i = 0; i < report.refused.size() && i < kListed; ++i)
-      out << "  " << ToUtf8(DescribeRefusal(report.refused[i], english)) << "\n";
+      out << "  " << WithoutIsolates(ToUtf8(DescribeRefusal(report.refused[i], english))) << "\n";
     if (report.refused.size() > kListed) {
       out << "  "
           << ToUtf8(Format(kMsgMoreRefusals.Get(english),
@@ -491,7 +491,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   if (!options.quiet) PrintSummary(run, english, options.check, console.out);
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
   for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
-    console.err << (english ? "Warning: " : "אזהרה: ") << ToUtf8(warning) << std::endl;
+    console.err << (english ? "Warning: " : "אזהרה: ") << WithoutIsolates(ToUtf8(warning)) << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
     if (std::optional<std::string> reason =

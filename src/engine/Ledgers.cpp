@@ -258,7 +258,7 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
     CString names = *name;
     if (const std::optional<CString> last = TextAt(values, shape->lastName))
       names = Trim(names + u" " + *last);
-    if (!names.empty()) parts.push_back(names);
+    if (!names.empty()) parts.push_back(Isolate(names, Embedded::kOwnDirection, english));
   }
   if (const std::optional<std::int32_t> member = IntAt(values, shape->member))
     parts.push_back((english ? u"member " : u"חבר ") + Plain(*member));
@@ -280,7 +280,7 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
     parts.push_back(record.amount ? FormatAmount(*record.amount) : FromUtf8(std::to_string(*amount)));
   }
   if (const std::optional<CString> to = TextAt(values, shape->madeOutTo); to && !to->empty())
-    parts.push_back((english ? u"to " : u"לכבוד ") + *to);
+    parts.push_back((english ? u"to " : u"לכבוד ") + Isolate(*to, Embedded::kOwnDirection, english));
   if (parts.empty() && refusal.source->key)
     parts.push_back((english ? u"no. " : u"מס' ") + *refusal.source->key);
   for (const CString& part : parts) record.label += (record.label.empty() ? u"" : u", ") + part;

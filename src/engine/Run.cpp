@@ -180,7 +180,7 @@ std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& 
   std::vector<CString> warnings;
   for (const CDatabase::TableCount& count : counts) {
     if (!count.catalogRows || !count.rowsFound || *count.catalogRows == *count.rowsFound) continue;
-    warnings.push_back(Format(kMsgCatalogRowCount.Get(english), count.table,
+    warnings.push_back(Format(kMsgCatalogRowCount.Get(english), Isolate(count.table, Embedded::kLeftToRight, english),
                               FromUtf8(std::to_string(*count.catalogRows)),
                               FromUtf8(std::to_string(*count.rowsFound))));
   }

@@ -36,7 +36,7 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
       failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
     return kMsgCauseDiskFull.Get(english);
   if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
-  return Format(kMsgCauseOther.Get(english), FromUtf8(failure.message));
+  return Format(kMsgCauseOther.Get(english), Isolate(FromUtf8(failure.message), Embedded::kLeftToRight, english));
 }
 
 // Why the swap did not put the new file in place.
@@ -140,7 +140,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   run.leftoversRemoved = RemoveLeftovers(folder);
   if (!run.leftoversRemoved.empty()) {
     CString names;
-    for (const std::string& name : run.leftoversRemoved) names += (names.empty() ? u"" : u", ") + FromUtf8(name);
+    for (const std::string& name : run.leftoversRemoved)
+      names += (names.empty() ? u"" : u", ") + Isolate(FromUtf8(name), Embedded::kLeftToRight, m_english);
     tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
                           static_cast<std::int32_t>(run.leftoversRemoved.size()), names));
   }
@@ -239,7 +240,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   };
   const CString errorsText = Format(kMsgErrors.Get(m_english), counters.FinalDbErrorCode,
                                     counters.MemberRowErrors, counters.LetterBodyErrors) +
-                             FromUtf8(KOLVEX_SUPPORT_EMAIL);
+                             Isolate(FromUtf8(KOLVEX_SUPPORT_EMAIL), Embedded::kLeftToRight, m_english);
   if (!report.reachedEnd) {
     CString cause;
     if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
@@ -292,7 +293,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
       details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }
   if (!report.ledgers.empty()) message += u"\n" + DescribeLedgers(report.ledgers, m_english);
-  if (run.backupPath) message += u"\n" + Format(kMsgBackupKept.Get(m_english), *run.backupPath);
+  if (run.backupPath)
+    message += u"\n" + Format(kMsgBackupKept.Get(m_english), Isolate(*run.backupPath, Embedded::kLeftToRight, m_english));
   message = withTail(message);
   if (details.empty())
     Show(message, MB_ICONINFORMATION);
@@ -306,14 +308,17 @@ CString DescribeRefusal(const Refusal& refusal, bool english) {
     return Format(kMsgRecordRefused.Get(english), record->kind, record->label, record->why);
   CString from = kMsgRefusalNoSource.Get(english);
   if (refusal.source) {
-    from = Format(kMsgRefusalSource.Get(english), refusal.source->table,
+    from = Format(kMsgRefusalSource.Get(english), Isolate(refusal.source->table, Embedded::kLeftToRight, english),
                   static_cast<std::int32_t>(refusal.source->row));
-    if (refusal.source->key) from += u" (ID " + *refusal.source->key + u")";
+    if (refusal.source->key)
+      from += u" (" + Isolate(u"ID " + *refusal.source->key, Embedded::kOwnDirection, english) + u")";
   }
   // SQLite names the columns of a constraint after the colon.
   const std::size_t colon = refusal.reason.find(": ");
   const CString columns =
-      colon == std::string::npos ? CString() : u" (" + FromUtf8(refusal.reason.substr(colon + 2)) + u")";
+      colon == std::string::npos
+          ? CString()
+          : u" (" + Isolate(FromUtf8(refusal.reason.substr(colon + 2)), Embedded::kLeftToRight, english) + u")";
   CString why;
   switch (refusal.code) {
     case SQLite::kConstraintUnique:
@@ -321,7 +326,8 @@ CString DescribeRefusal(const Refusal& refusal, bool english) {
     case SQLite::kConstraintNotNull: why = kMsgMissingValue.Get(english) + columns; break;
     case SQLite::kConstraintDatatype:
     case SQLite::kMismatch: why = kMsgWrongKind.Get(english) + columns; break;
-    default: why = FromUtf8(refusal.reason);
+    default: why = Isolate(FromUtf8(refusal.reason), Embedded::kLeftToRight, english);
   }
-  return Format(kMsgRefusalTarget.Get(english), from, refusal.targetTable, why);
+  return Format(kMsgRefusalTarget.Get(english), from,
+                Isolate(refusal.targetTable, Embedded::kLeftToRight, english), why);
 }

@@ -122,7 +122,8 @@ TEST(CommandLineInProcess, ACheckKeepsNoFile) {
   EXPECT_EQ(exitCode, 0) << session.err.str();
   const std::string out = session.out.str();
   EXPECT_NE(out.find("Rows each table of the new database would get:\n  members: 150\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("TBdoc row 6 (ID 6), not written to letters"), std::string::npos) << out;
+  EXPECT_NE(out.find("  letter מכתב תודה לתורם: another letter already has the same name or date\n"),
+            std::string::npos) << out;
   const nlohmann::json report = LoadJson(dir / "report.json");
   EXPECT_EQ(report["outcome"], "success");
   EXPECT_EQ(report["refused"].size(), 7u);

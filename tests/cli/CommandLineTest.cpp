@@ -189,7 +189,10 @@ TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
         continue;
       }
       ASSERT_EQ(report["warnings"].size(), 1u) << report["warnings"];
-      EXPECT_EQ(report["warnings"][0].get<std::string>().rfind(c.warning, 0), 0u) << report["warnings"];
+      // The report keeps the warning as the dialog shows it, the table's name set apart.
+      std::string shown = c.warning;
+      if (c.lang == "he") shown.replace(shown.find("TBeroeihashboa"), 14, "\u2066TBeroeihashboa\u2069");
+      EXPECT_EQ(report["warnings"][0].get<std::string>().rfind(shown, 0), 0u) << report["warnings"];
       EXPECT_EQ(r.err.rfind((c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning, 0), 0u) << r.err;
       EXPECT_EQ(r.out.find(c.warning), std::string::npos);  // a warning goes to standard error
     }

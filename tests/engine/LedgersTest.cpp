@@ -202,8 +202,8 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   EXPECT_EQ(record->date, "2019-03-04");
   EXPECT_EQ(U8(record->why), "another receipt already has the number 1006");
   EXPECT_EQ(U8(DescribeRefusal(receipt, false)),
-            "קבלה מס' 1006, חבר 12, 2019-03-04, 54.50, לכבוד משפחת כ'הן: כבר קיימת רשומה מסוג "
-            "קבלה עם המספר 1006");
+            "קבלה מס' 1006, חבר 12, 2019-03-04, 54.50, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה "
+            "מסוג קבלה עם המספר 1006");
 
   Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")}, U("members"), 1555, "", {}};
   member.values = {0, U("משה"), U("כהן")};

@@ -142,6 +142,10 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
     EXPECT_EQ(yes.messages.messages[0].flags, kHebrewInfo | MB_YESNO);
     EXPECT_EQ(U8(*yes.last.backupPath), expected);
     EXPECT_EQ(yes.last.outcome, Outcome::kSuccess);
+    // The path reads as typed inside the Hebrew sentence: set apart, left to right.
+    const std::string& outcome = yes.messages.messages.back().text;
+    EXPECT_EQ(outcome.substr(outcome.rfind('\n') + 1),
+              "הקובץ הקודם נשמר בשם '\u2066" + expected + "\u2069'.");
   }
   EXPECT_EQ(ReadFile(target + ".bak"), "older");
   EXPECT_EQ(ReadFile(target + ".bak~"), "old target");
@@ -288,7 +292,8 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
       {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject"}, true,
        "TBdoc row 5 (ID 12), not written to letters: repeats a number or name already written (letters.subject)"},
       {{row, U("letters"), 1555, "UNIQUE constraint failed: letters.subject"}, false,
-       "TBdoc שורה 5 (ID 12), לא נכתבה לטבלה letters: מספר או שם שכבר נכתבו חוזרים (letters.subject)"},
+       "\u2066TBdoc\u2069 שורה 5 (\u2068ID 12\u2069), לא נכתבה לטבלה \u2066letters\u2069: מספר או שם שכבר "
+       "נכתבו חוזרים (\u2066letters.subject\u2069)"},
       {{CDatabase::RowPosition{U("TBmitpall"), 3, std::nullopt}, U("members"), 1299,
         "NOT NULL constraint failed: members.fname"}, true,
        "TBmitpall row 3, not written to members: a required value is missing (members.fname)"},
@@ -297,7 +302,7 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
       {{row, U("credits"), 1, "no such column: nan"}, true,
        "TBdoc row 5 (ID 12), not written to credits: no such column: nan"},
       {{std::nullopt, U("receipts"), 1, "database or disk is full"}, false,
-       "(לא מרשומת מקור אחת), לא נכתבה לטבלה receipts: database or disk is full"},
+       "(לא מרשומת מקור אחת), לא נכתבה לטבלה \u2066receipts\u2069: \u2066database or disk is full\u2069"},
   };
   for (const Case& c : cases) EXPECT_EQ(U8(DescribeRefusal(c.refusal, c.english)), c.line);
 }
