@@ -26,24 +26,68 @@ class MemoryReader : public SourceTableReader {
   std::size_t m_next = 0;
 };
 
-// The rows of one filter value of a table held in memory, in table order.
-class FilteredReader : public SourceTableReader {
- public:
-  FilteredReader(const MemoryTable& table, const std::vector<std::size_t>* rows)
-      : m_table(table), m_rows(rows) {}
-  const CString& TableName() const override { return m_table.name; }
-  const std::vector<CString>& Columns() const override { return m_table.columns; }
-  bool Next(SourceRow& row) override {
-    if (m_rows == nullptr || m_next >= m_rows->size()) return false;
-    row = m_table.rows[(*m_rows)[m_next++]];
-    return true;
-  }
+// --- rows kept for a filter ---
+// Each value is a header, then its UTF-16 units: one byte a unit when every unit fits in one,
+// else two, low byte first. The header is the length times four plus the kind, seven bits a
+// byte, low bits first, the high bit set on every byte but the last. The filter column's value
+// is mostly the group's first spelling, and is then the header alone.
+enum ValueKind : std::size_t { kNull = 0, kNarrow = 1, kWide = 2, kSpelling = 3 };
 
- private:
-  const MemoryTable& m_table;
-  const std::vector<std::size_t>* m_rows;  // null when no row has the value
-  std::size_t m_next = 0;
-};
+void AppendHeader(std::string& bytes, std::size_t length, ValueKind kind) {
+  std::size_t header = length << 2 | kind;
+  for (; header >= 0x80; header >>= 7) bytes += static_cast<char>((header & 0x7F) | 0x80);
+  bytes += static_cast<char>(header);
+}
+
+void AppendRow(std::string& bytes, const SourceRow& row, std::size_t filterColumn,
+               const CString& spelling) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const SourceValue& value = row[i];
+    if (!value) {
+      AppendHeader(bytes, 0, kNull);
+    } else if (i == filterColumn && *value == spelling) {
+      AppendHeader(bytes, 0, kSpelling);
+    } else {
+      const bool narrow =
+          std::all_of(value->begin(), value->end(), [](char16_t u) { return u < 0x100; });
+      AppendHeader(bytes, value->size(), narrow ? kNarrow : kWide);
+      for (const char16_t u : *value) {
+        bytes += static_cast<char>(u & 0xFF);
+        if (!narrow) bytes += static_cast<char>(u >> 8);
+      }
+    }
+  }
+}
+
+// Fills row (one value per column) from the row whose bytes start at `at`; returns where the
+// next row starts.
+std::size_t ReadRow(const std::string& bytes, std::size_t at, const CString& spelling,
+                    SourceRow& row) {
+  const auto next = [&] { return static_cast<unsigned char>(bytes[at++]); };
+  for (SourceValue& value : row) {
+    std::size_t header = 0;
+    for (int shift = 0;; shift += 7) {
+      const unsigned char byte = next();
+      header |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) break;
+    }
+    const auto kind = static_cast<ValueKind>(header & 3);
+    if (kind == kNull) {
+      value.reset();
+    } else if (kind == kSpelling) {
+      value = spelling;
+    } else {
+      // The value's own storage is reused from row to row.
+      CString& text = value ? *value : value.emplace();
+      text.resize(header >> 2);
+      for (char16_t& u : text) {
+        u = next();
+        if (kind == kWide) u = static_cast<char16_t>(u | next() << 8);
+      }
+    }
+  }
+  return at;
+}
 
 class MemorySource : public SourceBackend {
  public:
@@ -145,6 +189,7 @@ std::optional<CDatabase::RowPlace> CDatabase::CurrentRow() const {
 
 void CDatabase::Forget(const CRecordset* recordset) {
   std::erase(m_openRecordsets, recordset);
+  if (m_openRecordsets.empty()) m_filtered.clear();
 }
 
 void CDatabase::CountRow(const CString& table) {
@@ -153,26 +198,52 @@ void CDatabase::CountRow(const CString& table) {
   if (m_onRow) m_onRow(table, count.rowsRead, count.catalogRows);
 }
 
+// The rows of one filter value, decoded in table order.
+class CDatabase::FilteredReader : public SourceTableReader {
+ public:
+  FilteredReader(const FilteredTable& table, const FilterGroup* group)
+      : m_table(table), m_group(group) {}
+  const CString& TableName() const override { return m_table.name; }
+  const std::vector<CString>& Columns() const override { return m_table.columns; }
+  bool Next(SourceRow& row) override {
+    if (m_group == nullptr || m_next >= m_group->rows.size()) return false;
+    row.resize(m_table.columns.size());
+    m_next = ReadRow(m_group->rows, m_next, m_group->spelling, row);
+    return true;
+  }
+
+ private:
+  const FilteredTable& m_table;
+  const FilterGroup* m_group;  // null when no row has the value
+  std::size_t m_next = 0;      // where the next row's bytes start
+};
+
 const CDatabase::FilteredTable& CDatabase::Filtered(const CString& table, const CString& column) {
   for (const auto& filtered : m_filtered)
-    if (AccessTextEquals(filtered->table.name, table) && filtered->column == column) return *filtered;
+    if (AccessTextEquals(filtered->name, table) && filtered->column == column) return *filtered;
   std::unique_ptr<SourceTableReader> reader = Backend().OpenTable(table);
   auto filtered = std::make_unique<FilteredTable>();
-  filtered->table.name = reader->TableName();
-  CountOf(filtered->table.name).catalogRows = reader->CatalogRows();
-  filtered->table.columns = reader->Columns();
+  filtered->name = reader->TableName();
+  CountOf(filtered->name).catalogRows = reader->CatalogRows();
+  filtered->columns = reader->Columns();
   filtered->column = column;
-  const std::vector<CString>& columns = filtered->table.columns;
+  const std::vector<CString>& columns = filtered->columns;
   const auto found = std::find(columns.begin(), columns.end(), column);
-  if (found == columns.end()) throw CDBException::MissingColumn(column, filtered->table.name);
+  if (found == columns.end()) throw CDBException::MissingColumn(column, filtered->name);
   const auto columnIndex = static_cast<std::size_t>(found - columns.begin());
   SourceRow row;
+  long long rows = 0;
   while (reader->Next(row)) {
+    ++rows;
     const SourceValue& value = row[columnIndex];
-    if (value) filtered->rowsByValue[FoldCase(*value)].push_back(filtered->table.rows.size());
-    filtered->table.rows.push_back(std::move(row));
+    if (!value) continue;
+    const auto [group, added] = filtered->groups.try_emplace(FoldCase(*value));
+    if (added) group->second.spelling = *value;
+    AppendRow(group->second.rows, row, columnIndex, group->second.spelling);
   }
-  CountOf(filtered->table.name).rowsFound = static_cast<long long>(filtered->table.rows.size());
+  // Grown by doubling, a group may hold as much again unused.
+  for (auto& [key, group] : filtered->groups) group.rows.shrink_to_fit();
+  CountOf(filtered->name).rowsFound = rows;
   return *m_filtered.emplace_back(std::move(filtered));
 }
 
@@ -197,16 +268,17 @@ void CRecordset::Open(const CString& sql) {
 void CRecordset::OpenReader() {
   if (m_filterColumn) {
     const CDatabase::FilteredTable& filtered = m_pDatabase->Filtered(m_table, *m_filterColumn);
-    const auto rows = filtered.rowsByValue.find(FoldCase(m_filterValue));
-    m_reader = std::make_unique<FilteredReader>(
-        filtered.table, rows == filtered.rowsByValue.end() ? nullptr : &rows->second);
+    const auto group = filtered.groups.find(FoldCase(m_filterValue));
+    m_reader = std::make_unique<CDatabase::FilteredReader>(
+        filtered, group == filtered.groups.end() ? nullptr : &group->second);
   } else {
     m_reader = m_pDatabase->Backend().OpenTable(m_table);
   }
   m_table = m_reader->TableName();
   CDatabase::TableCount& count = m_pDatabase->CountOf(m_table);
   if (!m_filterColumn) count.catalogRows = m_reader->CatalogRows();
-  m_pDatabase->Forget(this);
+  // Moved to the end, as the innermost (not through Forget, which may let the filters' rows go).
+  std::erase(m_pDatabase->m_openRecordsets, this);
   m_pDatabase->m_openRecordsets.push_back(this);
   m_rowNumber = 0;
   m_columnIndex.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -68,20 +69,29 @@ class CDatabase {
 
  private:
   friend class CRecordset;
+  // A closed recordset leaves the open ones; with the last of them go the filters' rows.
   void Forget(const CRecordset* recordset);
   // The count of a table, made at 0 when it is first opened: an empty table is listed too.
   TableCount& CountOf(const CString& table);
   void CountRow(const CString& table);
 
-  // A table read whole at its first filtered query, with its rows grouped by the filter
-  // column's value (letter case folded, NULLs left out): each later filter on it is served
-  // from memory instead of a new scan of the file.
+  // A table read whole at its first filtered query, its rows grouped by the filter column's
+  // value (letter case folded, NULLs left out) and kept encoded, a few bytes a value: each
+  // later filter on it is served from memory instead of a new scan of the file. The groups
+  // last while any recordset is open (the seats of each zone are asked for while the zones
+  // are read) and are let go when the last one closes.
+  struct FilterGroup {
+    CString spelling;  // the filter column's text in the group's first row
+    std::string rows;  // the rows' values, encoded one after another in table order
+  };
   struct FilteredTable {
-    MemoryTable table;
+    CString name;
+    std::vector<CString> columns;
     CString column;
-    std::unordered_map<CString, std::vector<std::size_t>> rowsByValue;
+    std::unordered_map<CString, FilterGroup> groups;
   };
   const FilteredTable& Filtered(const CString& table, const CString& column);
+  class FilteredReader;  // the rows of one group, decoded
 
   std::unique_ptr<SourceBackend> m_backend;
   std::vector<TableCount> m_rowsRead;

@@ -1,5 +1,6 @@
-// "SELECT * FROM <table> WHERE <column>='<text>'": the rows it gives, and that a table is read
-// from the source only once however many filters are opened on it.
+// "SELECT * FROM <table> WHERE <column>='<text>'": the rows it gives, every value as read, and
+// that a table is read from the source only once for the filters opened on it while another
+// reading goes on.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ MemoryTable Cells() {
   return table;
 }
 
+MemoryTable Zones() { return {u"TBezormap", {u"ID"}, {{CString(u"1")}}}; }
+
 // The IDs of the rows the query gives, read with the converters' loop.
 std::vector<std::string> Ids(CDatabase& db, const CString& sql) {
   CRecordset rs(&db);
@@ -55,22 +58,96 @@ std::vector<std::string> Ids(CDatabase& db, const CString& sql) {
   return ids;
 }
 
+// Every column of every row the query gives, NULLs as nullopt.
+std::vector<SourceRow> Rows(CDatabase& db, const CString& sql,
+                            const std::vector<CString>& columns) {
+  CRecordset rs(&db);
+  rs.Open(sql);
+  if (!rs.IsBOF()) rs.MoveFirst();
+  std::vector<SourceRow> rows;
+  while (!rs.IsEOF()) {
+    SourceRow& row = rows.emplace_back();
+    for (const CString& column : columns) {
+      CString value;
+      rs.GetFieldValue(column, value);
+      row.push_back(rs.IsFieldNull(column) ? SourceValue() : SourceValue(value));
+    }
+    rs.MoveNext();
+  }
+  return rows;
+}
+
 TEST(FilteredQuery, RowsOfTheValueInTableOrder) {
   int opens = 0;
   CDatabase db;
-  db.Open(std::make_unique<CountingSource>(std::vector<MemoryTable>{Cells()}, opens));
+  db.Open(std::make_unique<CountingSource>(std::vector<MemoryTable>{Zones(), Cells()}, opens));
+  // The filters are opened while another table is read, as the seats of each zone are.
+  CRecordset zones(&db);
+  zones.Open(u"SELECT * FROM TBezormap");
   EXPECT_EQ(Ids(db, u"SELECT * FROM TBmap WHERE אזור='main'"),
             std::vector<std::string>({"1", "3", "6"}));
   EXPECT_EQ(Ids(db, u"SELECT * FROM tbmap WHERE אזור='צד ג'''"), std::vector<std::string>({"2"}));
   EXPECT_EQ(Ids(db, u"SELECT * FROM TBmap WHERE אזור=''"), std::vector<std::string>({"7"}));
   EXPECT_TRUE(Ids(db, u"SELECT * FROM TBmap WHERE אזור='none'").empty());
-  EXPECT_EQ(opens, 1) << "the table is read once for all its filters";
+  EXPECT_EQ(opens, 2) << "the table is read once for all its filters";
 
   EXPECT_EQ(Ids(db, u"SELECT * FROM TBmap").size(), 7u);
-  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(opens, 3);
+  // The kept rows go with the last open recordset: a later filter reads the table again.
+  zones.Close();
+  EXPECT_EQ(Ids(db, u"SELECT * FROM TBmap WHERE אזור='main'").size(), 3u);
+  EXPECT_EQ(opens, 4);
   // Only the rows a recordset moves to are counted as read.
-  ASSERT_EQ(db.RowsRead().size(), 1u);
-  EXPECT_EQ(db.RowsRead()[0].rowsRead, 3 + 1 + 1 + 0 + 7);
+  ASSERT_EQ(db.RowsRead().size(), 2u);
+  EXPECT_EQ(db.RowsRead()[1].rowsRead, 3 + 1 + 1 + 0 + 7 + 3);
+}
+
+// The rows are kept encoded between the filters: every kind of value comes back as it was.
+TEST(FilteredQuery, EveryValueComesBackAsRead) {
+  const std::vector<SourceValue> values = {
+      std::nullopt, u"", u"12", u"caf\u00e9 \u00ff", u"\u00ff\u0100", u"משה", u"a ש 1",
+      CString(1, u'\0'), CString(u"\xD800x"), u"\U0001F600", CString(200, u'ש'),
+      CString(20000, u'x'), u"Zone",
+  };
+
+  // The filter column in more than one letter case, its first spelling included, and NULL.
+  const std::vector<SourceValue> zones = {u"Zone", u"ZONE", u"zone", std::nullopt};
+  MemoryTable table{u"TBmap", {u"ID", u"אזור", u"family"}, {}};
+  std::vector<SourceRow> expected;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const SourceValue& zone = zones[i % zones.size()];
+    table.rows.push_back({CString(1, static_cast<char16_t>(u'a' + i)), zone, values[i]});
+    if (zone) expected.push_back(table.rows.back());
+  }
+  CDatabase db;
+  db.Open(MakeMemorySource({table}));
+  EXPECT_EQ(Rows(db, u"SELECT * FROM TBmap WHERE אזור='zONE'", table.columns), expected);
+}
+
+// Real Access files through the reader process: each zone's filter gives the rows of a whole
+// reading whose zone is the same but for letter case, in their order, every value as read.
+TEST(FilteredQuery, RealFilesGiveTheRowsOfAWholeReading) {
+  for (const char* file : {"v1-sample.mdb", "v1-random-text-seed1.mdb"}) {
+    SCOPED_TRACE(file);
+    CDatabase db;
+    db.Open(U(TestData(file)));
+    std::vector<CString> columns;
+    for (const SourceTableInfo& info : db.Backend().Tables())
+      if (info.name == u"TBmap")
+        for (const SourceColumnInfo& column : info.columns) columns.push_back(column.name);
+    const std::vector<SourceRow> all = Rows(db, u"SELECT * FROM TBmap", columns);
+    ASSERT_FALSE(all.empty());
+    for (const SourceRow& cell : all) {
+      if (!cell[1]) continue;
+      std::vector<SourceRow> expected;
+      for (const SourceRow& row : all)
+        if (row[1] && AccessTextEquals(*row[1], *cell[1])) expected.push_back(row);
+      CString quoted;
+      for (const char16_t u : *cell[1]) quoted += u == u'\'' ? CString(u"''") : CString(1, u);
+      EXPECT_EQ(Rows(db, u"SELECT * FROM TBmap WHERE אזור='" + quoted + u"'", columns), expected)
+          << U8(*cell[1]);
+    }
+  }
 }
 
 TEST(FilteredQuery, MoveFirstStartsAgainFromTheFirstMatch) {
