@@ -142,6 +142,11 @@ inline constexpr Message kMsgCausePermission{
     u"אין לך הרשאה לכתוב בתיקית היעד."};
 inline constexpr MessageFormat<CString> kMsgCauseOther{u"SQLite says: %s", u"SQLite מודיע: %s"};
 
+inline constexpr Message kMsgNotVersion1{
+    u"This file is not a version-1 Kolvex database: it holds none of the tables the conversion "
+    u"reads.",
+    u"קובץ זה אינו מסד נתונים של Kolvex בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת."};
+
 // What a run that did not convert left in the target folder.
 inline constexpr Message kMsgEarlierUnchanged{
     u"The earlier Kolvex2.dat was left as it was.", u"הקובץ Kolvex2.dat הקודם נשאר כפי שהיה."};

@@ -18,6 +18,25 @@ const char16_t kSettingsDocument[] =
     u"<FeesRemind Type=\"Boolean\">True</FeesRemind>"
     u"</Kolvex2Settings>";
 
+// The tables a version-1 database holds, each of which the run reads.
+constexpr const char16_t* kVersion1Tables[] = {
+    u"TBmitpall", u"TBtarifdemihaver", u"TBkabalot",      u"TBteromot",
+    u"TBhothahot", u"TBtypealiot",     u"TBaliot",        u"TBdoc",
+    u"TBezormap",  u"TBmap",           u"TBeroeihashboa", u"TBeroeimkvoeim"};
+
+// Whether the source holds any of them, letter case ignored as Access ignores it.
+// A catalog that cannot be listed is not told as foreign.
+bool HasVersion1Table(CDatabase& source) {
+  try {
+    for (const SourceTableInfo& table : source.Backend().Tables())
+      for (const char16_t* name : kVersion1Tables)
+        if (AccessTextEquals(table.name, name)) return true;
+  } catch (const CDBException&) {
+    return true;
+  }
+  return false;
+}
+
 // Thrown at a source row when the run is asked to stop; nothing on the way catches it.
 struct StopRequested {};
 
@@ -150,6 +169,7 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   } catch (const CDBException& e) {
     // Closing both databases on the way out discards the open transaction.
     report.stoppedBy = e;
+    if (e.m_nRetCode == CDBException::kMissingTable) report.notVersion1 = !HasVersion1Table(source);
     report.counters = run.counters;
     report.rowsRead = source.RowsRead();
     return report;

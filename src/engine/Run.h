@@ -32,6 +32,8 @@ struct RunReport {
   // A source error that stopped the run after both were open (a missing table, say); the
   // transaction was discarded.
   std::optional<CDBException> stoppedBy;
+  // The source holds none of the tables of a version-1 database (told with a missing table).
+  bool notVersion1 = false;
   // A stop request ended the run after both were open; the transaction was discarded.
   bool stopRequested = false;
   ErrorCounters counters;

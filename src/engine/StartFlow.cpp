@@ -53,6 +53,24 @@ CString SwapCause(const SwapResult& swap, const std::string& folderPath, bool en
   return Format(kMsgNewNameFailed.Get(english), reason);
 }
 
+// The source layer's messages carry both languages, English first: the lines of the
+// interface language come first.
+CString InterfaceLanguageFirst(const CString& text, bool english) {
+  CString hebrew, other;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(u'\n', start), text.size());
+    const std::u16string_view line = std::u16string_view(text).substr(start, end - start);
+    const bool isHebrew = std::any_of(line.begin(), line.end(),
+                                      [](char16_t c) { return c >= u'\u0590' && c <= u'\u05FF'; });
+    CString& lines = isHebrew ? hebrew : other;
+    lines += (lines.empty() ? u"" : u"\n") + CString(line);
+    start = end + 1;
+  }
+  if (hebrew.empty() || other.empty()) return text;
+  return english ? other + u"\n" + hebrew : hebrew + u"\n" + other;
+}
+
 }  // namespace
 
 // Hebrew reads right to left, aligned right.
@@ -213,7 +231,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
 
   // 8. The outcome. The source's own message comes first, in either language; after the
   // outcome's own text, why it failed.
-  if (report.sourceOpenError) m_messages.Show(*report.sourceOpenError, MB_ICONERROR);
+  if (report.sourceOpenError) Show(InterfaceLanguageFirst(*report.sourceOpenError, m_english), MB_ICONERROR);
   if (report.stoppedBy) {
     discard();
     // Shown as the framework shows an error that leaves a command handler.
@@ -222,7 +240,9 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
                           e.m_nRetCode == CDBException::kMissingColumn
                       ? Outcome::kAborted
                       : Outcome::kFailed;
-    m_messages.Show(withTail(e.GetErrorMessage() + notConverted), MB_ICONSTOP);
+    CString text = InterfaceLanguageFirst(e.GetErrorMessage(), m_english);
+    if (report.notVersion1) text = kMsgNotVersion1.Get(m_english) + (u"\n" + text);
+    Show(withTail(text + notConverted), MB_ICONSTOP);
     return run;
   }
   if (report.stopRequested) {

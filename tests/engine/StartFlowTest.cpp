@@ -308,3 +308,36 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
 }
 
 }  // namespace
+
+// The source layer's messages come in the interface language first, laid out as the others in
+// Hebrew; an Access file without any version-1 table is told as such first.
+TEST(StartFlow, SourceMessagesInTheInterfaceLanguageFirst) {
+  struct Case {
+    std::string source;
+    bool english;
+    std::string text;
+    unsigned flags;
+  } cases[] = {
+      {TestData("real-access/jackcess-V2003-test2V2003.mdb"), false,
+       "קובץ זה אינו מסד נתונים של Kolvex בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת.\n"
+       "הטבלה 'TBmitpall' אינה קיימת במסד הנתונים הישן.\n"
+       "The table 'TBmitpall' does not exist in the old database.\n"
+       "שום דבר לא הומר.\nלא נוצר שום קובץ.",
+       MB_RTLREADING | MB_RIGHT | MB_ICONSTOP},
+      {TestData("v1-no-table-TBdoc.mdb"), true,
+       "The table 'TBdoc' does not exist in the old database.\n"
+       "הטבלה 'TBdoc' אינה קיימת במסד הנתונים הישן.\n"
+       "Nothing was converted.\nNo file was made.",
+       MB_ICONSTOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TempDir dir;
+    Flow flow(c.english);
+    flow.Start(c.source, dir.Path().string());
+    ASSERT_EQ(flow.messages.messages.size(), 1u);
+    EXPECT_EQ(flow.messages.messages[0].text, c.text);
+    EXPECT_EQ(flow.messages.messages[0].flags, c.flags);
+    EXPECT_EQ(flow.last.outcome, Outcome::kAborted);
+  }
+}
