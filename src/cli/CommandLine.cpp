@@ -3,8 +3,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <istream>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "cli/Signals.h"
 #include "engine/TargetFiles.h"
 #include "platform/Files.h"
+#include "ui/ReportPdf.h"
 
 namespace {
 
@@ -284,6 +287,14 @@ std::optional<std::string> WriteReport(const std::string& path, const LastRun& r
   });
 }
 
+// A report named *.pdf (in any case) is the printable one; any other is JSON.
+bool IsPdfName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".pdf";
+}
+
 void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& out) {
   const RunReport& report = run.report;
   // A check tells what the new file would hold, since it is not kept.
@@ -352,7 +363,8 @@ const char kUsage[] =
     "  --lang he|en   language of the messages (default he)\n"
     "  --yes, --no    answer to the overwrite question (asked on a terminal otherwise,\n"
     "                 answered no without one)\n"
-    "  --report FILE  write the outcome as JSON to FILE\n"
+    "  --report FILE  write the outcome as JSON to FILE, or as a printable report\n"
+    "                 when FILE ends in .pdf\n"
     "  --quiet        no summary and no progress\n"
     "  --check        a dry run: converts into a temporary file, tells what would be\n"
     "                 refused and how many rows each table would get, keeps no file\n"
@@ -380,7 +392,8 @@ const char kUsageHebrew[] =
     "  --lang he|en   שפת ההודעות (ברירת המחדל: he)\n"
     "  --yes, --no    התשובה לשאלה אם לדרוס (אחרת היא נשאלת במסוף, ובלי מסוף\n"
     "                 התשובה היא לא)\n"
-    "  --report FILE  כתיבת התוצאה כ-JSON לקובץ FILE\n"
+    "  --report FILE  כתיבת התוצאה כ-JSON לקובץ FILE, או כדוח להדפסה כשהשם\n"
+    "                 מסתיים ב-.pdf\n"
     "  --quiet        בלי סיכום ובלי התקדמות\n"
     "  --check        הרצת ניסיון: ממיר לקובץ זמני, מספר מה היה נדחה וכמה רשומות\n"
     "                 הייתה מקבלת כל טבלה, ואינו משאיר שום קובץ\n"
@@ -494,8 +507,10 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     console.err << (english ? "Warning: " : "אזהרה: ") << WithoutIsolates(ToUtf8(warning)) << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
+    const std::string& message = messages.LastMessage();
     if (std::optional<std::string> reason =
-            WriteReport(path, run, english, CodeOf(run.outcome).word, messages.LastMessage())) {
+            IsPdfName(path) ? WriteReportPdf(path, run, english, message)
+                            : WriteReport(path, run, english, CodeOf(run.outcome).word, message)) {
       console.err << (english ? "The report could not be written to " : "לא ניתן היה לכתוב את הדוח אל ")
                   << path << ": " << *reason << std::endl;
       // A failed run keeps its own code; a conversion is not told as a plain success.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -483,6 +484,98 @@ TEST(CommandLine, HelpAndVersion) {
   r = RunProgram(dir, {"--version"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("kolvexconv ", 0), 0u);
+}
+
+// The text of a PDF as pdftotext (Debian's poppler-utils) reads it, layout kept or not, without
+// the direction marks it puts around right-to-left and embedded runs, its ligatures spelled
+// out.
+std::string PdfText(const std::string& pdf, bool layout) {
+  const std::string out = pdf + ".txt";
+  EXPECT_EQ(ExitCodeOf("pdftotext -enc UTF-8 " + std::string(layout ? "-layout " : "") + Quote(pdf) + " " +
+                       Quote(out) + " 2>/dev/null"),
+            0) << "pdftotext (poppler-utils) could not read " << pdf;
+  std::string text = ReadFile(out);
+  const std::pair<std::string, std::string> replacements[] = {
+      {"\u202a", ""}, {"\u202b", ""}, {"\u202c", ""}, {"\u202d", ""}, {"\u202e", ""},
+      {"\ufb00", "ff"}, {"\ufb01", "fi"}, {"\ufb02", "fl"}, {"\ufb03", "ffi"}, {"\ufb04", "ffl"}};
+  for (const auto& [from, to] : replacements)
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// The text with each run of white space, line ends included, as one space.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
+    const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!space) words += c;
+    else if (!words.empty() && words.back() != ' ') words += ' ';
+  }
+  return words;
+}
+
+// --report FILE.pdf (the extension in any case) writes a printable report in the interface
+// language, read back here as text: the files, the outcome, the warnings, each ledger's figures
+// (on one line of the table) and the refused records in a person's words.
+TEST(CommandLine, WritesAPrintableReport) {
+  TempDir dir;
+  const std::string source = TestData("v1-sample.mdb");
+  struct Case {
+    std::string lang, reportName;
+    std::vector<std::string> phrases;
+  } cases[] = {
+      {"en",
+       "report.pdf",
+       {"Conversion report", "Backup of the earlier file none",
+        "Outcome Database convereted successfully!", "receipts 71,825.42 (and 54.50 refused, listed below)",
+        "Warnings none", "Records and amounts: read = written + refused + left out", "receipts TBkabalot",
+        "3 left out: fees whose number is not above 0 are not converted",
+        "Records the new database refused: 7", "no. 1006, member 137, 2012-05-31, 54.50, to",
+        "another receipt already has the number 1006"}},
+      {"he",
+       "report.PDF",
+       {"דוח המרה", "גיבוי הקובץ הקודם אין", "התוצאה מסד הנתונים הומר בהצלחה!", "הסכומים מתאזנים",
+        "אזהרות אין", "קבלות TBkabalot", "דמי חבר שמספרם אינו גדול", "תרומות והתחייבויות",
+        "כבר קיימת רשומה מסוג קבלה עם המספר 1006"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reportName);
+    const std::string folder = dir / ("out-" + c.lang);
+    fs::create_directory(folder);
+    const std::string pdf = dir / c.reportName;
+    Result r = RunProgram(dir, {"--lang", c.lang, "--quiet", "--report", pdf, source, folder});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Qt's own notes (no runtime folder, say) stay off the terminal.
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(ReadFile(pdf).rfind("%PDF-", 0), 0u);
+    const std::string text = Words(PdfText(pdf, false));
+    for (const std::string& phrase : {source, folder + "/Kolvex2.dat"})
+      EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+    for (const std::string& phrase : c.phrases)
+      EXPECT_NE(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+    // The receipts' amounts: read, written, refused and left out, with two decimals and
+    // thousands separated.
+    const std::string layout = PdfText(pdf, true);
+    const std::size_t amountRead = layout.find("71,879.92");
+    ASSERT_NE(amountRead, std::string::npos) << layout;
+    const std::size_t lineStart = layout.rfind('\n', amountRead) + 1;  // 0 on the first line
+    const std::string line = layout.substr(lineStart, layout.find('\n', amountRead) - lineStart);
+    for (const std::string& figure : {"71,825.42", "54.50", "0.00"})
+      EXPECT_NE(line.find(figure), std::string::npos) << figure << " in " << line;
+  }
+
+  // A run that converted nothing reports it too: here the overwrite question unanswered.
+  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "again.Pdf", source, dir / "out-en"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(Words(PdfText(dir / "again.Pdf", false)).find("Outcome No answer could be given here"),
+            std::string::npos);
+  // One that cannot be written is told, and the conversion ends with 5.
+  r = RunProgram(dir,
+                 {"--lang", "en", "--yes", "--report", dir / "missing/report.pdf", source, dir / "out-en"});
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_NE(r.err.find("The report could not be written to " + dir / "missing/report.pdf" + ": "),
+            std::string::npos) << r.err;
 }
 
 }  // namespace
