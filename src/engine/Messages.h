@@ -15,10 +15,11 @@ enum class Embedded {
   kLeftToRight,  // a path, a file name, an e-mail address, a table name
   kOwnDirection,  // a name taken from the file, Hebrew or not: its first strong letter decides
 };
-// The text wrapped in Unicode isolates (U+2066 or U+2068 ... U+2069) in a Hebrew sentence; an
-// English sentence takes it as it is.
+// The text wrapped in Unicode isolates (U+2066 or U+2068 ... U+2069). An English sentence
+// takes what reads left to right as it is, but a name from the file is set apart there too: a
+// Hebrew name would otherwise draw the numbers after it into its own order.
 inline CString Isolate(const CString& text, Embedded kind, bool english) {
-  if (english) return text;
+  if (english && kind == Embedded::kLeftToRight) return text;
   return (kind == Embedded::kLeftToRight ? u"\u2066" : u"\u2068") + text + u"\u2069";
 }
 // The same text without isolates, for a terminal, which lays out each line as it comes.

@@ -75,7 +75,7 @@ TEST(CommandLine, ConvertsAndReports) {
   const nlohmann::json& refused = report["refused"];
   ASSERT_EQ(refused.size(), report["refused_statements"].get<std::size_t>());
   nlohmann::json first = refused[0];
-  EXPECT_EQ(first["record"], (nlohmann::json{{"kind", "member"}, {"label", "no. 0, מספר אפס חבר"},
+  EXPECT_EQ(first["record"], (nlohmann::json{{"kind", "member"}, {"label", "no. 0, \u2068מספר אפס חבר\u2069"},
                                              {"amount", nullptr}, {"date", nullptr},
                                              {"reason", "another member already has the number 0"}}));
   first.erase("record");

@@ -197,7 +197,7 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   std::optional<RecordInfo> record = DescribeRecord(receipt, true);
   ASSERT_TRUE(record);
   EXPECT_EQ(U8(record->kind), "receipt");
-  EXPECT_EQ(U8(record->label), "no. 1006, member 12, 2019-03-04, 54.50, to משפחת כ'הן");
+  EXPECT_EQ(U8(record->label), "no. 1006, member 12, 2019-03-04, 54.50, to \u2068משפחת כ'הן\u2069");
   EXPECT_EQ(record->amount, 5450);
   EXPECT_EQ(record->date, "2019-03-04");
   EXPECT_EQ(U8(record->why), "another receipt already has the number 1006");
@@ -209,7 +209,7 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   member.values = {0, U("משה"), U("כהן")};
   record = DescribeRecord(member, true);
   ASSERT_TRUE(record);
-  EXPECT_EQ(U8(record->label), "no. 0, משה כהן");
+  EXPECT_EQ(U8(record->label), "no. 0, \u2068משה כהן\u2069");
   EXPECT_EQ(U8(record->why), "another member already has the number 0");
   EXPECT_FALSE(record->amount);
 

@@ -290,7 +290,7 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
     std::string line;
   } cases[] = {
       {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject"}, true,
-       "TBdoc row 5 (ID 12), not written to letters: repeats a number or name already written (letters.subject)"},
+       "TBdoc row 5 (\u2068ID 12\u2069), not written to letters: repeats a number or name already written (letters.subject)"},
       {{row, U("letters"), 1555, "UNIQUE constraint failed: letters.subject"}, false,
        "\u2066TBdoc\u2069 שורה 5 (\u2068ID 12\u2069), לא נכתבה לטבלה \u2066letters\u2069: מספר או שם שכבר "
        "נכתבו חוזרים (\u2066letters.subject\u2069)"},
@@ -298,9 +298,9 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
         "NOT NULL constraint failed: members.fname"}, true,
        "TBmitpall row 3, not written to members: a required value is missing (members.fname)"},
       {{row, U("debts"), 3091, "cannot store TEXT value in INTEGER column debts.id"}, true,
-       "TBdoc row 5 (ID 12), not written to debts: a value of the wrong kind"},
+       "TBdoc row 5 (\u2068ID 12\u2069), not written to debts: a value of the wrong kind"},
       {{row, U("credits"), 1, "no such column: nan"}, true,
-       "TBdoc row 5 (ID 12), not written to credits: no such column: nan"},
+       "TBdoc row 5 (\u2068ID 12\u2069), not written to credits: no such column: nan"},
       {{std::nullopt, U("receipts"), 1, "database or disk is full"}, false,
        "(לא מרשומת מקור אחת), לא נכתבה לטבלה \u2066receipts\u2069: \u2066database or disk is full\u2069"},
   };
