@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders the conversion dialog, the progress of a run and the about box in both languages, and
-# the message of a conversion started from the Hebrew dialog, to PNG files in OUTDIR (default:
-# doc/screenshots).
+# Renders the conversion dialog, the progress of a run in the middle of a table and the about box
+# in both languages, the Hebrew file picker, and the messages of a conversion started from the
+# Hebrew dialog (its outcome also with its details open), to PNG files in OUTDIR (default:
+# doc/screenshots); then the about boxes once more at 144 dpi.
 # The dialog's defaults come from a demonstration Wine prefix holding the sample database.
 # Usage: scripts/screenshots.sh [OUTDIR] [BUILDDIR]
 set -euo pipefail
@@ -21,3 +22,5 @@ cp "$root/tests/data/v1-sample.mdb" "$programFiles/Kolvex/Kolvex.dat"
 
 env -u WINEPREFIX -u XDG_CONFIG_HOME HOME="$demo/user" QT_QPA_PLATFORM=offscreen \
   "$build/kolvexconv-screenshots" "$out"
+env -u WINEPREFIX -u XDG_CONFIG_HOME HOME="$demo/user" QT_QPA_PLATFORM=offscreen QT_FONT_DPI=144 \
+  "$build/kolvexconv-screenshots" "$out" --about

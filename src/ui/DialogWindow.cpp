@@ -64,14 +64,14 @@ DialogWindow::DialogWindow(CDialog& dialog, const DialogTemplate& tmpl, QWidget*
 
   const DialogBaseUnits units = BaseUnitsOf(font());
   const QRect client = MapDialogRect(units, 0, 0, tmpl.cx, tmpl.cy);
-  setFixedSize(client.size());
 
   // Created in template order, which makes the tab order.
+  std::vector<QRect> rects;
   for (const ControlTemplate& control : tmpl.controls) {
     QWidget* widget = CreateControl(control);
     QRect rect = MapDialogRect(units, control.x, control.y, control.cx, control.cy);
     if (mirrored) rect.moveLeft(client.width() - rect.right() - 1);
-    widget->setGeometry(rect);
+    rects.push_back(rect);
     // Controls keep their own reading order (WS_EX_NOINHERITLAYOUT): left to right unless
     // the template asks for right-to-left reading.
     widget->setLayoutDirection((control.exStyle & WS_EX_RTLREADING) ? Qt::RightToLeft
@@ -82,6 +82,22 @@ DialogWindow::DialogWindow(CDialog& dialog, const DialogTemplate& tmpl, QWidget*
       m_dialog.SetDlgItemText(control.id, control.text);
     }
   }
+  // A text taller than its place in the template (a larger font, another DPI, a script whose
+  // lines are higher) gets the lines it needs; what lies below it moves down, and the window
+  // grows by as much.
+  const std::vector<QRect> placed = rects;
+  int grown = 0;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (tmpl.controls[i].kind != ControlKind::kText) continue;
+    const int lacking = m_controls[i]->heightForWidth(placed[i].width()) - placed[i].height();
+    if (lacking <= 0) continue;
+    grown += lacking;
+    rects[i].setHeight(rects[i].height() + lacking);
+    for (size_t j = 0; j < rects.size(); ++j)
+      if (placed[j].top() > placed[i].bottom()) rects[j].translate(0, lacking);
+  }
+  for (size_t i = 0; i < rects.size(); ++i) m_controls[i]->setGeometry(rects[i]);
+  setFixedSize(client.width(), client.height() + grown);
 }
 
 QWidget* DialogWindow::CreateControl(const ControlTemplate& control) {

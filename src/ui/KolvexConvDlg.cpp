@@ -13,6 +13,7 @@
 #include "ui/DialogWindow.h"
 #include "ui/Icon.h"
 #include "ui/KolvexConvDlg.h"
+#include "ui/Picker.h"
 #include "ui/QtHebrew.h"
 #include "ui/QtText.h"
 #include "ui/Resource.h"
@@ -112,12 +113,11 @@ void CKolvexConvDlg::OnBrowseSource() {
   // The picker starts where the file dialog starts, not at the path in the box.
   QFileDialog picker(m_pWnd);
   picker.setOption(QFileDialog::DontUseNativeDialog);
-  picker.setLayoutDirection(Qt::LeftToRight);
   picker.setAcceptMode(QFileDialog::AcceptOpen);
   picker.setDefaultSuffix(QStringLiteral("dat"));
   picker.setNameFilter(QStringLiteral("Database Files (*.dat *.mdb)"));
   picker.selectFile(QStringLiteral("Kolvex.dat"));
-  if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+  if (ExecPicker(picker))
     SetDlgItemText(IDC_SOURCE_PATH, FromQString(picker.selectedFiles().first()));
 }
 

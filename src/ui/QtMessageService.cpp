@@ -1,10 +1,31 @@
 #include "ui/QtMessageService.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
 
 #include "ui/QtText.h"
+
+namespace {
+
+// A message's text reads no wider than this many average characters; longer lines wrap.
+constexpr int kWidestTextChars = 70;
+// The details area is at least this many average characters wide: most records fit on a line.
+constexpr int kDetailsChars = 110;
+
+Qt::Alignment TextAlignment(unsigned flags) {
+  return (flags & MB_RIGHT) ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
+                            : Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+}
+
+}  // namespace
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags, QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(parent);
@@ -30,31 +51,117 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flag
     box->setStandardButtons(QMessageBox::Ok);
     if (hebrew) box->button(QMessageBox::Ok)->setText(QStringLiteral("אישור"));
   }
+  DropButtonIcons(box.get());
   if (flags & MB_RIGHT) {
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-      label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+      label->setAlignment(TextAlignment(flags));
   }
   return box;
 }
 
+void DropButtonIcons(QWidget* window) {
+  for (auto* buttons : window->findChildren<QDialogButtonBox*>())
+    for (QAbstractButton* button : buttons->buttons()) button->setIcon(QIcon());
+}
+
+DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& details, QWidget* parent)
+    : QDialog(parent),
+      m_text(new QLabel(ToQString(text))),
+      m_details(new QTextEdit),
+      m_detailsButton(new QPushButton),
+      m_ok(new QPushButton) {
+  const bool hebrew = flags & MB_RTLREADING;
+  const Qt::LayoutDirection direction = hebrew ? Qt::RightToLeft : Qt::LeftToRight;
+  setWindowTitle(QCoreApplication::applicationName());
+  setLayoutDirection(direction);
+
+  auto* icon = new QLabel;
+  const QStyle::StandardPixmap pixmap =
+      (flags & MB_ICONERROR) ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation;
+  const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(iconSize, iconSize));
+
+  m_text->setTextFormat(Qt::PlainText);
+  m_text->setWordWrap(true);
+  m_text->setAlignment(TextAlignment(flags));
+  m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  const QFontMetrics metrics = m_text->fontMetrics();
+  m_text->setMinimumWidth(std::min(metrics.size(0, m_text->text()).width(),
+                                   metrics.averageCharWidth() * kWidestTextChars));
+
+  // Every record a paragraph of its own, laid out in the message's direction whatever its first
+  // letter is, so that a Hebrew line keeps its order when it starts with a Latin name. A record
+  // longer than the area wraps; the background tells the records apart.
+  m_details->setLayoutDirection(direction);
+  m_details->setReadOnly(true);
+  QTextCursor cursor(m_details->document());
+  const QStringList records = ToQString(details).split(u'\n');
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    QTextBlockFormat record;
+    record.setLayoutDirection(direction);
+    record.setBackground(m_details->palette().brush(i % 2 ? QPalette::AlternateBase : QPalette::Base));
+    if (i == 0)
+      cursor.setBlockFormat(record);
+    else
+      cursor.insertBlock(record);
+    cursor.insertText(records[i]);
+  }
+  m_details->setMinimumWidth(m_details->fontMetrics().averageCharWidth() * kDetailsChars);
+  m_details->setMinimumHeight(kDetailLines * m_details->fontMetrics().lineSpacing() +
+                              2 * static_cast<int>(m_details->document()->documentMargin()) +
+                              2 * m_details->frameWidth());
+  m_details->hide();
+
+  auto* buttons = new QDialogButtonBox;
+  buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
+  buttons->addButton(m_detailsButton, QDialogButtonBox::ActionRole);
+  m_ok->setText(hebrew ? QStringLiteral("אישור") : QStringLiteral("OK"));
+  m_ok->setDefault(true);
+  connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(m_detailsButton, &QPushButton::clicked, this,
+          [this] { SetDetailsShown(m_details->isHidden()); });
+  SetDetailsShown(false);
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(icon, 0, 0, Qt::AlignTop);
+  layout->addWidget(m_text, 0, 1);
+  layout->addWidget(buttons, 1, 0, 1, 2);
+  layout->addWidget(m_details, 2, 0, 1, 2);
+  layout->setRowStretch(2, 1);
+  layout->setColumnStretch(1, 1);
+}
+
+void DetailsBox::SetDetailsShown(bool shown) {
+  // Qt's own words for the button, in Hebrew where its Hebrew texts are installed.
+  m_detailsButton->setText(shown ? QCoreApplication::translate("QMessageBox", "Hide Details...")
+                                 : QCoreApplication::translate("QMessageBox", "Show Details..."));
+  m_details->setVisible(shown);
+  // Opened, the box grows to hold the area; closed, it takes its size back.
+  if (isVisible()) {
+    layout()->activate();
+    adjustSize();
+  }
+}
+
 int QtMessageService::Show(const CString& text, unsigned flags) {
   auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
-  return Exec(*box);
+  const int button = Exec(*box);
+  if (button == QMessageBox::Yes) return IDYES;
+  if (button == QMessageBox::No) return IDNO;
+  return IDOK;
 }
 
 int QtMessageService::ShowWithDetails(const CString& text, unsigned flags,
                                       const CString& details) {
-  auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
-  box->setDetailedText(ToQString(details));
-  return Exec(*box);
+  DetailsBox box(text, flags, details, QApplication::activeModalWidget());
+  Exec(box);
+  return IDOK;
 }
 
-int QtMessageService::Exec(QMessageBox& box) {
+int QtMessageService::Exec(QDialog& box) {
   // A box during a run shows the ordinary pointer over the busy one.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
-  const int button = box.exec();
+  const int result = box.exec();
   QApplication::restoreOverrideCursor();
-  if (button == QMessageBox::Yes) return IDYES;
-  if (button == QMessageBox::No) return IDNO;
-  return IDOK;
+  return result;
 }

@@ -2,22 +2,55 @@
 // Message boxes on screen: icon and buttons by the MB_ flags; a box flagged MB_RTLREADING reads
 // right to left with Hebrew buttons, one flagged MB_RIGHT has its text right-aligned.
 
+#include <QDialog>
 #include <QMessageBox>
 #include <memory>
 
 #include "platform/MessageBox.h"
 
+class QLabel;
+class QTextEdit;
+class QPushButton;
+
 // The box for a message, not yet shown.
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
                                               QWidget* parent = nullptr);
+
+// The buttons of a window's button boxes show their text alone, as the dialog's own buttons
+// do: the icons some desktops add are drawn over the text's margin in a right-to-left box.
+void DropButtonIcons(QWidget* window);
+
+// A message with details that a person scans and copies: each line of the details a record of
+// its own, on a background that alternates, read in the message's direction, behind a button
+// that opens them in an area of at least twelve lines; the box can be resized then. (Qt's own
+// message box keeps its details to a few lines at a fixed size.)
+class DetailsBox : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDetailLines = 12;
+
+  DetailsBox(const CString& text, unsigned flags, const CString& details, QWidget* parent = nullptr);
+
+  QLabel* Text() const { return m_text; }
+  QTextEdit* Details() const { return m_details; }
+  QPushButton* DetailsButton() const { return m_detailsButton; }
+  QPushButton* OkButton() const { return m_ok; }
+  void SetDetailsShown(bool shown);
+
+ private:
+  QLabel* m_text;
+  QTextEdit* m_details;
+  QPushButton* m_detailsButton;
+  QPushButton* m_ok;
+};
 
 class QtMessageService : public MessageService {
  public:
   // Shows the box modally over the window in front.
   int Show(const CString& text, unsigned flags) override;
-  // The details behind Qt's "Show Details..." button, where they can be read and copied.
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
 
  private:
-  static int Exec(QMessageBox& box);
+  static int Exec(QDialog& box);
 };

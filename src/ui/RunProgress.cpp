@@ -1,8 +1,12 @@
 #include "ui/RunProgress.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -14,59 +18,136 @@ namespace {
 // not to slow the reading.
 constexpr int kUpdateEveryMs = 50;
 
+// The counts the window's width is measured with: larger than any table of a congregation.
+constexpr long long kWidestCount = 9'999'999;
+
+struct Part {
+  const char16_t* table;
+  const char* english;
+  const char16_t* hebrew;
+};
+
+// Every source table a run reads, with what it holds.
+constexpr Part kParts[] = {
+    {u"TBmitpall", "Members", u"מתפללים"},
+    {u"TBtarifdemihaver", "Member fees", u"דמי חבר"},
+    {u"TBkabalot", "Receipts", u"קבלות"},
+    {u"TBteromot", "Donations and pledges", u"תרומות והתחייבויות"},
+    {u"TBhothahot", "Expenses", u"הוצאות"},
+    {u"TBtypealiot", "Aliyah kinds", u"סוגי עליות"},
+    {u"TBaliot", "Aliyot", u"עליות"},
+    {u"TBdoc", "Letters", u"מכתבים"},
+    {u"TBezormap", "Seat zones", u"אזורי מושבים"},
+    {u"TBmap", "Seats", u"מושבים"},
+    {u"TBeroeihashboa", "Weekly schedule", u"לוח הזמנים השבועי"},
+    {u"TBeroeimkvoeim", "Regular events", u"אירועים קבועים"},
+};
+
 QString Number(long long n) { return QLocale(QLocale::English).toString(qlonglong(n)); }
+
+// A count of 0 while rows come, or none, gives no percentage: the bar only shows that work
+// goes on.
+long long Total(std::optional<long long> catalogRows) {
+  return std::min<long long>(catalogRows.value_or(0), INT_MAX);
+}
 
 }  // namespace
 
+ProgressWindow::ProgressWindow(QWidget* owner, bool english)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_english(english),
+      m_part(new QLabel),
+      m_bar(new QProgressBar),
+      m_percent(new QLabel) {
+  setWindowTitle(QCoreApplication::applicationName());
+  setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+  // Modal, so that nothing else can be started.
+  setWindowModality(Qt::ApplicationModal);
+  m_part->setObjectName(QStringLiteral("part"));
+  m_part->setTextFormat(Qt::PlainText);
+  m_bar->setTextVisible(false);
+  m_percent->setObjectName(QStringLiteral("percent"));
+  m_percent->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+  m_percent->setFixedWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
+  auto* note = new QLabel(english ? QStringLiteral("A conversion cannot be stopped half way; this "
+                                                   "window closes when it is done.")
+                                  : QStringLiteral("לא ניתן לעצור את ההמרה באמצע; החלון ייסגר "
+                                                   "כשהיא תסתיים."));
+  note->setObjectName(QStringLiteral("note"));
+  note->setWordWrap(true);
+  QFont small = note->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  note->setFont(small);
+
+  auto* barRow = new QHBoxLayout;
+  barRow->addWidget(m_bar, 1);
+  barRow->addWidget(m_percent);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_part);
+  layout->addLayout(barRow);
+  layout->addWidget(note);
+
+  // As wide as the longest line it can show, so it does not change as the run goes on.
+  int widest = 0;
+  for (const Part& part : kParts)
+    widest = std::max(widest, m_part->fontMetrics().horizontalAdvance(
+                                  RunProgress::Text(english, part.table, kWidestCount, kWidestCount)));
+  const QMargins margins = layout->contentsMargins();
+  const int width = widest + margins.left() + margins.right();
+  setFixedSize(width, heightForWidth(width));
+}
+
+void ProgressWindow::SetProgress(const CString& table, long long rowsRead,
+                                 std::optional<long long> catalogRows) {
+  m_part->setText(RunProgress::Text(m_english, table, rowsRead, catalogRows));
+  const long long total = Total(catalogRows);
+  m_bar->setRange(0, static_cast<int>(total));
+  if (total == 0) {
+    m_percent->clear();
+    return;
+  }
+  const long long done = std::min(rowsRead, total);
+  m_bar->setValue(static_cast<int>(done));
+  m_percent->setText(QStringLiteral("%1%").arg(done * 100 / total));
+}
+
+QString ProgressWindow::PartText() const { return m_part->text(); }
+
+QString ProgressWindow::PercentText() const { return m_percent->text(); }
+
+void ProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+QString RunProgress::PartName(bool english, const CString& table) {
+  for (const Part& part : kParts)
+    if (table == part.table) return english ? QString::fromUtf8(part.english) : QString::fromUtf16(part.hebrew);
+  return ToQString(table);
+}
+
 QString RunProgress::Text(bool english, const CString& table, long long rowsRead,
                           std::optional<long long> catalogRows) {
-  const QString name = ToQString(table);
-  if (catalogRows) {
-    // The right-to-left mark keeps the count after the table's name in a Hebrew line.
-    return (english ? QStringLiteral("Reading %1: %2 of %3 rows")
-                    : QStringLiteral("קורא את הטבלה %1:\u200F %2 מתוך %3 רשומות"))
-        .arg(name, Number(rowsRead), Number(*catalogRows));
-  }
-  return (english ? QStringLiteral("Reading %1: %2 rows") : QStringLiteral("קורא את הטבלה %1:\u200F %2 רשומות"))
-      .arg(name, Number(rowsRead));
+  const QString name = PartName(english, table);
+  if (!catalogRows) return QStringLiteral("%1: %2").arg(name, Number(rowsRead));
+  return (english ? QStringLiteral("%1: %2 of %3") : QStringLiteral("%1: %2 מתוך %3"))
+      .arg(name, Number(rowsRead), Number(*catalogRows));
 }
 
 void RunProgress::OnRow(const CString& table, long long rowsRead,
                         std::optional<long long> catalogRows) {
-  const bool newTable = !m_dialog || table != m_table;
+  const bool newTable = !m_window || table != m_table;
   if (!newTable && m_sinceUpdate.elapsed() < kUpdateEveryMs) return;
-  if (!m_dialog) {
-    m_dialog = new QProgressDialog(m_owner);
-    m_dialog->setWindowTitle(QCoreApplication::applicationName());
-    m_dialog->setLayoutDirection(m_english ? Qt::LeftToRight : Qt::RightToLeft);
-    // Modal, so that nothing else can be started, and without a cancel button: a run cannot
-    // be stopped.
-    m_dialog->setWindowModality(Qt::ApplicationModal);
-    m_dialog->setCancelButton(nullptr);
-    m_dialog->setAutoReset(false);
-    m_dialog->setAutoClose(false);
-    // The bar is set directly: given a value, the dialog would guess the run's length from the
-    // current table alone and show itself early.
-    m_bar = new QProgressBar;
-    m_dialog->setBar(m_bar);
-    m_dialog->setMinimumDuration(kShowAfterMs);
-    m_dialog->setValue(0);  // the time to kShowAfterMs counts from here
+  if (!m_window) {
+    m_window = new ProgressWindow(m_owner, m_english);
+    m_sinceStart.start();
   }
-  // Without a count (or with one of 0, while rows come) the bar only shows that work goes on.
-  const long long total = std::min<long long>(catalogRows.value_or(0), INT_MAX);
-  if (newTable) {
-    m_table = table;
-    m_bar->setRange(0, static_cast<int>(total));
-  }
-  m_dialog->setLabelText(Text(m_english, table, rowsRead, catalogRows));
-  if (total > 0) m_bar->setValue(static_cast<int>(std::min(rowsRead, total)));
+  m_table = table;
+  m_window->SetProgress(table, rowsRead, catalogRows);
+  if (!m_window->isVisible() && m_sinceStart.elapsed() >= kShowAfterMs) m_window->show();
   m_sinceUpdate.start();
   QCoreApplication::processEvents();
 }
 
 void RunProgress::Close() {
-  delete m_dialog.data();
-  m_bar = nullptr;
+  delete m_window.data();
   m_table.clear();
 }
 

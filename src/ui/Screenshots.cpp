@@ -1,19 +1,26 @@
-// kolvexconv-screenshots OUTDIR: renders the conversion dialog, the progress of a run and the
-// about box in both languages, and the messages of a Start in the Hebrew dialog (with its
-// default paths), to PNG files. Runs on any Qt platform, the offscreen one included.
+// kolvexconv-screenshots OUTDIR [--about]: renders the conversion dialog, the progress of a run,
+// the file picker and the about box, and the messages of a Start in the Hebrew dialog (with its
+// default paths), to PNG files. With --about, only the about boxes, named with the screen's DPI
+// (run with QT_FONT_DPI to see them at another). Runs on any Qt platform, the offscreen one
+// included.
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
-#include "ui/KolvexConvDlg.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogWindow.h"
 #include "ui/Icon.h"
+#include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
 #include "ui/Resource.h"
 #include "ui/RunProgress.h"
@@ -22,12 +29,24 @@ namespace {
 
 QString g_outDir;
 
-// The window's picture under a plain title bar with its caption, as a window manager would
-// frame it.
+// Lets the event loop run for a while, for what arrives from other threads.
+void Settle(int ms) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+  QCoreApplication::processEvents();
+}
+
+// The window's picture under a plain title bar with its caption and its close box (where it has
+// one), as a window manager would frame it, at the screen's pixel ratio.
 void Save(QWidget* window, const QString& name) {
   const QPixmap content = window->grab();
+  const qreal ratio = content.devicePixelRatio();
+  const QSize size = content.deviceIndependentSize().toSize();
   const int bar = 26;
-  QPixmap framed(content.width() + 2, content.height() + bar + 1);
+  QPixmap framed(QSize(size.width() + 2, size.height() + bar + 1) * ratio);
+  framed.setDevicePixelRatio(ratio);
   framed.fill(QColor(0x5a, 0x6e, 0x8c));
   QPainter painter(&framed);
   painter.drawPixmap(1, bar, content);
@@ -36,12 +55,14 @@ void Save(QWidget* window, const QString& name) {
   font.setBold(true);
   painter.setFont(font);
   const bool rtl = window->layoutDirection() == Qt::RightToLeft;
-  const QRect captionRect(8, 0, framed.width() - 16, bar);
+  const QRect captionRect(8, 0, size.width() - 14, bar);
   QTextOption caption((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
   caption.setTextDirection(window->layoutDirection());
   painter.drawText(captionRect, window->windowTitle(), caption);
-  painter.drawText(captionRect, QStringLiteral("✕"),
-                   QTextOption((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter));
+  const Qt::WindowFlags flags = window->windowFlags();
+  if (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint))
+    painter.drawText(captionRect, QStringLiteral("✕"),
+                     QTextOption((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter));
   painter.end();
   const QString path = QDir(g_outDir).filePath(name);
   if (!framed.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -54,7 +75,7 @@ void AtNextModal(const std::function<void(QWidget*)>& step) {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [timer, before, step] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == before) return;
+    if (!modal || modal == before || !modal->isVisible()) return;
     timer->deleteLater();
     timer->stop();
     step(modal);
@@ -62,33 +83,61 @@ void AtNextModal(const std::function<void(QWidget*)>& step) {
   timer->start(20);
 }
 
-// Every message box is pictured instead of waiting for an answer.
+// Every message box is pictured instead of waiting for an answer; a box with details also with
+// its details open.
 class PicturedMessages : public MessageService {
  public:
   int Show(const CString& text, unsigned flags) override {
     auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
     box->show();
-    Save(box.get(), QStringLiteral("message-%1-%2.png").arg(m_prefix).arg(++m_count));
+    Save(box.get(), QStringLiteral("message-he-%1.png").arg(++m_count));
     return IDNO;
   }
-  QString m_prefix;
+  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override {
+    DetailsBox box(text, flags, details, QApplication::activeModalWidget());
+    box.show();
+    Save(&box, QStringLiteral("message-he-%1.png").arg(++m_count));
+    box.SetDetailsShown(true);
+    Settle(50);
+    Save(&box, QStringLiteral("message-he-%1-details.png").arg(m_count));
+    return IDOK;
+  }
+
+ private:
   int m_count = 0;
 };
 
-void ShowDialog(bool english, const QString& name, const QString& progressName, bool start) {
+// The file picker of the dialog, opened at the folder of the old database in its box, once the
+// folder is read and the columns fitted.
+void PictureFilePicker(QWidget* window, const QString& name) {
+  AtNextModal([name, window](QWidget* modal) {
+    auto* picker = qobject_cast<QFileDialog*>(modal);
+    const QString box = qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))->text();
+    if (!box.isEmpty()) picker->setDirectory(QFileInfo(box).absolutePath());
+    Settle(500);
+    Save(picker, name);
+    picker->reject();
+  });
+  static_cast<DialogWindow*>(window)->OnCommand(IDC_BROWSE_SOURCE);
+}
+
+void ShowDialog(bool english, const QString& suffix, bool start) {
   CKolvexConvDlg dlg(english);
-  AtNextModal([english, name, progressName, start](QWidget* window) {
-    Save(window, name);
+  AtNextModal([english, suffix, start](QWidget* window) {
+    Save(window, QStringLiteral("convert-dialog-%1.png").arg(suffix));
     {
-      // The progress of a long run, as its row callback leaves it, shown without waiting.
+      // A long run in the middle of its largest table, as its row callback leaves it, shown
+      // without waiting.
       RunProgress progress(window, english);
-      progress.OnRow(u"TBmitpall", 1200, 10005);
-      auto* dialog = window->findChild<QProgressDialog*>();
-      dialog->show();
-      Save(dialog, progressName);
+      progress.OnRow(u"TBteromot", 40'415, 84'230);
+      auto* progressWindow = window->findChild<ProgressWindow*>();
+      progressWindow->show();
+      Save(progressWindow, QStringLiteral("progress-%1.png").arg(suffix));
     }
-    if (start)
+    if (start) {
+      PictureFilePicker(window, QStringLiteral("file-picker-%1.png").arg(suffix));
       static_cast<DialogWindow*>(window)->OnCommand(IDC_START);
+    }
     window->close();
   });
   dlg.DoModal();
@@ -107,8 +156,9 @@ void ShowAbout(bool english, const QString& name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kolvexconv-screenshots OUTDIR\n");
+  const bool aboutOnly = argc == 3 && std::strcmp(argv[2], "--about") == 0;
+  if (argc != 2 && !aboutOnly) {
+    std::fprintf(stderr, "usage: kolvexconv-screenshots OUTDIR [--about]\n");
     return 2;
   }
   QApplication::setApplicationName(QStringLiteral("kolvexconv"));
@@ -116,11 +166,17 @@ int main(int argc, char** argv) {
   g_outDir = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(g_outDir);
 
+  if (aboutOnly) {
+    const int dpi = qRound(QApplication::primaryScreen()->logicalDotsPerInch() *
+                           QApplication::primaryScreen()->devicePixelRatio());
+    ShowAbout(false, QStringLiteral("about-he-%1dpi.png").arg(dpi));
+    ShowAbout(true, QStringLiteral("about-en-%1dpi.png").arg(dpi));
+    return 0;
+  }
   PicturedMessages messages;
-  messages.m_prefix = QStringLiteral("he");
   ScopedMessageService installed(messages);
-  ShowDialog(false, QStringLiteral("convert-dialog-he.png"), QStringLiteral("progress-he.png"), true);
-  ShowDialog(true, QStringLiteral("convert-dialog-en.png"), QStringLiteral("progress-en.png"), false);
+  ShowDialog(false, QStringLiteral("he"), true);
+  ShowDialog(true, QStringLiteral("en"), false);
   ShowAbout(false, QStringLiteral("about-he.png"));
   ShowAbout(true, QStringLiteral("about-en.png"));
   return 0;

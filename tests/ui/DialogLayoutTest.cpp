@@ -114,25 +114,34 @@ class DialogLayoutTest : public QObject {
     }
   }
 
+  // Controls placed from dialog units, mirrored in Hebrew. A text that needs more lines than
+  // its place gets them, and what lies below moves down: the about box's contact details (two
+  // lines in 15 units, where a line takes 8) always do, so there only the columns are the
+  // template's (aboutFitsItsText checks the rows).
   void geometry_data() {
     QTest::addColumn<int>("templateId");
     QTest::addColumn<bool>("mirrored");
     QTest::addColumn<int>("cx");
     QTest::addColumn<int>("cy");
-    QTest::newRow("convert-hebrew") << int(IDD_CONVERT_HE) << true << 320 << 148;
-    QTest::newRow("convert-english") << int(IDD_CONVERT_EN) << false << 320 << 148;
-    QTest::newRow("about-hebrew") << int(IDD_ABOUT_HE) << true << 235 << 55;
-    QTest::newRow("about-english") << int(IDD_ABOUT_EN) << false << 235 << 55;
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("convert-hebrew") << int(IDD_CONVERT_HE) << true << 320 << 148 << false;
+    QTest::newRow("convert-english") << int(IDD_CONVERT_EN) << false << 320 << 148 << false;
+    QTest::newRow("about-hebrew") << int(IDD_ABOUT_HE) << true << 235 << 55 << true;
+    QTest::newRow("about-english") << int(IDD_ABOUT_EN) << false << 235 << 55 << true;
   }
   void geometry() {
     QFETCH(int, templateId);
     QFETCH(bool, mirrored);
     QFETCH(int, cx);
     QFETCH(int, cy);
+    QFETCH(bool, grows);
     CDialog dialog;
     DialogWindow window(dialog, LoadDialogTemplate(templateId));
     QCOMPARE(window.font().pointSize(), 8);
-    QCOMPARE(window.size(), Expected(window.font(), 0, 0, cx, cy).size());
+    const QSize templateSize = Expected(window.font(), 0, 0, cx, cy).size();
+    QCOMPARE(window.width(), templateSize.width());
+    QCOMPARE(window.height() > templateSize.height(), grows);
+    if (!grows) QCOMPARE(window.height(), templateSize.height());
     const bool about = templateId == IDD_ABOUT_HE || templateId == IDD_ABOUT_EN;
     const std::vector<Place> places = about ? AboutPlaces() : ConvertPlaces(mirrored);
     QCOMPARE(window.Controls().size(), places.size());
@@ -140,10 +149,49 @@ class DialogLayoutTest : public QObject {
       const Place& p = places[i];
       QRect expected = Expected(window.font(), p.x, p.y, p.cx, p.cy);
       if (mirrored) expected.moveLeft(window.width() - expected.x() - expected.width());
-      QCOMPARE(window.Controls()[i]->geometry(), expected);
+      const QRect actual = window.Controls()[i]->geometry();
+      if (grows) {
+        QCOMPARE(actual.x(), expected.x());
+        QCOMPARE(actual.width(), expected.width());
+      } else {
+        QCOMPARE(actual, expected);
+      }
       if (p.id != IDC_STATIC) QCOMPARE(window.GetDlgItem(p.id), window.Controls()[i]);
     }
     QCOMPARE(window.layoutDirection(), mirrored ? Qt::RightToLeft : Qt::LeftToRight);
+  }
+
+  // The about box at 96 dpi's font and at 144 dpi's (8 points, and 12 as 8 at 144 dpi is): every
+  // text shows all its lines, the button stays below them, everything inside the window.
+  void aboutFitsItsText_data() {
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("hebrew-96dpi") << int(IDD_ABOUT_HE) << 8;
+    QTest::newRow("hebrew-144dpi") << int(IDD_ABOUT_HE) << 12;
+    QTest::newRow("english-96dpi") << int(IDD_ABOUT_EN) << 8;
+    QTest::newRow("english-144dpi") << int(IDD_ABOUT_EN) << 12;
+  }
+  void aboutFitsItsText() {
+    QFETCH(int, templateId);
+    QFETCH(int, pointSize);
+    DialogTemplate tmpl = LoadDialogTemplate(templateId);
+    tmpl.pointSize = pointSize;
+    CDialog dialog;
+    DialogWindow window(dialog, tmpl);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect button = window.GetDlgItem(IDOK)->geometry();
+    for (QWidget* control : window.Controls()) {
+      QVERIFY(window.rect().contains(control->geometry()));
+      auto* label = qobject_cast<QLabel*>(control);
+      if (!label || label->text().isEmpty()) continue;
+      QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+      QVERIFY2(label->geometry().bottom() < button.top(), qPrintable(label->text()));
+    }
+    // The support address, on the contact details' second line, whole.
+    auto* contact = qobject_cast<QLabel*>(window.Controls()[3]);
+    QVERIFY(contact->text().contains('@'));
+    QVERIFY(contact->height() >= 2 * contact->fontMetrics().height());
   }
 
   // Hebrew labels read right to left against the right edge; paths read left to right.

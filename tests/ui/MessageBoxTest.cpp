@@ -1,8 +1,11 @@
 // Message boxes on screen: the question's answer comes back, Hebrew boxes read right to left
-// with Hebrew buttons, the icon follows the flags, text is shown as typed.
+// with Hebrew buttons, the icon follows the flags, text is shown as typed, buttons carry their
+// text alone; details open as one record a line in an area of at least twelve lines.
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
 
 #include "UiTest.h"
 #include "ui/QtMessageService.h"
@@ -12,6 +15,8 @@ using namespace ui_test;
 class MessageBoxTest : public QObject {
   Q_OBJECT
  private slots:
+  void initTestCase() { QApplication::setStyle(new IconButtonsStyle); }
+
   void answers_data() {
     QTest::addColumn<unsigned>("flags");
     QTest::addColumn<int>("press");
@@ -68,6 +73,80 @@ class MessageBoxTest : public QObject {
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), ToQString(text));
     QCOMPARE(bool(label->alignment() & Qt::AlignRight) && bool(label->alignment() & Qt::AlignAbsolute), right);
+    for (QAbstractButton* button : box->buttons()) QVERIFY(button->icon().isNull());
+  }
+
+  // Records that start with a Latin name, each on its own line in the box's direction, the
+  // first letters against the leading edge; at least twelve of them in sight, more when the box
+  // is made taller; closed again, the box takes its size back.
+  void details_data() {
+    QTest::addColumn<bool>("hebrew");
+    QTest::newRow("hebrew") << true;
+    QTest::newRow("english") << false;
+  }
+  void details() {
+    QFETCH(bool, hebrew);
+    QStringList records;
+    for (int row = 1; row <= 30; ++row)
+      records << (hebrew ? QStringLiteral("TBdoc שורה %1, לא נכתבה לטבלה letters").arg(row)
+                         : QStringLiteral("TBdoc row %1, not written to letters").arg(row));
+    const unsigned flags = MB_ICONINFORMATION | (hebrew ? MB_RTLREADING | MB_RIGHT : 0);
+    QtMessageService service;
+    struct Seen {
+      QString ok, text;
+      Qt::LayoutDirection direction = Qt::LeftToRight;
+      int blocks = 0, linesInSight = 0, grownBy = 0, closedHeight = 0, openHeight = 0, startHeight = 0;
+      std::vector<Qt::LayoutDirection> directions;
+      std::vector<bool> startsAtLeadingEdge;
+    } seen;
+    AtNextModal([&seen](QWidget* modal) {
+      auto* box = qobject_cast<DetailsBox*>(modal);
+      QVERIFY(box);
+      seen.ok = box->OkButton()->text();
+      seen.text = box->Text()->text();
+      seen.direction = box->layoutDirection();
+      seen.startHeight = box->height();
+      QVERIFY(box->Details()->isHidden());
+      QTest::mouseClick(box->DetailsButton(), Qt::LeftButton);
+      QTextEdit* details = box->Details();
+      QVERIFY(QTest::qWaitForWindowExposed(box));
+      QTRY_VERIFY(details->isVisible() && details->viewport()->height() > 0);
+      seen.openHeight = box->height();
+      const QTextDocument* document = details->document();
+      seen.blocks = document->blockCount();
+      const int width = details->viewport()->width();
+      for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        seen.directions.push_back(block.textDirection());
+        QTextCursor start(block);
+        const int x = details->cursorRect(start).center().x();
+        seen.startsAtLeadingEdge.push_back(box->isRightToLeft() ? x > width * 3 / 4 : x < width / 4);
+      }
+      auto bottomLine = [details] {
+        return details->cursorForPosition(QPoint(details->viewport()->width() / 2,
+                                                 details->viewport()->height() - 1)).blockNumber();
+      };
+      seen.linesInSight = bottomLine() + 1;
+      const int before = details->height();
+      box->resize(box->width(), box->height() + 100);
+      QTRY_VERIFY(details->height() > before);
+      seen.grownBy = details->height() - before;
+      QTest::mouseClick(box->DetailsButton(), Qt::LeftButton);
+      QCoreApplication::processEvents();
+      seen.closedHeight = box->height();
+      QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+    });
+    QCOMPARE(service.ShowWithDetails(u"הומר", flags, FromQString(records.join('\n'))), int(IDOK));
+    QCOMPARE(seen.ok, hebrew ? QStringLiteral("אישור") : QStringLiteral("OK"));
+    QCOMPARE(seen.text, QStringLiteral("הומר"));
+    QCOMPARE(seen.direction, hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+    QCOMPARE(seen.blocks, 30);
+    for (Qt::LayoutDirection direction : seen.directions)
+      QCOMPARE(direction, hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+    for (bool atLeadingEdge : seen.startsAtLeadingEdge) QVERIFY(atLeadingEdge);
+    QVERIFY2(seen.linesInSight >= DetailsBox::kDetailLines, qPrintable(QString::number(seen.linesInSight)));
+    QCOMPARE(seen.grownBy, 100);
+    QVERIFY(seen.openHeight > seen.startHeight);
+    QCOMPARE(seen.closedHeight, seen.startHeight);
   }
 
   // During a run the busy pointer shows; a box over it gets the ordinary one, then gives it back.

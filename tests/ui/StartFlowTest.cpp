@@ -3,15 +3,17 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "UiTest.h"
 #include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
+#include "ui/RunProgress.h"
 #include "ui/Resource.h"
 
 using namespace ui_test;
@@ -61,13 +63,13 @@ class CursorRecordingMessages : public RecordingMessages {
   std::vector<Qt::CursorShape> cursorShapes;
 };
 
-// Records messages, and whether a progress dialog was still on screen when each appeared.
+// Records messages, and whether a progress window was still on screen when each appeared.
 class ProgressRecordingMessages : public RecordingMessages {
  public:
   int Show(const CString& text, unsigned flags) override {
     bool shown = false;
     for (QWidget* window : QApplication::topLevelWidgets())
-      shown = shown || (qobject_cast<QProgressDialog*>(window) && window->isVisible());
+      shown = shown || (qobject_cast<ProgressWindow*>(window) && window->isVisible());
     progressShown.push_back(shown);
     return RecordingMessages::Show(text, flags);
   }
@@ -143,22 +145,25 @@ class StartFlowTest : public QObject {
       static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))
           ->setText(Q(work.Path().string()));
       AtNextModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
+        auto* box = qobject_cast<DetailsBox*>(modal);
         QVERIFY(box);
-        text = box->text();
+        text = box->Text()->text();
         direction = box->layoutDirection();
-        alignment = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->alignment();
-        button = box->button(QMessageBox::Ok)->text();
-        details = box->detailedText();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        alignment = box->Text()->alignment();
+        button = box->OkButton()->text();
+        details = box->Details()->toPlainText();
+        QTest::mouseClick(box->OkButton(), Qt::LeftButton);
       });
       Click(window, IDC_START);
       window->close();
     });
     dlg.DoModal();
-    // The refused records, named in the language of the dialog, behind the details button.
-    QVERIFY(details.contains(english ? QStringLiteral("TBdoc row 6 (ID 6), not written to letters")
-                                     : QStringLiteral("TBdoc שורה 6 (ID 6), לא נכתבה לטבלה letters")));
+    // The sample's seven refused records, one a line, named in the language of the dialog,
+    // behind the details button.
+    QCOMPARE(details.split('\n').size(), 7);
+    QVERIFY2(details.contains(english ? QStringLiteral("already has the same name or date")
+                                      : QStringLiteral("עם אותו שם או תאריך")),
+             qPrintable(details));
     QVERIFY(text.startsWith(english ? QStringLiteral("Database convereted successfully!")
                                     : QStringLiteral("מסד הנתונים הומר בהצלחה!")));
     QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
@@ -166,14 +171,15 @@ class StartFlowTest : public QObject {
     QCOMPARE(button, english ? QStringLiteral("OK") : QStringLiteral("אישור"));
   }
 
-  // A run of a few seconds (the benchmark file): a progress dialog in the dialog's language
-  // names the table being read and its rows so far of the catalog's count, the window keeps
-  // repainting, a second Start is not taken, and the dialog is gone before the outcome shows.
+  // A run of a few seconds (the benchmark file): a progress window in the dialog's language
+  // names the part being converted and its rows so far of the catalog's count, keeps its width,
+  // stays when Escape or its close box would close it, the window keeps repainting, a second
+  // Start is not taken, and the progress window is gone before the outcome shows.
   void progressDuringALongRun_data() {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("label");  // for the largest table
-    QTest::newRow("hebrew") << false << QStringLiteral("^קורא את הטבלה TBteromot:\u200F [0-9,]+ מתוך 100,000 רשומות$");
-    QTest::newRow("english") << true << QStringLiteral("^Reading TBteromot: [0-9,]+ of 100,000 rows$");
+    QTest::newRow("hebrew") << false << QStringLiteral("^תרומות והתחייבויות: [0-9,]+ מתוך 100,000$");
+    QTest::newRow("english") << true << QStringLiteral("^Donations and pledges: [0-9,]+ of 100,000$");
   }
   void progressDuringALongRun() {
     QFETCH(bool, english);
@@ -183,7 +189,10 @@ class StartFlowTest : public QObject {
     ProgressRecordingMessages messages;
     QStringList labels;
     std::vector<Qt::LayoutDirection> directions;
+    std::set<int> widths;
     bool cancelButton = false;
+    bool pushedAway = false;  // Escape and the close box tried
+    bool stayed = false;      // and seen on screen afterwards
     int ticks = 0;
     PaintCounter painted;
     CKolvexConvDlg dlg(english);
@@ -200,14 +209,21 @@ class StartFlowTest : public QObject {
         // progress window shows, on any machine.
         QThread::msleep(20);
         window->update();
-        // Start again, as a click that reached the window would (the progress dialog, once
+        // Start again, as a click that reached the window would (the progress window, once
         // shown, keeps clicks away).
         static_cast<DialogWindow*>(window)->OnCommand(IDC_START);
-        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        auto* progress = qobject_cast<ProgressWindow*>(QApplication::activeModalWidget());
         if (!progress || !progress->isVisible()) return;
-        labels << progress->labelText();
+        labels << progress->PartText();
         directions.push_back(progress->layoutDirection());
+        widths.insert(progress->width());
         for (QPushButton* button : progress->findChildren<QPushButton*>()) cancelButton |= button->isVisible();
+        stayed = stayed || pushedAway;
+        if (!pushedAway) {
+          QTest::keyClick(progress, Qt::Key_Escape);
+          progress->close();
+          pushedAway = true;
+        }
       });
       window->installEventFilter(&painted);
       ticker.start(20);
@@ -222,8 +238,10 @@ class StartFlowTest : public QObject {
     QVERIFY2(labels.filter(QRegularExpression(label)).size() > 0, qPrintable(labels.join('\n')));
     for (Qt::LayoutDirection direction : directions)
       QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
+    QCOMPARE(widths.size(), size_t(1));
     QVERIFY(!cancelButton);
-    // One run, its outcome shown once the progress dialog is gone.
+    QVERIFY(stayed);
+    // One run, its outcome shown once the progress window is gone.
     QCOMPARE(messages.messages.size(), size_t(1));
     QVERIFY2(Q(messages.messages[0].text).startsWith(english ? QStringLiteral("Database convereted successfully!")
                                                              : QStringLiteral("מסד הנתונים הומר בהצלחה!")),
@@ -274,14 +292,15 @@ class StartFlowTest : public QObject {
     QVERIFY(!fs::exists(work / "Kolvex2.dat"));
   }
 
-  // A source error that ends the run reaches the dialog, which shows it and stays open.
+  // A source error that ends the run reaches the dialog, which shows it, right to left in the
+  // Hebrew dialog like its other boxes, and stays open.
   void abortedRunShowsTheError() {
     ScratchHome home;
     TempDir work;
     RecordingMessages messages;
     StartWith(false, Q(TestData("v1-no-table-TBdoc.mdb")), Q(work.Path().string()));
     QCOMPARE(messages.messages.size(), size_t(1));
-    QCOMPARE(messages.messages[0].flags, unsigned(MB_ICONSTOP));
+    QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONSTOP));
     QVERIFY2(Q(messages.messages[0].text).contains("TBdoc"), messages.messages[0].text.c_str());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }

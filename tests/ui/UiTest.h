@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "ui/DialogWindow.h"
+#include "ui/RunProgress.h"
 #include "ui/QtText.h"
 
 namespace ui_test {
@@ -54,7 +55,7 @@ inline void AtWindow(std::function<QWidget*()> find, std::function<void(QWidget*
 
 // Runs step on the next modal window to open (not the one in front now), once it shows and is
 // the active window: shortcuts such as F1 reach only the active window, and on a busy machine a
-// window can show some time before it becomes active. A run's progress dialog is passed over:
+// window can show some time before it becomes active. A run's progress window is passed over:
 // it closes by itself, and on a slow machine even a short run can show it.
 inline void AtNextModal(std::function<void(QWidget*)> step) {
   QPointer<QWidget> before = QApplication::activeModalWidget();
@@ -62,12 +63,22 @@ inline void AtNextModal(std::function<void(QWidget*)> step) {
       [before]() -> QWidget* {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == before || !modal->isVisible() || !modal->isActiveWindow() ||
-            qobject_cast<QProgressDialog*>(modal))
+            qobject_cast<ProgressWindow*>(modal))
           return nullptr;
         return modal;
       },
       std::move(step));
 }
+
+// A desktop whose dialog buttons carry icons, as some do.
+class IconButtonsStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
 
 // The text of a dialog's edit box.
 inline QString ItemText(QWidget* window, int id) {
