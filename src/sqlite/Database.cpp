@@ -231,19 +231,35 @@ void Database::Close() {
   }
 }
 
+namespace {
+
+// SQLite's locks are the system's record locks on fixed bytes: a writer of a database with a
+// rollback journal holds its pending or reserved byte, a writer in WAL mode the write lock of
+// its -shm file.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
+constexpr off_t kWalWriteLock = 120;
+
+// Whether another process holds a lock on the byte at offset of file; asking takes none.
+bool ByteLocked(const std::string& file, off_t offset) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  const bool locked = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
+
+}  // namespace
+
 bool HeldByAnotherConnection(const CString& path) {
-  TurnOffMemoryStatistics();
-  sqlite3* db = nullptr;
-  bool held = false;
-  if (sqlite3_open_v2(UTF8MBSTR(path).Get(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    // Closing without a checkpoint keeps committed rows of a WAL file where they are.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    held = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
-    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  sqlite3_close(db);
-  return held;
+  const std::string file = ToUtf8(path);
+  return ByteLocked(file, kPendingByte) || ByteLocked(file, kReservedByte) ||
+         ByteLocked(file + "-shm", kWalWriteLock);
 }
 
 Database::Failure Database::LastFailure() const {

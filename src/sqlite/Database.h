@@ -52,10 +52,10 @@ class UTF8MBSTR {
   std::string m_buffer;
 };
 
-// Whether another connection holds a write lock on the database file at path (a transaction
-// open in another program): SQLite's own write lock is tried, then let go. A file SQLite
-// cannot open or read is not held. Opening a file may recover what a crashed writer left
-// (its hot journal is rolled back, as any next opening would); a WAL file is left as it is.
+// Whether another program holds a write lock on the database file at path (a transaction open
+// there): SQLite's own locks are looked at, none taken, and the file is not opened as a
+// database, so nothing a crashed writer left beside it (a hot journal, a WAL) is touched. A
+// file that cannot be read is not held.
 bool HeldByAnotherConnection(const CString& path);
 
 // One thread at a time uses a connection, so SQLite takes no lock around each call; a thread

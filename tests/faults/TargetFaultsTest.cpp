@@ -63,9 +63,22 @@ void CrashedWriter(const std::string& path, const std::function<void(sqlite3*)>&
   waitpid(pid, &status, 0);
 }
 
+// The rows of t as the next program to open the file sees them: a connection that may write,
+// so that a hot journal beside the file is rolled back first.
 std::string CountRows(const std::string& path) {
-  const testing_support::Rows rows = testing_support::QueryRows(path, "select count(*) from t");
-  return rows.empty() ? "" : rows[0][0].value_or("NULL");
+  sqlite3* db = nullptr;
+  std::string count;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_exec(
+        db, "select count(*) from t",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "NULL";
+          return 0;
+        },
+        &count, nullptr);
+  }
+  sqlite3_close(db);
+  return count;
 }
 
 }  // namespace
