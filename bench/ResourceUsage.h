@@ -10,6 +10,12 @@ inline long PeakKb(int who) {
   return usage.ru_maxrss;
 }
 
+// User and system time of a usage.
+inline double ProcessorSeconds(const rusage& usage) {
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+
 // Processor time of the program and its finished reader processes (the machine may be busy
 // with other work, which the elapsed time would count).
 inline double CpuSeconds() {
@@ -17,8 +23,7 @@ inline double CpuSeconds() {
   for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
     rusage usage{};
     getrusage(who, &usage);
-    seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-               usage.ru_stime.tv_usec / 1e6;
+    seconds += ProcessorSeconds(usage);
   }
   return seconds;
 }
