@@ -31,16 +31,23 @@ struct LastRun {
   RunReport report;
 };
 
+// Writes the report of a run, its outcome's message as shown, to path (UTF-8); the reason when
+// it could not be written.
+using ReportWriter = std::function<std::optional<std::string>(const std::string& path, const LastRun& run,
+                                                               const CString& message)>;
+
 class StartFlow {
  public:
   // shouldStop: asked after the overwrite question, before the run and at each source row (may
-  // stay empty).
+  // stay empty). writeReport: offered with the outcome of a conversion, so that the user may
+  // save its printable report (may stay empty).
   StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {},
-            std::function<bool()> shouldStop = {})
+            std::function<bool()> shouldStop = {}, ReportWriter writeReport = {})
       : m_messages(messages),
         m_english(english),
         m_onSourceRow(std::move(onSourceRow)),
-        m_shouldStop(std::move(shouldStop)) {}
+        m_shouldStop(std::move(shouldStop)),
+        m_writeReport(std::move(writeReport)) {}
 
   // The two texts as the user typed them.
   LastRun Start(const CString& sourceText, const CString& targetText);
@@ -54,6 +61,7 @@ class StartFlow {
   bool m_english;
   RowProgress m_onSourceRow;
   std::function<bool()> m_shouldStop;
+  ReportWriter m_writeReport;
 };
 
 // One line about a refusal for the user: where it came from, where it was going and why, in

@@ -2,6 +2,10 @@
 // Message boxes, in place of AfxMessageBox: one service that the command line prints to,
 // the dialog shows and the tests record.
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "platform/Text.h"
 
 enum : unsigned {
@@ -16,6 +20,10 @@ enum : unsigned {
 
 enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
 
+// Saves a run's printable report to the file the user named (UTF-8); the reason when it could
+// not be written.
+using ReportSaver = std::function<std::optional<std::string>(const std::string& path)>;
+
 class MessageService {
  public:
   virtual ~MessageService() = default;
@@ -26,6 +34,15 @@ class MessageService {
   virtual int ShowWithDetails(const CString& text, unsigned flags, const CString& details) {
     (void)details;
     return Show(text, flags);
+  }
+  // A run's outcome, with its details (none when empty) and what saves its report, under a
+  // name the user chooses from suggestedPath on. A service that has no place for the report
+  // shows the rest.
+  virtual int ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                          const CString& suggestedPath, const ReportSaver& saveReport) {
+    (void)suggestedPath;
+    (void)saveReport;
+    return details.empty() ? Show(text, flags) : ShowWithDetails(text, flags, details);
   }
 };
 
@@ -49,4 +66,6 @@ class InstalledMessageService : public MessageService {
  public:
   int Show(const CString& text, unsigned flags) override { return AfxMessageBox(text, flags); }
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
+  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                  const CString& suggestedPath, const ReportSaver& saveReport) override;
 };

@@ -16,6 +16,7 @@
 #include "ui/Picker.h"
 #include "ui/QtHebrew.h"
 #include "ui/QtText.h"
+#include "ui/ReportPdf.h"
 #include "ui/Resource.h"
 #include "ui/RunProgress.h"
 
@@ -38,6 +39,10 @@ void CKolvexConvDlg::OnStart() {
   StartFlow flow(messages, m_bEnglish,
                  [&progress](const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
                    progress.OnRow(table, rowsRead, catalogRows);
+                 },
+                 {},
+                 [this](const std::string& path, const LastRun& run, const CString& message) {
+                   return WriteReportPdf(path, run, m_bEnglish, ToUtf8(message));
                  });
   m_lastRun = flow.Start(GetDlgItemText(IDC_SOURCE_PATH), GetDlgItemText(IDC_TARGET_FOLDER));
 }

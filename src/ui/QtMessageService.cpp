@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QTextEdit>
@@ -11,6 +12,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "ui/Picker.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -69,7 +71,8 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
       m_text(new QLabel(ToQString(text))),
       m_details(new QTextEdit),
       m_detailsButton(new QPushButton),
-      m_ok(new QPushButton) {
+      m_ok(new QPushButton),
+      m_buttons(new QDialogButtonBox) {
   const bool hebrew = flags & MB_RTLREADING;
   const Qt::LayoutDirection direction = hebrew ? Qt::RightToLeft : Qt::LeftToRight;
   setWindowTitle(QCoreApplication::applicationName());
@@ -112,7 +115,7 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
                               2 * m_details->frameWidth());
   m_details->hide();
 
-  auto* buttons = new QDialogButtonBox;
+  QDialogButtonBox* buttons = m_buttons;
   buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
   buttons->addButton(m_detailsButton, QDialogButtonBox::ActionRole);
   m_ok->setText(hebrew ? QStringLiteral("אישור") : QStringLiteral("OK"));
@@ -154,6 +157,44 @@ int QtMessageService::Show(const CString& text, unsigned flags) {
 int QtMessageService::ShowWithDetails(const CString& text, unsigned flags,
                                       const CString& details) {
   DetailsBox box(text, flags, details, QApplication::activeModalWidget());
+  Exec(box);
+  return IDOK;
+}
+
+QPushButton* DetailsBox::AddButton(const QString& text) {
+  auto* button = new QPushButton(text);
+  m_buttons->addButton(button, QDialogButtonBox::ActionRole);
+  return button;
+}
+
+void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
+                         const ReportSaver& saveReport) {
+  const bool hebrew = flags & MB_RTLREADING;
+  QPushButton* save = box.AddButton(hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…"));
+  // Written only when the user asks, where the user chooses; the outcome stays meanwhile.
+  QObject::connect(save, &QPushButton::clicked, &box, [&box, flags, hebrew, suggestedPath, saveReport] {
+    QFileDialog picker(&box, hebrew ? QStringLiteral("שמירת דוח ההמרה") : QStringLiteral("Save the conversion report"));
+    picker.setAcceptMode(QFileDialog::AcceptSave);
+    picker.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    picker.setDefaultSuffix(QStringLiteral("pdf"));
+    picker.selectFile(ToQString(suggestedPath));
+    if (!ExecPicker(picker) || picker.selectedFiles().isEmpty()) return;
+    if (const std::optional<std::string> reason = saveReport(picker.selectedFiles().first().toStdString())) {
+      const CString failed = (hebrew ? CString(u"לא ניתן היה לשמור את הדוח: ")
+                                     : CString(u"The report could not be saved: ")) +
+                             FromUtf8(*reason);
+      auto problem = CreateMessageBox(failed, (flags & (MB_RTLREADING | MB_RIGHT)) | MB_ICONERROR, &box);
+      problem->exec();
+    }
+  });
+  DropButtonIcons(&box);
+}
+
+int QtMessageService::ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                                  const CString& suggestedPath, const ReportSaver& saveReport) {
+  DetailsBox box(text, flags, details, QApplication::activeModalWidget());
+  if (details.empty()) box.DetailsButton()->hide();
+  AddSaveReportButton(box, flags, suggestedPath, saveReport);
   Exec(box);
   return IDOK;
 }

@@ -11,6 +11,7 @@
 class QLabel;
 class QTextEdit;
 class QPushButton;
+class QDialogButtonBox;
 
 // The box for a message, not yet shown.
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
@@ -36,6 +37,8 @@ class DetailsBox : public QDialog {
   QTextEdit* Details() const { return m_details; }
   QPushButton* DetailsButton() const { return m_detailsButton; }
   QPushButton* OkButton() const { return m_ok; }
+  // A button beside OK that does not close the box.
+  QPushButton* AddButton(const QString& text);
   void SetDetailsShown(bool shown);
 
  private:
@@ -43,13 +46,21 @@ class DetailsBox : public QDialog {
   QTextEdit* m_details;
   QPushButton* m_detailsButton;
   QPushButton* m_ok;
+  QDialogButtonBox* m_buttons;
 };
+
+// Adds to box the button that saves a run's report, offered under suggestedPath.
+void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
+                         const ReportSaver& saveReport);
 
 class QtMessageService : public MessageService {
  public:
   // Shows the box modally over the window in front.
   int Show(const CString& text, unsigned flags) override;
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
+  // With a button that saves the report where the user chooses; the box stays open meanwhile.
+  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                  const CString& suggestedPath, const ReportSaver& saveReport) override;
 
  private:
   static int Exec(QDialog& box);

@@ -161,3 +161,9 @@ int ProgressClosingMessages::ShowWithDetails(const CString& text, unsigned flags
   m_progress.Close();
   return m_installed.ShowWithDetails(text, flags, details);
 }
+
+int ProgressClosingMessages::ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                                         const CString& suggestedPath, const ReportSaver& saveReport) {
+  m_progress.Close();
+  return m_installed.ShowOutcome(text, flags, details, suggestedPath, saveReport);
+}

@@ -79,6 +79,8 @@ class ProgressClosingMessages : public MessageService {
   explicit ProgressClosingMessages(RunProgress& progress) : m_progress(progress) {}
   int Show(const CString& text, unsigned flags) override;
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
+  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                  const CString& suggestedPath, const ReportSaver& saveReport) override;
 
  private:
   RunProgress& m_progress;

@@ -102,6 +102,17 @@ class PicturedMessages : public MessageService {
     Save(&box, QStringLiteral("message-he-%1-details.png").arg(m_count));
     return IDOK;
   }
+  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                  const CString& suggestedPath, const ReportSaver& saveReport) override {
+    DetailsBox box(text, flags, details, QApplication::activeModalWidget());
+    AddSaveReportButton(box, flags, suggestedPath, saveReport);
+    box.show();
+    Save(&box, QStringLiteral("message-he-%1.png").arg(++m_count));
+    box.SetDetailsShown(true);
+    Settle(50);
+    Save(&box, QStringLiteral("message-he-%1-details.png").arg(m_count));
+    return IDOK;
+  }
 
  private:
   int m_count = 0;

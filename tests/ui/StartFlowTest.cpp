@@ -1,6 +1,7 @@
 // The Start button of the conversion dialog: paths typed into the boxes reach the conversion,
 // and its messages come in the dialog's language.
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -138,6 +139,7 @@ class StartFlowTest : public QObject {
     Qt::Alignment alignment;
     QString button;
     QString details;
+    QString suggested;
     CKolvexConvDlg dlg(english);
     AtNextModal([&](QWidget* window) {
       static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
@@ -152,12 +154,28 @@ class StartFlowTest : public QObject {
         alignment = box->Text()->alignment();
         button = box->OkButton()->text();
         details = box->Details()->toPlainText();
+        // The report is saved where the user chooses, offered in the target folder.
+        QPushButton* save = nullptr;
+        for (QPushButton* candidate : box->findChildren<QPushButton*>())
+          if (candidate->text() == (english ? QStringLiteral("Save report…") : QStringLiteral("שמירת דוח…")))
+            save = candidate;
+        QVERIFY(save);
+        AtNextModal([&](QWidget* picker) {
+          auto* files = qobject_cast<QFileDialog*>(picker);
+          QVERIFY(files);
+          suggested = files->selectedFiles().value(0);
+          static_cast<QDialog*>(files)->accept();  // as the Save button does
+        });
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(box->isVisible());  // the outcome stays until OK
         QTest::mouseClick(box->OkButton(), Qt::LeftButton);
       });
       Click(window, IDC_START);
       window->close();
     });
     dlg.DoModal();
+    QCOMPARE(suggested, Q(work / "Kolvex2-report.pdf"));
+    QCOMPARE(ReadFile(work / "Kolvex2-report.pdf").substr(0, 5), std::string("%PDF-"));
     // The sample's seven refused records, one a line, named in the language of the dialog,
     // behind the details button.
     QCOMPARE(details.split('\n').size(), 7);
@@ -177,9 +195,11 @@ class StartFlowTest : public QObject {
   // Start is not taken, and the progress window is gone before the outcome shows.
   void progressDuringALongRun_data() {
     QTest::addColumn<bool>("english");
-    QTest::addColumn<QString>("label");  // for the largest table
-    QTest::newRow("hebrew") << false << QStringLiteral("^תרומות והתחייבויות: [0-9,]+ מתוך 100,000$");
-    QTest::newRow("english") << true << QStringLiteral("^Donations and pledges: [0-9,]+ of 100,000$");
+    // The part being converted in the user's words, never the file's own table name (which
+    // part is on screen when depends on the machine's speed).
+    QTest::addColumn<QString>("label");
+    QTest::newRow("hebrew") << false << QStringLiteral("^[^A-Za-z:]+: [0-9,]+ מתוך [0-9,]+$");
+    QTest::newRow("english") << true << QStringLiteral("^[A-Z][a-z ]+: [0-9,]+ of [0-9,]+$");
   }
   void progressDuringALongRun() {
     QFETCH(bool, english);
