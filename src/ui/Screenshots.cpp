@@ -95,17 +95,18 @@ class PicturedMessages : public MessageService {
   }
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override {
     DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-    box.show();
-    Save(&box, QStringLiteral("message-he-%1.png").arg(++m_count));
-    box.SetDetailsShown(true);
-    Settle(50);
-    Save(&box, QStringLiteral("message-he-%1-details.png").arg(m_count));
-    return IDOK;
+    return Picture(box);
   }
   int ShowOutcome(const CString& text, unsigned flags, const CString& details,
                   const CString& suggestedPath, const ReportSaver& saveReport) override {
     DetailsBox box(text, flags, details, QApplication::activeModalWidget());
     AddSaveReportButton(box, flags, suggestedPath, saveReport);
+    return Picture(box);
+  }
+
+ private:
+  // The box closed, then with its details open.
+  int Picture(DetailsBox& box) {
     box.show();
     Save(&box, QStringLiteral("message-he-%1.png").arg(++m_count));
     box.SetDetailsShown(true);
@@ -114,7 +115,6 @@ class PicturedMessages : public MessageService {
     return IDOK;
   }
 
- private:
   int m_count = 0;
 };
 
