@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include "UiTest.h"
+#include "engine/Messages.h"
 #include "ui/QtMessageService.h"
+#include "ui/QtText.h"
 
 using namespace ui_test;
 
@@ -150,6 +154,32 @@ class MessageBoxTest : public QObject {
   }
 
   // During a run the busy pointer shows; a box over it gets the ordinary one, then gives it back.
+  // A path set apart in a Hebrew sentence is drawn as typed, left to right, its leading slash
+  // first; without the isolates the bidi algorithm carries the slash to the path's other end.
+  void pathReadsAsTypedInHebrew() {
+    const CString path = u"/tmp/gui2/out1/Kolvex2.dat.bak";
+    const auto slashFirst = [&](const CString& text) {
+      QTextLayout layout(ToQString(text), QApplication::font());
+      QTextOption option;
+      option.setTextDirection(Qt::RightToLeft);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      const int slash = static_cast<int>(text.find(path.substr(1))) - 1;  // the leading one
+      const int last = slash + static_cast<int>(path.size()) - 1;
+      const auto centre = [&](int index) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+        return runs.isEmpty() ? 0.0 : runs.first().boundingRect().center().x();
+      };
+      // Drawn as typed: the slash left of the path's last letter.
+      return centre(slash) < centre(last);
+    };
+    const CString isolated = Format(kMsgBackupKept.Get(false), Isolate(path, Embedded::kLeftToRight, false));
+    QVERIFY(slashFirst(isolated));
+    QVERIFY(!slashFirst(Format(kMsgBackupKept.Get(false), path)));
+  }
+
   void pointerOverBusyRun() {
     QtMessageService service;
     QApplication::setOverrideCursor(Qt::WaitCursor);
