@@ -154,7 +154,9 @@ TEST(TargetFolder, PathsAreCheckedAsTheRunUsesThem) {
   };
   const Snapshot before = Snap(target);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
     std::vector<std::string> args = {"--lang", "en", "--yes"};
     if (c.args[0] == "--dump") args.clear();
     args.insert(args.end(), c.args.begin(), c.args.end());
