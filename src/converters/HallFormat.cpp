@@ -40,6 +40,37 @@ std::int32_t ClampToInt32(std::int64_t v) {
 
 }  // namespace
 
+std::optional<long long> CountHallCells(const std::vector<std::uint8_t>& bytes) {
+  std::size_t at = 0;
+  const auto read = [&](std::size_t size) -> std::optional<std::uint32_t> {
+    if (bytes.size() - at < size) return std::nullopt;
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < size; ++i) v |= std::uint32_t{bytes[at + i]} << (8 * i);
+    at += size;
+    return v;
+  };
+  // A text: its length, then its units; only "#" is asked of it (a non-seat cell's label).
+  const auto readText = [&]() -> std::optional<bool> {
+    const std::optional<std::uint32_t> length = read(4);
+    if (!length || (bytes.size() - at) / 2 < *length) return std::nullopt;
+    const bool hash = *length == 1 && bytes[at] == '#' && bytes[at + 1] == 0;
+    at += 2 * std::size_t{*length};
+    return hash;
+  };
+  const std::optional<std::uint32_t> count = read(4);
+  if (!count || !read(4) || !read(4)) return std::nullopt;
+  long long cells = 0;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    if (!read(16)) return std::nullopt;  // the position and size
+    const std::optional<std::uint32_t> isSeat = read(1);
+    if (!isSeat || !read(4)) return std::nullopt;
+    const std::optional<bool> hash = readText();
+    if (!hash || !readText() || !read(1) || !read(2)) return std::nullopt;
+    if (*isSeat != 0 || *hash) ++cells;
+  }
+  return cells;
+}
+
 HallValue SerializeHall(const std::vector<HallItem>& items) {
   HallValue value;
   std::size_t size = kHeaderSize;

@@ -3,6 +3,7 @@
 // a packed little-endian list of items, texts in UTF-16LE with their length in code units.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/Text.h"
@@ -31,3 +32,7 @@ struct HallValue {
 };
 
 HallValue SerializeHall(const std::vector<HallItem>& items);
+
+// How many of a serialized list's items are a zone's cells (seats and non-seat cells, not the
+// ark or the bimah); none when the bytes are not such a list.
+std::optional<long long> CountHallCells(const std::vector<std::uint8_t>& bytes);

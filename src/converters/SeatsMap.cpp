@@ -70,6 +70,7 @@ void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
 // One seats_mapping row per zone: the ark and the bimah when they lie in view, then the zone's
 // cells, drawn into the hall value with the list's bounding box.
 void ConvertSeatsMap(CDatabase& source, TargetWriter& target, RunContext& run) {
+  TableTally& cellTally = run.tallies[u"TBmap"];
   CRecordset zones(&source);
   zones.Open(u"SELECT * FROM TBezormap");
   if (!zones.IsBOF()) zones.MoveFirst();
@@ -105,7 +106,10 @@ void ConvertSeatsMap(CDatabase& source, TargetWriter& target, RunContext& run) {
     }
     item.width = kCellSize;
     item.height = kCellSize;
+    const std::size_t fixtures = items.size();
     AppendCells(source, zone, item, items);
+    if (const std::optional<CDatabase::RowPlace> row = source.CurrentRow())
+      cellTally.rowsFor[row->row] = static_cast<long long>(items.size() - fixtures);
 
     const HallValue hall = SerializeHall(items);
     target.ExecuteWithBlob(

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "converters/HallFormat.h"
 #include "engine/Messages.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr Message kAliyot{u"aliyot", u"עליות"};
 constexpr Message kLetters{u"letters", u"מכתבים"};
 constexpr Message kSeatZones{u"seat zones", u"אזורי מושבים"};
 constexpr Message kRegularEvents{u"regular events", u"אירועים קבועים"};
+constexpr Message kSeats{u"seats", u"מושבים"};
 
 // What a source table's rows become in the new file. The rows and amounts are queried, never
 // counted as the statements go.
@@ -42,6 +44,8 @@ struct LedgerSpec {
   const char16_t* rowsSql;
   const char16_t* amountSql;  // in agorot; null for a table without amounts
   long long notFromSource;    // rows of those tables that no source row made
+  // The seat cells: written as the items of each zone's hall, refused with their zone.
+  bool hallCells = false;
 };
 
 const std::vector<LedgerSpec>& Specs() {
@@ -62,6 +66,7 @@ const std::vector<LedgerSpec>& Specs() {
       {u"TBaliot", &kAliyot, {u"aliot"}, u"SELECT count(*) FROM aliot", nullptr, 0},
       {u"TBdoc", &kLetters, {u"letters"}, u"SELECT count(*) FROM letters", nullptr, 0},
       {u"TBezormap", &kSeatZones, {u"seats_mapping"}, u"SELECT count(*) FROM seats_mapping", nullptr, 0},
+      {u"TBmap", &kSeats, {u"seats_mapping"}, nullptr, nullptr, 0, true},
       {u"TBeroeihashboa", &kWeeklySchedule, {u"week_events"}, u"SELECT count(*) FROM week_events",
        nullptr, 0},
       // Each regular event is two settings: its name and its time.
@@ -211,10 +216,23 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
     ledger.kind = spec.kind->Get(english);
     ledger.rowsRead = read->rowsRead;
     ledger.rowsNotFromSource = spec.notFromSource;
-    ledger.rowsWritten = QueryNumber(file, spec.rowsSql) - spec.notFromSource;
+    if (spec.hallCells) {
+      for (const std::vector<unsigned char>& hall : file.QueryBlobs(u"SELECT hall FROM seats_mapping"))
+        ledger.rowsWritten += CountHallCells(hall).value_or(0);
+    } else {
+      ledger.rowsWritten = QueryNumber(file, spec.rowsSql) - spec.notFromSource;
+    }
+    const auto tally = tallies.find(spec.sourceTable);
     ledger.money = spec.amountSql != nullptr;
     if (ledger.money) ledger.amountWritten = QueryNumber(file, spec.amountSql);
     for (const Refusal& refusal : refused) {
+      // A zone refused takes its cells with it.
+      if (spec.hallCells && refusal.source && refusal.source->table == u"TBezormap" &&
+          refusal.targetTable == u"seats_mapping" && tally != tallies.end()) {
+        if (const auto cells = tally->second.rowsFor.find(refusal.source->row); cells != tally->second.rowsFor.end())
+          ledger.rowsRefused += cells->second;
+        continue;
+      }
       if (!refusal.source || refusal.source->table != spec.sourceTable) continue;
       bool inserted = false;
       for (const char16_t* target : spec.targets) inserted = inserted || refusal.targetTable == target;
@@ -226,7 +244,7 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
           else ledger.amountsCountable = false;
         }
     }
-    if (const auto tally = tallies.find(spec.sourceTable); tally != tallies.end()) {
+    if (tally != tallies.end()) {
       ledger.amountRead = tally->second.amountRead;
       ledger.amountsCountable = ledger.amountsCountable && tally->second.amountsCountable;
       for (const auto& [rule, rows] : tally->second.leftOut) {

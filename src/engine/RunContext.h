@@ -61,6 +61,9 @@ inline std::optional<long long> ToAgorot(double amount) {
 struct TableTally {
   long long amountRead = 0;
   bool amountsCountable = true;  // false once an amount cannot be counted to the agora
+  // Rows of this table read for each row of another (the seat cells of each zone row), so
+  // that a record refused takes its rows with it.
+  std::map<long long, long long> rowsFor;
   std::map<LeftOutRule, long long> leftOut;
   void AddAmount(double amount) {
     if (const std::optional<long long> agorot = ToAgorot(amount)) amountRead += *agorot;

@@ -280,6 +280,19 @@ std::vector<std::string> Database::QueryColumn(const CString& sql) {
   return values;
 }
 
+std::vector<std::vector<unsigned char>> Database::QueryBlobs(const CString& sql) {
+  std::vector<std::vector<unsigned char>> values;
+  sqlite3_stmt* stmt = nullptr;
+  if (m_db == nullptr || sqlite3_prepare_v2(m_db, UTF8MBSTR(sql).Get(), -1, &stmt, nullptr) != SQLITE_OK)
+    return values;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, 0));
+    values.emplace_back(bytes, bytes + sqlite3_column_bytes(stmt, 0));
+  }
+  sqlite3_finalize(stmt);
+  return values;
+}
+
 void Database::NoteFailure(int rc, const CString& sql) {
   ++m_refused;
   if (onFailure) onFailure(sql, LastFailure());

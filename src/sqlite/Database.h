@@ -121,6 +121,8 @@ class Database {
   // The first column of every row of a query, as text (NULL as the empty text); empty when
   // the query fails.
   std::vector<std::string> QueryColumn(const CString& sql);
+  // The same, each value as its bytes (a blob whole, NULs included).
+  std::vector<std::vector<unsigned char>> QueryBlobs(const CString& sql);
 
  private:
   sqlite3* m_db = nullptr;

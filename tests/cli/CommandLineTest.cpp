@@ -88,7 +88,7 @@ TEST(CommandLine, ConvertsAndReports) {
             std::string::npos) << r.out;
   // Every record and amount accounted for, in one line of the outcome and a ledger per table.
   EXPECT_NE(report["message"].get<std::string>().find("\nEvery record is accounted for: "), std::string::npos);
-  ASSERT_EQ(report["ledgers"].size(), 11u);
+  ASSERT_EQ(report["ledgers"].size(), 12u);
   for (const nlohmann::json& ledger : report["ledgers"]) EXPECT_TRUE(ledger["balanced"].get<bool>()) << ledger;
   EXPECT_EQ(report["ledgers"][2],
             (nlohmann::json{{"source_table", "TBkabalot"}, {"kind", "receipts"}, {"rows_read", 114},

@@ -154,6 +154,21 @@ TEST(SerializeHall, BoundsSpanEveryItemIncludingNegativeOnes) {
             std::vector<int>({-30, -7, 290, 55}));
 }
 
+// The cells of a zone are counted back from its hall: seats and non-seat cells, not the ark or
+// the bimah; bytes that are not a whole list count nothing.
+TEST(SerializeHall, CellsAreCountedBackFromTheBytes) {
+  HallItem ark{.isSeat = 0, .label = u"ארון קודש"};
+  HallItem seat{.label = u"כהן", .firstName = u"דוד"};
+  HallItem unnamedSeat;
+  HallItem aisle{.isSeat = 0, .label = u"#"};
+  const HallValue hall = SerializeHall({ark, seat, aisle, unnamedSeat});
+  EXPECT_EQ(CountHallCells(hall.bytes), 3);
+  EXPECT_EQ(CountHallCells(SerializeHall({}).bytes), 0);
+  std::vector<std::uint8_t> cut = hall.bytes;
+  cut.resize(40);
+  EXPECT_FALSE(CountHallCells(cut));
+}
+
 TEST(ConvertSeatsMap, WorkedExampleZone) {
   const Rows rows = ConvertSeats(
       {Table("TBezormap", kZoneColumns, {Row({"1", "אולם", "1", "1", "-5", "-5", "2", "1"})}),

@@ -155,12 +155,33 @@ TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
       EXPECT_EQ(ledger.amountRefused, c.expected.amountRefused);
       EXPECT_EQ(ledger.amountLeftOut.has_value(), c.expected.leftOut == 0);
     }
+    // The seat cells of each zone row are read through its name, and written in its hall
+    // unless its name repeats an earlier zone's (the sample's names have no letter case).
+    if (fixture == "v1-sample") {
+      const TruthTable zones{TableOf(truth, "TBezormap")};
+      const TruthTable cells{TableOf(truth, "TBmap")};
+      Expected expected;
+      std::set<std::string> names;
+      for (const json& zone : zones.table["rows"]) {
+        long long count = 0;
+        for (const json& cell : cells.table["rows"])
+          count += !cell[cells.Column("אזור")].is_null() && cells.Text(cell, "אזור") == zones.Text(zone, "אזור");
+        expected.read += count;
+        (names.insert(zones.Text(zone, "אזור")).second ? expected.written : expected.refused) += count;
+      }
+      ASSERT_TRUE(ledgers.contains("TBmap"));
+      EXPECT_EQ(ledgers.at("TBmap")->rowsRead, expected.read);
+      EXPECT_EQ(ledgers.at("TBmap")->rowsWritten, expected.written);
+      EXPECT_EQ(ledgers.at("TBmap")->rowsRefused, expected.refused);
+      EXPECT_GT(expected.written, 0);
+    }
     // The weekly schedule and regular events are kept by date and number: each balances.
     for (const char* table : {"TBeroeihashboa", "TBeroeimkvoeim"}) {
       ASSERT_TRUE(ledgers.contains(table)) << table;
       EXPECT_TRUE(ledgers.at(table)->Balanced()) << table;
       EXPECT_EQ(ledgers.at(table)->rowsRead, static_cast<long long>(TableOf(truth, table)["rows"].size()));
     }
+    if (ledgers.contains("TBmap")) EXPECT_TRUE(ledgers.at("TBmap")->Balanced());
   }
 }
 
