@@ -42,12 +42,18 @@ std::int32_t ClampToInt32(std::int64_t v) {
 
 std::optional<long long> CountHallCells(const std::vector<std::uint8_t>& bytes) {
   std::size_t at = 0;
+  // A little-endian number of at most 4 bytes.
   const auto read = [&](std::size_t size) -> std::optional<std::uint32_t> {
     if (bytes.size() - at < size) return std::nullopt;
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < size; ++i) v |= std::uint32_t{bytes[at + i]} << (8 * i);
     at += size;
     return v;
+  };
+  const auto skip = [&](std::size_t size) {
+    if (bytes.size() - at < size) return false;
+    at += size;
+    return true;
   };
   // A text: its length, then its units; only "#" is asked of it (a non-seat cell's label).
   const auto readText = [&]() -> std::optional<bool> {
@@ -58,14 +64,14 @@ std::optional<long long> CountHallCells(const std::vector<std::uint8_t>& bytes) 
     return hash;
   };
   const std::optional<std::uint32_t> count = read(4);
-  if (!count || !read(4) || !read(4)) return std::nullopt;
+  if (!count || !skip(8)) return std::nullopt;
   long long cells = 0;
   for (std::uint32_t i = 0; i < *count; ++i) {
-    if (!read(16)) return std::nullopt;  // the position and size
+    if (!skip(16)) return std::nullopt;  // the position and size
     const std::optional<std::uint32_t> isSeat = read(1);
-    if (!isSeat || !read(4)) return std::nullopt;
+    if (!isSeat || !skip(4)) return std::nullopt;
     const std::optional<bool> hash = readText();
-    if (!hash || !readText() || !read(1) || !read(2)) return std::nullopt;
+    if (!hash || !readText() || !skip(3)) return std::nullopt;
     if (*isSeat != 0 || *hash) ++cells;
   }
   return cells;
