@@ -37,7 +37,7 @@ constexpr Message kSeats{u"seats", u"מושבים"};
 
 // What a source table's rows become in the new file. The rows and amounts are queried, never
 // counted as the statements go.
-struct LedgerSpec {
+struct TableMapping {
   const char16_t* sourceTable;
   const Message* kind;
   std::vector<const char16_t*> targets;  // the tables its rows are inserted into
@@ -48,8 +48,8 @@ struct LedgerSpec {
   bool hallCells = false;
 };
 
-const std::vector<LedgerSpec>& Specs() {
-  static const std::vector<LedgerSpec> specs = {
+const std::vector<TableMapping>& Mappings() {
+  static const std::vector<TableMapping> mappings = {
       {u"TBmitpall", &kMembers, {u"members"}, u"SELECT count(*) FROM members", nullptr, 1},
       {u"TBtarifdemihaver", &kFees, {u"member_fees"}, u"SELECT count(*) FROM member_fees",
        u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM member_fees", 0},
@@ -75,7 +75,7 @@ const std::vector<LedgerSpec>& Specs() {
        u"name NOT LIKE 'regular\\_event\\_t%' ESCAPE '\\'",
        nullptr, 0},
   };
-  return specs;
+  return mappings;
 }
 
 // Where the values of a refused statement stand, by the table it was going to (-1: none).
@@ -206,36 +206,36 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
                                    const std::map<CString, TableTally>& tallies,
                                    const std::vector<Refusal>& refused, bool english) {
   std::vector<Ledger> ledgers;
-  for (const LedgerSpec& spec : Specs()) {
+  for (const TableMapping& mapping : Mappings()) {
     const CDatabase::TableCount* read = nullptr;
     for (const CDatabase::TableCount& count : rowsRead)
-      if (count.table == spec.sourceTable) read = &count;
+      if (count.table == mapping.sourceTable) read = &count;
     if (read == nullptr) continue;
     Ledger ledger;
-    ledger.sourceTable = spec.sourceTable;
-    ledger.kind = spec.kind->Get(english);
+    ledger.sourceTable = mapping.sourceTable;
+    ledger.kind = mapping.kind->Get(english);
     ledger.rowsRead = read->rowsRead;
-    ledger.rowsNotFromSource = spec.notFromSource;
-    if (spec.hallCells) {
+    ledger.rowsNotFromSource = mapping.notFromSource;
+    if (mapping.hallCells) {
       for (const std::vector<unsigned char>& hall : file.QueryBlobs(u"SELECT hall FROM seats_mapping"))
         ledger.rowsWritten += CountHallCells(hall).value_or(0);
     } else {
-      ledger.rowsWritten = QueryNumber(file, spec.rowsSql) - spec.notFromSource;
+      ledger.rowsWritten = QueryNumber(file, mapping.rowsSql) - mapping.notFromSource;
     }
-    const auto tally = tallies.find(spec.sourceTable);
-    ledger.money = spec.amountSql != nullptr;
-    if (ledger.money) ledger.amountWritten = QueryNumber(file, spec.amountSql);
+    const auto tally = tallies.find(mapping.sourceTable);
+    ledger.money = mapping.amountSql != nullptr;
+    if (ledger.money) ledger.amountWritten = QueryNumber(file, mapping.amountSql);
     for (const Refusal& refusal : refused) {
       // A zone refused takes its cells with it.
-      if (spec.hallCells && refusal.source && refusal.source->table == u"TBezormap" &&
+      if (mapping.hallCells && refusal.source && refusal.source->table == u"TBezormap" &&
           refusal.targetTable == u"seats_mapping" && tally != tallies.end()) {
         if (const auto cells = tally->second.rowsFor.find(refusal.source->row); cells != tally->second.rowsFor.end())
           ledger.rowsRefused += cells->second;
         continue;
       }
-      if (!refusal.source || refusal.source->table != spec.sourceTable) continue;
+      if (!refusal.source || refusal.source->table != mapping.sourceTable) continue;
       bool inserted = false;
-      for (const char16_t* target : spec.targets) inserted = inserted || refusal.targetTable == target;
+      for (const char16_t* target : mapping.targets) inserted = inserted || refusal.targetTable == target;
       if (!inserted) continue;
       ++ledger.rowsRefused;
       if (const RecordShape* shape = ShapeOf(refusal.targetTable))
