@@ -316,16 +316,11 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   if (run.backupPath)
     message += u"\n" + Format(kMsgBackupKept.Get(m_english), Isolate(*run.backupPath, Embedded::kLeftToRight, m_english));
   message = withTail(message);
-  if (m_writeReport) {
-    // The report is of the run as it stands when the user asks.
-    const ReportSaver save = [&](const std::string& path) { return m_writeReport(path, run, message); };
-    m_messages.ShowOutcome(message, Flags(MB_ICONINFORMATION), details,
-                           TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save);
-  } else if (details.empty()) {
-    Show(message, MB_ICONINFORMATION);
-  } else {
-    m_messages.ShowWithDetails(message, Flags(MB_ICONINFORMATION), details);
-  }
+  // The report is of the run as it stands when the user asks.
+  ReportSaver save;
+  if (m_writeReport) save = [&](const std::string& path) { return m_writeReport(path, run, message); };
+  m_messages.ShowOutcome(message, Flags(MB_ICONINFORMATION), details,
+                         TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save);
   return run;
 }
 

@@ -35,9 +35,9 @@ class MessageService {
     (void)details;
     return Show(text, flags);
   }
-  // A run's outcome, with its details (none when empty) and what saves its report, under a
-  // name the user chooses from suggestedPath on. A service that has no place for the report
-  // shows the rest.
+  // A run's outcome, with its details (none when empty) and what saves its report (none when
+  // empty), under a name the user chooses from suggestedPath on. A service that has no place
+  // for the report shows the rest.
   virtual int ShowOutcome(const CString& text, unsigned flags, const CString& details,
                           const CString& suggestedPath, const ReportSaver& saveReport) {
     (void)suggestedPath;

@@ -192,6 +192,7 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
 
 int QtMessageService::ShowOutcome(const CString& text, unsigned flags, const CString& details,
                                   const CString& suggestedPath, const ReportSaver& saveReport) {
+  if (!saveReport) return MessageService::ShowOutcome(text, flags, details, suggestedPath, saveReport);
   DetailsBox box(text, flags, details, QApplication::activeModalWidget());
   if (details.empty()) box.DetailsButton()->hide();
   AddSaveReportButton(box, flags, suggestedPath, saveReport);

@@ -100,7 +100,7 @@ class PicturedMessages : public MessageService {
   int ShowOutcome(const CString& text, unsigned flags, const CString& details,
                   const CString& suggestedPath, const ReportSaver& saveReport) override {
     DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-    AddSaveReportButton(box, flags, suggestedPath, saveReport);
+    if (saveReport) AddSaveReportButton(box, flags, suggestedPath, saveReport);
     return Picture(box);
   }
 
