@@ -139,7 +139,10 @@ class AccessSource : public SourceBackend {
       if (tag == reader_protocol::kEnd) break;
       if (tag == reader_protocol::kError) ThrowReaderError(*process, CString());
       if (tag != reader_protocol::kTableName) Garbled(*process);
-      process->ReadText(m_tables.emplace_back());
+      ListedTable& table = m_tables.emplace_back();
+      process->ReadText(table.name);
+      const std::uint32_t rows = process->ReadNumber();
+      if (rows != reader_protocol::kUnknownCount) table.rows = rows;
     }
     // A second process starts now, ready for a table read while another is: started only
     // then, the program would wait for it to open the file.
@@ -149,9 +152,9 @@ class AccessSource : public SourceBackend {
 
   std::vector<SourceTableInfo> Tables() override {
     std::vector<SourceTableInfo> infos;
-    for (const CString& name : m_tables) {
-      AccessTableReader reader(TakeProcess(), name, m_idle);
-      SourceTableInfo info{name, {}};
+    for (const ListedTable& table : m_tables) {
+      AccessTableReader reader(TakeProcess(), table.name, m_idle);
+      SourceTableInfo info{table.name, {}};
       for (std::size_t i = 0; i < reader.Columns().size(); ++i)
         info.columns.push_back({reader.Columns()[i], reader.Types()[i]});
       infos.push_back(std::move(info));
@@ -160,17 +163,27 @@ class AccessSource : public SourceBackend {
   }
 
   std::unique_ptr<SourceTableReader> OpenTable(const CString& name) override {
-    for (const CString& table : m_tables)
-      if (AccessTextEquals(table, name))
-        return std::make_unique<AccessTableReader>(TakeProcess(), table, m_idle);
+    for (const ListedTable& table : m_tables)
+      if (AccessTextEquals(table.name, name))
+        return std::make_unique<AccessTableReader>(TakeProcess(), table.name, m_idle);
     throw CDBException::MissingTable(name);
+  }
+
+  std::optional<long long> CatalogRows(const CString& name) const override {
+    for (const ListedTable& table : m_tables)
+      if (AccessTextEquals(table.name, name)) return table.rows;
+    return std::nullopt;
   }
 
  private:
   SourceFile m_file;
   std::string m_reader;  // the reader's executable
   std::shared_ptr<IdleProcesses> m_idle;
-  std::vector<CString> m_tables;
+  struct ListedTable {
+    CString name;
+    std::optional<long long> rows;  // as the catalog holds it
+  };
+  std::vector<ListedTable> m_tables;
 
   std::unique_ptr<ReaderProcess> StartProcess() const {
     return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, kSourceFdPath},

@@ -379,10 +379,24 @@ AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_u
 
 AccessFileReader::~AccessFileReader() = default;
 
-std::vector<CString> AccessFileReader::TableNames() {
-  std::vector<CString> names;
-  for (const CatalogEntry& e : m_impl->catalog) names.push_back(e.name);
-  return names;
+std::vector<AccessFileReader::CatalogTable> AccessFileReader::Tables() {
+  constexpr unsigned char kTableDefinitionPage = 0x02;
+  const Impl& impl = *m_impl;
+  std::vector<unsigned char> page(impl.mdb->fmt->pg_size);
+  std::vector<CatalogTable> tables;
+  for (const CatalogEntry& e : impl.catalog) {
+    CatalogTable& table = tables.emplace_back(CatalogTable{e.name, std::nullopt});
+    // Only the first page, read without the library: the count stands at the same place
+    // the library reads it from when the table is read.
+    try {
+      impl.pages.ReadInto(e.tablePage, page.data());
+    } catch (const AccessReadError&) {
+      continue;
+    }
+    if (page[0] == kTableDefinitionPage)
+      table.rows = static_cast<std::uint32_t>(mdb_get_int32(page.data(), impl.mdb->fmt->tab_num_rows_offset));
+  }
+  return tables;
 }
 
 void AccessFileReader::ReadTable(

@@ -33,8 +33,14 @@ class AccessFileReader {
   AccessFileReader(const AccessFileReader&) = delete;
   AccessFileReader& operator=(const AccessFileReader&) = delete;
 
+  // A user table and the row count its definition holds: none where the definition's first
+  // page cannot be read as one (the table is then told as damaged only when it is read).
+  struct CatalogTable {
+    CString name;
+    std::optional<std::uint32_t> rows;
+  };
   // The user tables, in catalog order.
-  std::vector<CString> TableNames();
+  std::vector<CatalogTable> Tables();
 
   // Reads the table of exactly this name: its columns and the row count its definition holds,
   // then every row in scan order. afterPage runs after each data page. Throws AccessReadError.

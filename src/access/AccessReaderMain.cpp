@@ -7,8 +7,8 @@
 //   kolvexconv-reader FILE
 //
 // For each request read from standard input, a table's name in UTF-8 ended by a zero byte,
-// it sends the table's columns and rows, then 'E'; for the empty name, the user tables' names,
-// then 'E'. The program passes the source it opened as descriptor 4, and FILE as
+// it sends the table's columns and rows, then 'E'; for the empty name, the user tables' names and
+// row counts, then 'E'. The program passes the source it opened as descriptor 4, and FILE as
 // /proc/self/fd/4. The process opens the file and reads its catalog once and serves table
 // after table: a process does not have to start for each. It ends at the end of its input,
 // or at the first failure.
@@ -40,9 +40,10 @@ double Now() {
 }
 
 void SendTables(AccessFileReader& reader, MessageWriter& out) {
-  for (const CString& name : reader.TableNames()) {
+  for (const AccessFileReader::CatalogTable& table : reader.Tables()) {
     out.Tag(reader_protocol::kTableName);
-    out.Text(name);
+    out.Text(table.name);
+    out.Number(table.rows.value_or(reader_protocol::kUnknownCount));
   }
 }
 

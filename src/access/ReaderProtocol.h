@@ -3,7 +3,8 @@
 // a tag byte; numbers are 32-bit and texts are a length and UTF-16 units, in the machine's
 // own byte order (both ends run on the same machine).
 //
-//   'N' text                       a user table's name (catalog listing)
+//   'N' text, rows                 a user table's name and the row count its definition
+//                                  holds, or kUnknownCount (catalog listing)
 //   'C' n, n x (text, text), rows  the columns of the table being read (name, type), then
 //                                  the row count its definition in the catalog holds
 //   'R' one value per column       a row; a value is a length and units, or kNullLength
@@ -30,6 +31,7 @@ enum Tag : char {
 };
 
 constexpr std::uint32_t kNullLength = 0xFFFFFFFF;
+constexpr std::uint32_t kUnknownCount = 0xFFFFFFFF;
 
 // Buffers messages and writes them to a file descriptor. A failed write ends the process:
 // the program has stopped listening.

@@ -455,8 +455,8 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   const bool progress = !options.quiet && console.errIsTerminal;
   RowProgress onSourceRow;
   if (progress) {
-    onSourceRow = [&messages](const CString& table, long long rows, std::optional<long long> catalogRows) {
-      if (rows % 500 == 0) messages.ShowProgress(table, rows, catalogRows);
+    onSourceRow = [&messages](const SourceProgress& at) {
+      if (at.rowsRead % 500 == 0) messages.ShowProgress(at.table, at.rowsRead, at.catalogRows);
     };
   }
 

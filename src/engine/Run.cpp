@@ -37,6 +37,13 @@ bool HasVersion1Table(CDatabase& source) {
   return false;
 }
 
+// The sum of the catalog's counts of the tables a run reads, those it knows.
+long long CatalogRowsOfRun(CDatabase& source) {
+  long long rows = 0;
+  for (const char16_t* table : kVersion1Tables) rows += source.Backend().CatalogRows(table).value_or(0);
+  return rows;
+}
+
 // Thrown at a source row when the run is asked to stop; nothing on the way catches it.
 struct StopRequested {};
 
@@ -141,9 +148,13 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   // 1. Fresh counters: a new context for every run.
   RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow, {}};
   RunReport report;
-  source.m_onRow = [&run, &settings](const CString& table, long long rowsRead,
-                                     std::optional<long long> catalogRows) {
-    if (run.onSourceRow) run.onSourceRow(table, rowsRead, catalogRows);
+  const long long runCatalogRows = source.IsOpen() ? CatalogRowsOfRun(source) : 0;
+  long long runRowsRead = 0;
+  source.m_onRow = [&run, &settings, runCatalogRows, &runRowsRead](
+                       const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
+    // A table read twice, or holding more rows than its count, adds no more than its count.
+    if (catalogRows && rowsRead <= *catalogRows) ++runRowsRead;
+    if (run.onSourceRow) run.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
     if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
   };
   // A run that does not end in its commit throws its file away, so its transaction needs no

@@ -23,10 +23,18 @@ struct ErrorCounters {
   std::int32_t LetterBodyErrors = 0;  // letters whose body could not be read
 };
 
-// Called after each source row read, with the table, its rows read so far and its row count
-// in the source's catalog (none where the source has no catalog).
-using RowProgress = std::function<void(const CString& table, long long rowsRead,
-                                       std::optional<long long> catalogRows)>;
+// Where the reading of a run stands after a source row.
+struct SourceProgress {
+  const CString& table;                  // the table the row is from
+  long long rowsRead;                    // of that table so far
+  std::optional<long long> catalogRows;  // that table's count in the source's catalog, if known
+  // Of every table the run reads whose count the catalog holds: the rows read, each table's up
+  // to its count, and the sum of the counts (0 when none is known).
+  long long runRowsRead;
+  long long runCatalogRows;
+};
+// Called after each source row read.
+using RowProgress = std::function<void(const SourceProgress&)>;
 
 // A statement the new database refused, and the source row it was made from.
 struct Refusal {

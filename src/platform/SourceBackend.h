@@ -82,6 +82,9 @@ class SourceBackend {
   // Opens a table by name, letter case ignored as Access does; throws CDBException
   // (kMissingTable) when there is none.
   virtual std::unique_ptr<SourceTableReader> OpenTable(const CString& name) = 0;
+  // The row count the catalog holds for a table, letter case ignored, known before the table
+  // is read (as its reader's CatalogRows tells it); none where unknown or no such table.
+  virtual std::optional<long long> CatalogRows(const CString& /*name*/) const { return std::nullopt; }
 };
 
 // Access's text comparison: each UTF-16 unit by its simple lowercase mapping.

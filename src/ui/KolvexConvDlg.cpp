@@ -37,9 +37,7 @@ void CKolvexConvDlg::OnStart() {
   RunProgress progress(m_pWnd, m_bEnglish);
   ProgressClosingMessages messages(progress);
   StartFlow flow(messages, m_bEnglish,
-                 [&progress](const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
-                   progress.OnRow(table, rowsRead, catalogRows);
-                 },
+                 [&progress](const SourceProgress& at) { progress.OnRow(at); },
                  {},
                  [this](const std::string& path, const LastRun& run, const CString& message) {
                    return WriteReportPdf(path, run, m_bEnglish, ToUtf8(message));

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <climits>
 
 #include "ui/QtText.h"
 
@@ -45,11 +44,8 @@ constexpr Part kParts[] = {
 
 QString Number(long long n) { return QLocale(QLocale::English).toString(qlonglong(n)); }
 
-// A count of 0 while rows come, or none, gives no percentage: the bar only shows that work
-// goes on.
-long long Total(std::optional<long long> catalogRows) {
-  return std::min<long long>(catalogRows.value_or(0), INT_MAX);
-}
+// The bar's steps: fine enough to move smoothly, whatever the run's count.
+constexpr int kBarSteps = 1000;
 
 }  // namespace
 
@@ -97,17 +93,19 @@ ProgressWindow::ProgressWindow(QWidget* owner, bool english)
   setFixedSize(width, heightForWidth(width));
 }
 
-void ProgressWindow::SetProgress(const CString& table, long long rowsRead,
-                                 std::optional<long long> catalogRows) {
-  m_part->setText(RunProgress::Text(m_english, table, rowsRead, catalogRows));
-  const long long total = Total(catalogRows);
-  m_bar->setRange(0, static_cast<int>(total));
-  if (total == 0) {
+void ProgressWindow::SetProgress(const SourceProgress& at) {
+  m_part->setText(RunProgress::Text(m_english, at.table, at.rowsRead, at.catalogRows));
+  // A run whose catalog holds no count gives no percentage: the bar only shows that work goes
+  // on.
+  const long long total = at.runCatalogRows;
+  if (total <= 0) {
+    m_bar->setRange(0, 0);
     m_percent->clear();
     return;
   }
-  const long long done = std::min(rowsRead, total);
-  m_bar->setValue(static_cast<int>(done));
+  const long long done = std::clamp(at.runRowsRead, 0LL, total);
+  m_bar->setRange(0, kBarSteps);
+  m_bar->setValue(static_cast<int>(done * kBarSteps / total));
   m_percent->setText(QStringLiteral("%1%").arg(done * 100 / total));
 }
 
@@ -131,16 +129,15 @@ QString RunProgress::Text(bool english, const CString& table, long long rowsRead
       .arg(name, Number(rowsRead), Number(*catalogRows));
 }
 
-void RunProgress::OnRow(const CString& table, long long rowsRead,
-                        std::optional<long long> catalogRows) {
-  const bool newTable = !m_window || table != m_table;
+void RunProgress::OnRow(const SourceProgress& at) {
+  const bool newTable = !m_window || at.table != m_table;
   if (!newTable && m_sinceUpdate.elapsed() < kUpdateEveryMs) return;
   if (!m_window) {
     m_window = new ProgressWindow(m_owner, m_english);
     m_sinceStart.start();
   }
-  m_table = table;
-  m_window->SetProgress(table, rowsRead, catalogRows);
+  m_table = at.table;
+  m_window->SetProgress(at);
   if (!m_window->isVisible() && m_sinceStart.elapsed() >= kShowAfterMs) m_window->show();
   m_sinceUpdate.start();
   QCoreApplication::processEvents();

@@ -1,23 +1,24 @@
 #pragma once
 // The progress of a run in the dialog. The run stays on the UI thread; its row callback
 // updates a progress window and lets the event loop run at a bounded rate, so the window keeps
-// repainting. The progress window names the part being converted in the user's words and its
-// rows so far of the count the old database's catalog holds, once the run has taken about a
-// second.
+// repainting. Once the run has taken about a second, the progress window shows the part being
+// converted in the user's words with its rows so far of the count the old database's catalog
+// holds, and one bar for the whole run.
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <optional>
 
+#include "engine/RunContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 
 class QLabel;
 class QProgressBar;
 
-// The window of a running conversion: the part and its counts, a bar with its percentage beside
-// it (never on the bar, where a style may paint it over the bar's own colour), and a line saying
+// The window of a running conversion: the part and its counts, a bar of the whole run with its
+// percentage beside it (never on the bar, where a style may paint it over the bar's own colour), and a line saying
 // that the run cannot be stopped. It is as wide as its longest text in the interface language,
 // whatever it shows, and stays until the run closes it: Escape and the close box do nothing.
 class ProgressWindow : public QDialog {
@@ -26,7 +27,7 @@ class ProgressWindow : public QDialog {
  public:
   ProgressWindow(QWidget* owner, bool english);
 
-  void SetProgress(const CString& table, long long rowsRead, std::optional<long long> catalogRows);
+  void SetProgress(const SourceProgress& at);
 
   QString PartText() const;
   QString PercentText() const;  // empty while the count is unknown
@@ -53,7 +54,7 @@ class RunProgress {
   RunProgress& operator=(const RunProgress&) = delete;
 
   // The row callback of the run (RowProgress).
-  void OnRow(const CString& table, long long rowsRead, std::optional<long long> catalogRows);
+  void OnRow(const SourceProgress& at);
   // Closes the progress window; a later row opens a new one.
   void Close();
 

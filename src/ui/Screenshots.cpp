@@ -140,7 +140,7 @@ void ShowDialog(bool english, const QString& suffix, bool start) {
       // A long run in the middle of its largest table, as its row callback leaves it, shown
       // without waiting.
       RunProgress progress(window, english);
-      progress.OnRow(u"TBteromot", 40'415, 84'230);
+      progress.OnRow({u"TBteromot", 40'415, 84'230, 95'630, 177'124});
       auto* progressWindow = window->findChild<ProgressWindow*>();
       progressWindow->show();
       Save(progressWindow, QStringLiteral("progress-%1.png").arg(suffix));

@@ -248,7 +248,7 @@ TEST(CommandLine, AFolderInUseIsRefused) {
                             TestData("v1-sample.mdb"), folder.string()});
   };
 
-  // A run of the benchmark file, held at its first source row by a stop signal that waits.
+  // A run of the benchmark file, long enough for the two runs below to meet it.
   const std::string first = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
                             " --lang en --yes --quiet " + Quote(KOLVEX_BENCH_FILE) + " " +
                             Quote(folder.string()) + " >" + Quote(dir / "first.txt") + " 2>&1 &";
@@ -267,13 +267,14 @@ TEST(CommandLine, AFolderInUseIsRefused) {
     EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "refused");
   }
-  for (int waited = 0; waited < 60000 && running(); ++waited) usleep(1000);
+  // The first run holds the folder until it ends, after its new file has taken the name.
+  const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int waited = 0; waited < 60000 && flock(held, LOCK_EX | LOCK_NB) != 0; ++waited) usleep(1000);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << ReadFile(dir / "first.txt");
   EXPECT_EQ(ReadFile(folder / "Kolvex2.dat.bak"), "earlier");
   fs::remove(folder / "Kolvex2.dat");
   fs::rename(folder / "Kolvex2.dat.bak", folder / "Kolvex2.dat");
 
-  const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   Result r = runsInto("en");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("Another program holds a lock on the target folder."), std::string::npos) << r.err;

@@ -154,6 +154,37 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
 
 // A second run into the folder while the first writes there stops before its question and
 // touches nothing; the first ends as if alone.
+// The progress of a run is of the whole run: the sum of the catalog's counts of every table it
+// reads is known from the first row, and each table adds its rows up to its count.
+TEST(StartFlow, ProgressCoversTheWholeRun) {
+  for (const char* file : {"v1-sample.mdb", "v1-random-text-seed1.mdb"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    Flow flow;
+    std::vector<long long> runTotals;
+    long long last = 0;
+    bool steady = true;
+    flow.onSourceRow = [&](const SourceProgress& at) {
+      runTotals.push_back(at.runCatalogRows);
+      steady = steady && (at.runRowsRead == last || at.runRowsRead == last + 1);
+      last = at.runRowsRead;
+    };
+    flow.Start(TestData(file), dir.Path().string());
+    ASSERT_TRUE(flow.last.outcome == Outcome::kSuccess || flow.last.outcome == Outcome::kErrors);
+    long long catalog = 0, readUpToCount = 0;
+    for (const CDatabase::TableCount& count : flow.last.report.rowsRead) {
+      ASSERT_TRUE(count.catalogRows) << U8(count.table);
+      catalog += *count.catalogRows;
+      readUpToCount += std::min(count.rowsRead, *count.catalogRows);
+    }
+    EXPECT_EQ(flow.last.report.rowsRead.size(), 12u);
+    ASSERT_FALSE(runTotals.empty());
+    EXPECT_EQ(std::count(runTotals.begin(), runTotals.end(), catalog), std::ssize(runTotals));
+    EXPECT_TRUE(steady);
+    EXPECT_EQ(last, readUpToCount);
+  }
+}
+
 TEST(StartFlow, SecondRunIntoABusyFolderStopsAtOnce) {
   TempDir dir;
   const std::string target = dir / "Kolvex2.dat";
@@ -162,7 +193,7 @@ TEST(StartFlow, SecondRunIntoABusyFolderStopsAtOnce) {
   first.messages.answers = {IDYES};
   Flow second(true);
   second.messages.answers = {IDYES};
-  first.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
+  first.onSourceRow = [&](const SourceProgress&) {
     if (second.messages.messages.empty()) second.Start(TestData("v1-sample.mdb"), dir.Path().string());
   };
   first.Start(TestData("v1-sample.mdb"), dir.Path().string());
@@ -262,7 +293,7 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
   Flow flow(true);
   // Another connection reads the new file while the run writes it: the commit meets its lock.
   sqlite3* reader = nullptr;
-  flow.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
+  flow.onSourceRow = [&](const SourceProgress&) {
     if (reader) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
       ASSERT_EQ(sqlite3_open(entry.path().c_str(), &reader), SQLITE_OK);

@@ -142,6 +142,30 @@ TEST(AccessFileTablesTest, AFilteredTableKeepsItsCatalogCount) {
   EXPECT_EQ(db.RowsRead()[1].rowsFound, std::nullopt);
 }
 
+// The counts the catalog's listing gives before any table is read are those each table's own
+// reading gives, in files of every Access version.
+TEST(AccessFileTablesTest, CatalogCountsKnownBeforeReading) {
+  for (const char* file : {"v1-sample.mdb", "jet3-hebrew/access97-cp1255-hebrew-names.mdb",
+                           "real-access/jackcess-V1997-testV1997.mdb", "real-access/jackcess-V2003-test2V2003.mdb",
+                           "real-access/jackcess-V2007-testV2007.accdb"}) {
+    SCOPED_TRACE(file);
+    CDatabase db;
+    db.Open(U(TestData(file)));
+    SourceBackend& backend = db.Backend();
+    const std::vector<SourceTableInfo> tables = backend.Tables();
+    ASSERT_FALSE(tables.empty());
+    for (const SourceTableInfo& table : tables) {
+      const std::optional<long long> listed = backend.CatalogRows(table.name);
+      ASSERT_TRUE(listed) << U8(table.name);
+      EXPECT_EQ(listed, backend.OpenTable(table.name)->CatalogRows()) << U8(table.name);
+    }
+    EXPECT_EQ(backend.CatalogRows(u"no such table"), std::nullopt);
+  }
+  CDatabase db;
+  db.Open(U(TestData("v1-sample.mdb")));
+  EXPECT_EQ(db.Backend().CatalogRows(u"tbMAP"), 105);
+}
+
 TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {
   CDatabase db;
   db.Open(U(TestData("v1-no-table-TBdoc.mdb")));

@@ -102,7 +102,7 @@ TEST(SourceReplacedTest, ARunReadsOnlyTheFileItOpened) {
   // At the first row read, another Access file takes the source's name.
   RunSettings settings;
   bool renamed = false;
-  settings.onSourceRow = [&](const CString&, long long, std::optional<long long>) {
+  settings.onSourceRow = [&](const SourceProgress&) {
     if (!renamed) fs::rename(other, source);
     renamed = true;
   };

@@ -71,7 +71,7 @@ class ProgressTest : public QObject {
   void sizeAndPercentage() {
     QFETCH(bool, english);
     ProgressWindow window(nullptr, english);
-    window.SetProgress(u"TBdoc", 1, 10);
+    window.SetProgress({u"TBdoc", 1, 10, 1, 10});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
@@ -79,7 +79,7 @@ class ProgressTest : public QObject {
     auto* part = window.findChild<QLabel*>(QStringLiteral("part"));
     for (const char16_t* table : kTables) {
       for (long long rows : {0LL, 9'999LL, 4'999'999LL}) {
-        window.SetProgress(table, rows, 9'999'999);
+        window.SetProgress({table, rows, 9'999'999, rows, 99'999'999});
         QCoreApplication::processEvents();
         QCOMPARE(window.size(), size);
         QVERIFY2(part->fontMetrics().horizontalAdvance(window.PartText()) <= part->contentsRect().width(),
@@ -87,19 +87,26 @@ class ProgressTest : public QObject {
       }
     }
 
-    window.SetProgress(u"TBteromot", 40'415, 84'230);
-    QCOMPARE(window.PercentText(), QStringLiteral("47%"));
-    QCOMPARE(window.Bar()->value(), 40'415);
+    // The bar and its percentage are of the whole run, the line of the part being read.
+    window.SetProgress({u"TBteromot", 40'415, 84'230, 140'415, 200'000});
+    QCOMPARE(window.PartText(), english ? QStringLiteral("Donations and pledges: 40,415 of 84,230")
+                                        : QStringLiteral("תרומות והתחייבויות: 40,415 מתוך 84,230"));
+    QCOMPARE(window.PercentText(), QStringLiteral("70%"));
+    QCOMPARE(window.Bar()->value() * 1.0 / window.Bar()->maximum(), 0.702);
     QVERIFY(!window.Bar()->isTextVisible());
     auto* percent = window.findChild<QLabel*>(QStringLiteral("percent"));
-    QCOMPARE(percent->text(), QStringLiteral("47%"));
+    QCOMPARE(percent->text(), QStringLiteral("70%"));
     QVERIFY(!percent->geometry().intersects(window.Bar()->geometry()));
     QVERIFY(percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")) <= percent->contentsRect().width());
+    // A run's count beyond what a bar can hold still moves the bar.
+    window.SetProgress({u"TBteromot", 1'000'000, std::nullopt, 3'000'000'000, 4'000'000'000});
+    QCOMPARE(window.PercentText(), QStringLiteral("75%"));
+    QCOMPARE(window.Bar()->value() * 1.0 / window.Bar()->maximum(), 0.75);
     // Past the count (a catalog out of date), the bar stays full.
-    window.SetProgress(u"TBteromot", 90'000, 84'230);
+    window.SetProgress({u"TBteromot", 90'000, 84'230, 210'000, 200'000});
     QCOMPARE(window.PercentText(), QStringLiteral("100%"));
     // Without a count, no percentage: the bar only shows that work goes on.
-    window.SetProgress(u"TBdoc", 12, std::nullopt);
+    window.SetProgress({u"TBdoc", 12, std::nullopt, 0, 0});
     QCOMPARE(window.PercentText(), QString());
     QCOMPARE(window.Bar()->maximum(), 0);
   }
@@ -108,7 +115,7 @@ class ProgressTest : public QObject {
   void staysUntilTheRunEnds() {
     QWidget owner;
     RunProgress progress(&owner, false);
-    progress.OnRow(u"TBmitpall", 1, 100);
+    progress.OnRow({u"TBmitpall", 1, 100, 1, 1000});
     auto* window = owner.findChild<ProgressWindow*>();
     QVERIFY(window);
     QVERIFY(!window->isVisible());  // not yet: a short run shows none
