@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "access/AccessFile.h"
+#include "engine/Outcome.h"
 #include "platform/Files.h"
 #include "platform/SourceDatabase.h"
 
@@ -53,19 +54,19 @@ int RunDump(const std::string& source, const std::optional<std::string>& out,
       WriteTables(*backend, fileName, standardOut);
       if (!standardOut.flush()) {
         err << "kolvexconv: cannot write to the standard output\n";
-        return 2;
+        return ExitCodeOf(Outcome::kRefused);
       }
-      return 0;
+      return ExitCodeOf(Outcome::kSuccess);
     }
     const std::optional<std::string> error = WriteFileSafely(
         *out, [&](std::ostream& file) { WriteTables(*backend, fileName, file); });
     if (error) {
       err << "kolvexconv: cannot write " << *out << ": " << *error << "\n";
-      return 2;
+      return ExitCodeOf(Outcome::kRefused);
     }
   } catch (const CDBException& e) {
     err << "kolvexconv: " << source << ": " << e.what() << "\n";
-    return 3;
+    return ExitCodeOf(Outcome::kFailed);
   }
-  return 0;
+  return ExitCodeOf(Outcome::kSuccess);
 }

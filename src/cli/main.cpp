@@ -14,6 +14,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Signals.h"
+#include "engine/Outcome.h"
 #include "ui/KolvexConvApp.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     if (args.empty()) {
       if (!CanShowWindows()) {
         std::cerr << kNoDesktop;
-        return kExitRefused;
+        return ExitCodeOf(Outcome::kRefused);
       }
       ReleaseStopSignals();
       return RunKolvexConvApp(argc, argv);
@@ -71,6 +72,6 @@ int main(int argc, char** argv) {
     return RunCommandLine(args, console);
   } catch (const std::bad_alloc&) {
     std::cerr << kOutOfMemory;
-    return kExitFailed;
+    return ExitCodeOf(Outcome::kFailed);
   }
 }

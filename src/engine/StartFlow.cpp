@@ -71,6 +71,38 @@ CString InterfaceLanguageFirst(const CString& text, bool english) {
   return english ? other + u"\n" + hebrew : hebrew + u"\n" + other;
 }
 
+// The run's new file under its temporary name, removed unless kept: an exception's way out
+// included.
+class NewFile {
+ public:
+  NewFile(const TargetFolder& folder, const std::string& name) : m_folder(folder), m_name(name) {}
+  ~NewFile() { Discard(); }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // What the run says it made there (none: it made nothing).
+  void Made(const std::optional<FileIdentity>& identity) {
+    m_identity = identity;
+    m_told = true;
+  }
+  void Keep() { m_done = true; }
+  void Discard() {
+    if (m_done) return;
+    m_done = true;
+    // A run that did not come back to tell made whatever holds the name now: the name was free
+    // under the folder's lock.
+    const std::optional<FileIdentity> identity = m_told ? m_identity : m_folder.EntryIdentity(m_name);
+    if (identity) m_folder.RemoveIf(m_name, *identity);
+  }
+
+ private:
+  const TargetFolder& m_folder;
+  const std::string& m_name;
+  std::optional<FileIdentity> m_identity;
+  bool m_told = false;
+  bool m_done = false;
+};
+
 }  // namespace
 
 // Hebrew reads right to left, aligned right.
@@ -78,33 +110,59 @@ unsigned StartFlow::Flags(unsigned flags) const {
   return m_english ? flags : (flags | MB_RTLREADING | MB_RIGHT);
 }
 
-int StartFlow::Show(const CString& text, unsigned flags) {
-  return m_messages.Show(text, Flags(flags));
+int StartFlow::Show(const CString& text, unsigned flags, MessageKind kind) {
+  return m_messages.Show(text, Flags(flags), kind);
+}
+
+void StartFlow::End(LastRun& run, Outcome outcome, const CString& text, unsigned flags) {
+  run.outcome = outcome;
+  Show(text, flags, MessageKind::kProblem);
 }
 
 bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
 
+// A failure told in English takes the information icon, in Hebrew the error icon.
+unsigned StartFlow::FailedFlags() const { return m_english ? MB_ICONINFORMATION : MB_ICONERROR; }
+
+CString StartFlow::Ending::Told(CString text) const {
+  text += notConverted;
+  for (const CString& line : tail) text += u"\n" + line;
+  return text;
+}
+
 LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   LastRun run;
+  Ending ending;
+  // Whatever leaves the flow ends it here: failed, said, and its new file thrown away on the way.
+  try {
+    Convert(sourceText, targetText, run, ending);
+  } catch (const std::bad_alloc&) {
+    // The run's memory is freed on the way out, its transaction discarded: enough is left to
+    // say so.
+    End(run, Outcome::kFailed,
+        ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english)),
+        MB_ICONERROR);
+  } catch (const std::exception& e) {
+    End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english) + (u"\n" + FromUtf8(e.what()))),
+        FailedFlags());
+  }
+  return run;
+}
 
+void StartFlow::Convert(const CString& sourceText, const CString& targetText, LastRun& run,
+                        Ending& ending) {
   // 1. The two paths, without white space at either end: these texts from here on.
   const CString sourcePath = Trim(sourceText);
   const CString targetFolder = Trim(targetText);
   run.sourcePath = sourcePath;
 
   // 2-4. Both given, the source a file, the target a folder.
-  if (sourcePath.empty() || targetFolder.empty()) {
-    Show(kMsgEmptyPaths.Get(m_english), MB_ICONINFORMATION);
-    return run;
-  }
-  if (!FileExists(sourcePath)) {
-    Show(kMsgSourceNotFound.Get(m_english), MB_ICONINFORMATION);
-    return run;
-  }
-  if (!FolderExists(targetFolder)) {
-    Show(kMsgTargetFolderMissing.Get(m_english), MB_ICONINFORMATION);
-    return run;
-  }
+  if (sourcePath.empty() || targetFolder.empty())
+    return End(run, Outcome::kRefused, kMsgEmptyPaths.Get(m_english), MB_ICONINFORMATION);
+  if (!FileExists(sourcePath))
+    return End(run, Outcome::kRefused, kMsgSourceNotFound.Get(m_english), MB_ICONINFORMATION);
+  if (!FolderExists(targetFolder))
+    return End(run, Outcome::kRefused, kMsgTargetFolderMissing.Get(m_english), MB_ICONINFORMATION);
 
   // 5. The target file directly in the folder.
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
@@ -116,70 +174,54 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   switch (folder.GetState()) {
     case TargetFolder::State::kHeld: break;
     case TargetFolder::State::kHeldByAnotherRun:
-      Show(kMsgRunInProgress.Get(m_english), MB_ICONERROR);
-      return run;
+      return End(run, Outcome::kRefused, kMsgRunInProgress.Get(m_english), MB_ICONERROR);
     case TargetFolder::State::kHeldByAnotherProgram:
-      Show(kMsgFolderLockedByOther.Get(m_english), MB_ICONERROR);
-      return run;
+      return End(run, Outcome::kRefused, kMsgFolderLockedByOther.Get(m_english), MB_ICONERROR);
     case TargetFolder::State::kCannotOpen:
-      Show(folder.OpenError() == EACCES
-               ? CString(kMsgFolderNotReadable.Get(m_english))
-               : Format(kMsgFolderCannotOpen.Get(m_english), FromUtf8(std::strerror(folder.OpenError()))),
-           MB_ICONERROR);
-      return run;
+      return End(run, Outcome::kRefused,
+                 folder.OpenError() == EACCES
+                     ? CString(kMsgFolderNotReadable.Get(m_english))
+                     : Format(kMsgFolderCannotOpen.Get(m_english), FromUtf8(std::strerror(folder.OpenError()))),
+                 MB_ICONERROR);
   }
   // The folder's own path, links resolved, names the run's files for SQLite: text that does
   // not name it exactly is refused rather than sent elsewhere.
   const std::string folderPath = folder.Path();
-  if (!IsUtf8(folderPath)) {
-    Show(kMsgPathNotUtf8.Get(m_english), MB_ICONERROR);
-    return run;
-  }
+  if (!IsUtf8(folderPath)) return End(run, Outcome::kRefused, kMsgPathNotUtf8.Get(m_english), MB_ICONERROR);
 
   // The source is only read: never moved aside with the earlier target, never written over.
-  if (IsAmongTargetFiles(folder, ToUtf8(sourcePath))) {
-    Show(kMsgSourceIsTarget.Get(m_english), MB_ICONERROR);
-    return run;
-  }
+  if (IsAmongTargetFiles(folder, ToUtf8(sourcePath)))
+    return End(run, Outcome::kRefused, kMsgSourceIsTarget.Get(m_english), MB_ICONERROR);
 
   // SQLite names a file by its absolute path, its journal's too, in at most 512 bytes, links
   // resolved: a longer one is refused before anything is made.
   const std::size_t targetLength = folderPath.size() + 1 + (sizeof(kTargetName) - 1);
   if (folderPath.empty() || targetLength + kTemporaryExtra > kLongestTargetPath) {
-    Show(Format(kMsgTargetPathTooLong.Get(m_english),
-                static_cast<std::int32_t>(std::min<std::size_t>(targetLength, INT32_MAX)),
-                static_cast<std::int32_t>(kLongestTargetPath - kTemporaryExtra)),
-         MB_ICONERROR);
-    return run;
+    return End(run, Outcome::kRefused,
+               Format(kMsgTargetPathTooLong.Get(m_english),
+                      static_cast<std::int32_t>(std::min<std::size_t>(targetLength, INT32_MAX)),
+                      static_cast<std::int32_t>(kLongestTargetPath - kTemporaryExtra)),
+               MB_ICONERROR);
   }
 
-  // Lines added to an outcome's own text.
-  std::vector<CString> tail;
   run.leftoversRemoved = RemoveLeftovers(folder);
   if (!run.leftoversRemoved.empty()) {
     CString names;
     for (const std::string& name : run.leftoversRemoved)
       names += (names.empty() ? u"" : u", ") + Isolate(FromUtf8(name), Embedded::kLeftToRight, m_english);
-    tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
-                          static_cast<std::int32_t>(run.leftoversRemoved.size()), names));
+    ending.tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
+                                 static_cast<std::int32_t>(run.leftoversRemoved.size()), names));
   }
   const bool earlier = folder.HasEntry(kTargetName) && !folder.IsFolder(kTargetName);
   // A run that does not convert says so, and what became of the earlier file.
-  const CString notConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english)) + u"\n" +
-                               (earlier ? kMsgEarlierUnchanged : kMsgNoFileMade).Get(m_english);
-  const auto withTail = [&tail](CString text) {
-    for (const CString& line : tail) text += u"\n" + line;
-    return text;
-  };
-  const unsigned failedFlags = m_english ? MB_ICONINFORMATION : MB_ICONERROR;
+  ending.notConverted = u"\n" + CString(kMsgNothingConverted.Get(m_english)) + u"\n" +
+                        (earlier ? kMsgEarlierUnchanged : kMsgNoFileMade).Get(m_english);
 
   // A folder where the new file should be: told before anything is read.
   if (folder.IsFolder(kTargetName)) {
-    run.outcome = Outcome::kFailed;
-    Show(withTail(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                  kMsgCauseFolderInTheWay.Get(m_english) + notConverted),
-         failedFlags);
-    return run;
+    return End(run, Outcome::kFailed,
+               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgCauseFolderInTheWay.Get(m_english)),
+               FailedFlags());
   }
 
   // 6. An existing target is asked about; it stays in place until the new file is complete.
@@ -187,123 +229,45 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   if (earlier) {
     // Not while another program writes it: it would lose what that program commits.
     if (!folder.IsLink(kTargetName) &&
-        SQLite::HeldByAnotherConnection(FromUtf8(folderPath + "/" + kTargetName))) {
-      Show(kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
-      return run;
-    }
-    const int answer = Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO);
-    if (!StopAsked() && answer != IDYES) return run;
+        SQLite::HeldByAnotherConnection(FromUtf8(folderPath + "/" + kTargetName)))
+      return End(run, Outcome::kRefused, kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
+    const int answer = Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
+    if (!StopAsked() && answer != IDYES) return;
   }
-  if (StopAsked()) {
-    run.outcome = Outcome::kInterrupted;
-    Show(withTail(kMsgStopped.Get(m_english) + notConverted), MB_ICONERROR);
-    return run;
-  }
+  if (StopAsked()) return End(run, Outcome::kInterrupted, ending.Told(kMsgStopped.Get(m_english)), MB_ICONERROR);
 
   // 7. The run, into a new file under a temporary name.
   const std::optional<std::string> temporary = FreeTemporaryName(folder);
-  if (!temporary) {
-    run.outcome = Outcome::kFailed;
-    Show(withTail(kMsgRunFailed.Get(m_english) + notConverted), failedFlags);
-    return run;
-  }
-  // Whatever does not end in the swap throws the new file away.
-  std::optional<FileIdentity> made;
-  const auto discard = [&] {
-    if (made) folder.RemoveIf(*temporary, *made);
-  };
-  try {
-    run.report = RunConversion(sourcePath, FromUtf8(folderPath + "/" + *temporary),
-                               {m_english, m_onSourceRow, m_shouldStop});
-  } catch (const std::bad_alloc&) {
-    // The run's memory is freed on the way out, its transaction discarded: enough is left to
-    // say so. The name was free under the folder's lock, so what holds it now is the run's.
-    made = folder.EntryIdentity(*temporary);
-    discard();
-    run.outcome = Outcome::kFailed;
-    Show(withTail(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english) +
-                  notConverted),
-         MB_ICONERROR);
-    return run;
-  }
+  if (!temporary) return End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english)), FailedFlags());
+  // Whatever does not end in the swap throws the new file away, an exception's way out too.
+  NewFile made(folder, *temporary);
+  run.report = RunConversion(sourcePath, FromUtf8(folderPath + "/" + *temporary),
+                             {m_english, m_onSourceRow, m_shouldStop});
   const RunReport& report = run.report;
-  made = report.created;
+  made.Made(report.created);
 
-  // 8. The outcome. The source's own message comes first, in either language; after the
-  // outcome's own text, why it failed.
-  if (report.sourceOpenError) Show(InterfaceLanguageFirst(*report.sourceOpenError, m_english), MB_ICONERROR);
-  if (report.stoppedBy) {
-    discard();
-    // Shown as the framework shows an error that leaves a command handler.
-    const CDBException& e = *report.stoppedBy;
-    run.outcome = e.m_nRetCode == CDBException::kMissingTable ||
-                          e.m_nRetCode == CDBException::kMissingColumn
-                      ? Outcome::kAborted
-                      : Outcome::kFailed;
-    CString text = InterfaceLanguageFirst(e.GetErrorMessage(), m_english);
-    if (report.notVersion1) text = kMsgNotVersion1.Get(m_english) + (u"\n" + text);
-    Show(withTail(text + notConverted), MB_ICONSTOP);
-    return run;
-  }
-  if (report.stopRequested) {
-    discard();
-    run.outcome = Outcome::kInterrupted;
-    Show(withTail(kMsgStopped.Get(m_english) + notConverted), MB_ICONERROR);
-    return run;
-  }
-  const ErrorCounters& counters = report.counters;
-  const auto failed = [&](CString text) {
-    discard();
-    run.outcome = Outcome::kFailed;
-    Show(withTail(std::move(text) + notConverted), failedFlags);
-    return run;
-  };
-  const CString errorsText = Format(kMsgErrors.Get(m_english), counters.FinalDbErrorCode,
-                                    counters.MemberRowErrors, counters.LetterBodyErrors) +
-                             Isolate(FromUtf8(KOLVEX_SUPPORT_EMAIL), Embedded::kLeftToRight, m_english);
-  if (!report.reachedEnd) {
-    CString cause;
-    if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
-    return failed(kMsgRunFailed.Get(m_english) + cause);
-  }
-  // A commit that failed kept no row: the errors text with its code, and nothing converted.
-  if (counters.FinalDbErrorCode != 0) {
-    CString cause;
-    if (report.targetFailure) cause = u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
-    return failed(errorsText + cause);
-  }
-  if (report.checkFailure) {
-    return failed(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgNotChecked.Get(m_english) +
-                  u"\n" + TargetCause(*report.checkFailure, folderPath, m_english));
-  }
-  if (report.integrity != "ok") {
-    return failed(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                  Format(kMsgIntegrityFailed.Get(m_english), FromUtf8(report.integrity)));
-  }
-
+  // 8. The outcome. The source's own message comes first, in either language.
+  if (report.sourceOpenError)
+    Show(InterfaceLanguageFirst(*report.sourceOpenError, m_english), MB_ICONERROR, MessageKind::kProblem);
+  run.outcome = Classify(report);
   // Complete and checked: the earlier file moves aside and the new one takes its name, with
   // the stop signals waiting those few steps.
-  SwapResult swap;
-  {
+  std::optional<SwapResult> swap;
+  if (IsConversion(run.outcome)) {
     const StopSignalsHeld held;
-    swap = SwapIntoPlace(folder, *temporary, *made);
+    swap = SwapIntoPlace(folder, *temporary, *report.created);
   }
-  if (swap.kind != SwapResult::Kind::kDone)
-    return failed(kMsgRunFailed.Get(m_english) + CString(u"\n") + SwapCause(swap, folderPath, m_english));
-  if (swap.backupName)
-    run.backupPath = targetPath + FromUtf8(swap.backupName->substr(sizeof(kTargetName) - 1));
+  if (swap && swap->kind != SwapResult::Kind::kDone) run.outcome = Outcome::kFailed;
+  if (!IsConversion(run.outcome)) {
+    made.Discard();
+    const auto [text, flags] = NotConverted(report, swap, folderPath);
+    Show(ending.Told(text), flags, MessageKind::kProblem);
+    return;
+  }
+  made.Keep();
+  if (swap->backupName) run.backupPath = targetPath + FromUtf8(swap->backupName->substr(sizeof(kTargetName) - 1));
 
-  // A ledger that does not balance is an error to report, however the counters stand.
-  const bool balanced = std::all_of(report.ledgers.begin(), report.ledgers.end(),
-                                    [](const Ledger& ledger) { return ledger.Balanced(); });
-  CString message;
-  if (counters.MemberRowErrors > 0 || counters.LetterBodyErrors > 0 || !balanced) {
-    run.outcome = Outcome::kErrors;
-    message = errorsText;
-  } else {
-    run.outcome = Outcome::kSuccess;
-    message = kMsgSuccess.Get(m_english);
-  }
+  CString message = run.outcome == Outcome::kErrors ? ErrorsText(report.counters) : kMsgSuccess.Get(m_english);
   // Rows the new database refused are told, not lost silently, and named in the details.
   CString details;
   if (report.refusedStatements > 0) {
@@ -315,13 +279,47 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   if (!report.ledgers.empty()) message += u"\n" + DescribeLedgers(report.ledgers, m_english);
   if (run.backupPath)
     message += u"\n" + Format(kMsgBackupKept.Get(m_english), Isolate(*run.backupPath, Embedded::kLeftToRight, m_english));
-  message = withTail(message);
+  for (const CString& line : ending.tail) message += u"\n" + line;
   // The report is of the run as it stands when the user asks.
   ReportSaver save;
   if (m_writeReport) save = [&](const std::string& path) { return m_writeReport(path, run, message); };
   m_messages.ShowOutcome(message, Flags(MB_ICONINFORMATION), details,
                          TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save);
-  return run;
+}
+
+CString StartFlow::ErrorsText(const ErrorCounters& counters) const {
+  return Format(kMsgErrors.Get(m_english), counters.FinalDbErrorCode, counters.MemberRowErrors,
+                counters.LetterBodyErrors) +
+         Isolate(FromUtf8(KOLVEX_SUPPORT_EMAIL), Embedded::kLeftToRight, m_english);
+}
+
+std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report, const std::optional<SwapResult>& swap,
+                                                      const std::string& folderPath) const {
+  const auto failed = [this](const CString& cause) {
+    return std::pair{kMsgRunFailed.Get(m_english) + (u"\n" + cause), FailedFlags()};
+  };
+  if (report.stoppedBy) {
+    // Shown as the framework shows an error that leaves a command handler.
+    CString text = InterfaceLanguageFirst(report.stoppedBy->GetErrorMessage(), m_english);
+    if (report.notVersion1) text = kMsgNotVersion1.Get(m_english) + (u"\n" + text);
+    return {text, MB_ICONSTOP};
+  }
+  if (report.stopRequested) return {kMsgStopped.Get(m_english), MB_ICONERROR};
+  if (!report.reachedEnd) {
+    if (!report.targetFailure) return {kMsgRunFailed.Get(m_english), FailedFlags()};
+    return failed(TargetCause(*report.targetFailure, folderPath, m_english));
+  }
+  // A commit that failed kept no row: the errors text with its code, and nothing converted.
+  if (report.counters.FinalDbErrorCode != 0) {
+    CString text = ErrorsText(report.counters);
+    if (report.targetFailure) text += u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
+    return {text, FailedFlags()};
+  }
+  if (report.checkFailure)
+    return failed(kMsgNotChecked.Get(m_english) + (u"\n" + TargetCause(*report.checkFailure, folderPath, m_english)));
+  if (report.integrity != "ok")
+    return failed(Format(kMsgIntegrityFailed.Get(m_english), FromUtf8(report.integrity)));
+  return failed(SwapCause(*swap, folderPath, m_english));
 }
 
 CString DescribeRefusal(const Refusal& refusal, bool english) {

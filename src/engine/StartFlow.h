@@ -6,21 +6,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/Outcome.h"
 #include "engine/Run.h"
+#include "engine/TargetFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
-
-// What a start came to; the front ends map it to what they show (exit codes, report words).
-enum class Outcome {
-  kRefused,  // nothing done: a path, or the overwrite question answered no
-  kFailed,   // the run failed: a file could not be opened, moved or written, or is damaged
-  kSuccess,
-  kErrors,   // converted, with errors to report
-  kAborted,  // the old database lacks a table or column the conversion reads
-  kInterrupted,  // a stop request ended the run, or came before anything was moved
-};
 
 struct LastRun {
   Outcome outcome = Outcome::kRefused;
@@ -49,12 +42,28 @@ class StartFlow {
         m_shouldStop(std::move(shouldStop)),
         m_writeReport(std::move(writeReport)) {}
 
-  // The two texts as the user typed them.
+  // The two texts as the user typed them. Whatever happens is told and comes back as an
+  // outcome; nothing is thrown.
   LastRun Start(const CString& sourceText, const CString& targetText);
 
  private:
+  // The lines a run that does not convert ends its message with, as they become known.
+  struct Ending {
+    CString notConverted;       // that nothing was converted, and what became of the earlier file
+    std::vector<CString> tail;  // lines after every outcome's own text
+    CString Told(CString text) const;
+  };
+
+  void Convert(const CString& sourceText, const CString& targetText, LastRun& run, Ending& ending);
+  // The message of a run that did not convert, and its icon.
+  std::pair<CString, unsigned> NotConverted(const RunReport& report, const std::optional<SwapResult>& swap,
+                                            const std::string& folderPath) const;
+  CString ErrorsText(const ErrorCounters& counters) const;
   unsigned Flags(unsigned flags) const;
-  int Show(const CString& text, unsigned flags);
+  unsigned FailedFlags() const;
+  int Show(const CString& text, unsigned flags, MessageKind kind);
+  // Ends the start with its outcome and the problem that decided it.
+  void End(LastRun& run, Outcome outcome, const CString& text, unsigned flags);
   bool StopAsked() const;
 
   MessageService& m_messages;

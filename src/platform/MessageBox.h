@@ -24,11 +24,25 @@ enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
 // not be written.
 using ReportSaver = std::function<std::optional<std::string>(const std::string& path)>;
 
+// What a message tells, whatever icon it shows: a front end without icons (a terminal) sends
+// problems and information to different places.
+enum class MessageKind {
+  kInformation,  // what was done
+  kProblem,      // why nothing, or not all, was done
+  kQuestion,     // asks the user (MB_YESNO)
+};
+
 class MessageService {
  public:
   virtual ~MessageService() = default;
   // Shows the text; returns the button chosen (IDOK, or IDYES / IDNO for MB_YESNO).
   virtual int Show(const CString& text, unsigned flags) = 0;
+  // The same, saying what the message tells; a service that shows only the icon shows it as
+  // above.
+  virtual int Show(const CString& text, unsigned flags, MessageKind kind) {
+    (void)kind;
+    return Show(text, flags);
+  }
   // The same with details the user can open and copy; a service that has no place for them
   // shows the text alone.
   virtual int ShowWithDetails(const CString& text, unsigned flags, const CString& details) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/Outcome.h"
 #include "ui/Icon.h"
 #include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
@@ -13,8 +14,6 @@
 CKolvexConvApp theApp;
 
 namespace {
-
-constexpr int kExitNoDesktop = 2;  // as the command line's refusals: nothing was done
 
 // Qt's own handler: it takes every other message meanwhile, and all once the application exists.
 QtMessageHandler previousHandler = nullptr;
@@ -44,7 +43,7 @@ void SayDesktopUnreachable(QtMsgType type, const QMessageLogContext& context, co
                desktop.c_str(), desktop.c_str());
   std::fflush(stderr);
   // Qt is half built: nothing of it may run on the way out.
-  std::_Exit(kExitNoDesktop);
+  std::_Exit(ExitCodeOf(Outcome::kRefused));
 }
 
 }  // namespace

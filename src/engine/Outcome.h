@@ -1,0 +1,42 @@
+#pragma once
+// What a start came to, decided from what happened and nothing else, and what it means to
+// whoever ran the program: its exit code and its word in a report, the same for every way the
+// program ends.
+
+#include "engine/Run.h"
+
+enum class Outcome {
+  kRefused,  // nothing done: a path, or the overwrite question answered no
+  kFailed,   // the run failed: a file could not be opened, moved or written, or is damaged
+  kSuccess,
+  kErrors,   // converted, with errors to report
+  kAborted,  // the old database lacks a table or column the conversion reads
+  kInterrupted,  // a stop request ended the run, or came before anything was moved
+};
+
+// The outcome of a run from its report, before its new file takes its name: a conversion
+// (kSuccess or kErrors) is one only once that is done too.
+Outcome Classify(const RunReport& report);
+
+// Whether the outcome is a new file the user keeps.
+constexpr bool IsConversion(Outcome outcome) {
+  return outcome == Outcome::kSuccess || outcome == Outcome::kErrors;
+}
+
+// The program's exit codes.
+enum ExitCode : int {
+  kExitConverted = 0,
+  kExitConvertedWithErrors = 1,
+  kExitRefused = 2,  // nothing converted: a path, the overwrite question, or the options
+  kExitFailed = 3,   // the run failed: a file could not be opened, moved or written, or is damaged
+  kExitAborted = 4,  // the old database lacks a table or column the conversion reads
+  kExitReportNotWritten = 5,  // converted (0 or 1), but the --report file could not be written
+  // Stopped by a signal, nothing converted: 128 + the signal's number, as shells expect.
+  kExitHungUp = 129,       // SIGHUP (the terminal closed)
+  kExitInterrupted = 130,  // SIGINT (Ctrl-C)
+  kExitTerminated = 143,   // SIGTERM
+};
+
+// stopSignal: the signal that asked the run to stop, 0 when none did.
+ExitCode ExitCodeOf(Outcome outcome, int stopSignal = 0);
+const char* ReportWord(Outcome outcome);
