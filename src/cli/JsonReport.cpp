@@ -14,7 +14,7 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
   report["counters"] = {{"final_db_error_code", result.counters.FinalDbErrorCode},
                         {"member_row_errors", result.counters.MemberRowErrors},
                         {"letter_body_errors", result.counters.LetterBodyErrors}};
-  report["refused_statements"] = result.refusedStatements;
+  report["refused_statements"] = result.refused.size();
   report["tables"] = nlohmann::ordered_json::array();
   for (const CDatabase::TableCount& t : result.rowsRead) {
     report["tables"].push_back(

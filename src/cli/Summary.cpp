@@ -39,7 +39,7 @@ void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& ou
   // A run that did not reach its commit kept nothing, so nothing was refused either.
   if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors) {
     out << (english ? "Records the new database refused: " : "רשומות שהמסד החדש דחה: ")
-        << report.refusedStatements << "\n";
+        << report.refused.size() << "\n";
     // The first few by name; the report holds them all.
     constexpr std::size_t kListed = 10;
     for (std::size_t i = 0; i < report.refused.size() && i < kListed; ++i)

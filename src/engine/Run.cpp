@@ -164,7 +164,6 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   try {
     ConvertAll(source, target, run);
     report.refused = run.refused;
-    report.refusedStatements = static_cast<long long>(run.refused.size());
 
     // A file that could not be written (a full disk, say) has lost rows, or even its tables:
     // that is a failed run, never a success with a note.

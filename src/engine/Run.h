@@ -37,8 +37,7 @@ struct RunReport {
   // A stop request ended the run after both were open; the transaction was discarded.
   bool stopRequested = false;
   ErrorCounters counters;
-  long long refusedStatements = 0;  // statements of the converters the target refused
-  std::vector<Refusal> refused;     // each of them, named
+  std::vector<Refusal> refused;  // the statements of the converters the target refused, named
   std::vector<CDatabase::TableCount> rowsRead;
 
   // After the commit, read back from the file: every table with its rows, and what SQLite's

@@ -270,9 +270,9 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   CString message = run.outcome == Outcome::kErrors ? ErrorsText(report.counters) : kMsgSuccess.Get(m_english);
   // Rows the new database refused are told, not lost silently, and named in the details.
   CString details;
-  if (report.refusedStatements > 0) {
+  if (!report.refused.empty()) {
     message += u"\n" + Format(kMsgRefusedNote.Get(m_english),
-                              static_cast<std::int32_t>(report.refusedStatements));
+                              static_cast<std::int32_t>(report.refused.size()));
     for (const Refusal& refusal : report.refused)
       details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }

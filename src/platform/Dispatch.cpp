@@ -2,17 +2,16 @@
 
 #include <exception>
 
-#include "platform/MessageBox.h"
 #include "platform/SourceDatabase.h"
 
-bool DispatchCommand(const std::function<void()>& handler) {
+bool DispatchCommand(const std::function<void()>& handler, MessageService& messages) {
   try {
     handler();
     return true;
   } catch (const CDBException& e) {
-    AfxMessageBox(e.GetErrorMessage(), MB_ICONSTOP);
+    messages.Show(e.GetErrorMessage(), MB_ICONSTOP, MessageKind::kProblem);
   } catch (const std::exception& e) {
-    AfxMessageBox(FromUtf8(e.what()), MB_ICONSTOP);
+    messages.Show(FromUtf8(e.what()), MB_ICONSTOP, MessageKind::kProblem);
   }
   return false;
 }

@@ -4,5 +4,8 @@
 
 #include <functional>
 
-// Runs handler; an exception that leaves it is shown with MB_ICONSTOP. Returns false then.
-bool DispatchCommand(const std::function<void()>& handler);
+#include "platform/MessageBox.h"
+
+// Runs handler; an exception that leaves it is shown through messages with MB_ICONSTOP.
+// Returns false then.
+bool DispatchCommand(const std::function<void()>& handler, MessageService& messages);

@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes, in place of AfxMessageBox: one service that the command line prints to,
-// the dialog shows and the tests record.
+// Message boxes, in place of AfxMessageBox: a service that the command line prints to, the
+// dialog shows and the tests record, handed to whoever shows messages.
 
 #include <functional>
 #include <optional>
@@ -9,7 +9,6 @@
 #include "platform/Text.h"
 
 enum : unsigned {
-  MB_OK = 0x0,
   MB_YESNO = 0x4,
   MB_ICONSTOP = 0x10,
   MB_ICONERROR = 0x10,
@@ -58,28 +57,4 @@ class MessageService {
     (void)saveReport;
     return details.empty() ? Show(text, flags) : ShowWithDetails(text, flags, details);
   }
-};
-
-// Makes a service the one AfxMessageBox uses for as long as this object lives.
-class ScopedMessageService {
- public:
-  explicit ScopedMessageService(MessageService& service);
-  ~ScopedMessageService();
-  ScopedMessageService(const ScopedMessageService&) = delete;
-  ScopedMessageService& operator=(const ScopedMessageService&) = delete;
-
- private:
-  MessageService* m_previous;
-};
-
-// Shows a message through the installed service. Without one, answers IDNO / IDOK.
-int AfxMessageBox(const CString& text, unsigned flags, unsigned helpContext = 0);
-
-// Whatever service is installed, as a service to hand on.
-class InstalledMessageService : public MessageService {
- public:
-  int Show(const CString& text, unsigned flags) override { return AfxMessageBox(text, flags); }
-  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
-  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                  const CString& suggestedPath, const ReportSaver& saveReport) override;
 };

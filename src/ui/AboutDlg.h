@@ -7,7 +7,7 @@ class QWidget;
 
 class CAboutDlg : public CDialog {
  public:
-  explicit CAboutDlg(bool english, QWidget* parent = nullptr);
+  CAboutDlg(bool english, MessageService& messages, QWidget* parent = nullptr);
   int DoModal();
 
  private:

@@ -189,7 +189,7 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
 void DialogWindow::reject() { OnCommand(IDCANCEL); }
 
 void DialogWindow::Dispatch(const std::function<void()>& handler) {
-  DispatchCommand(handler);
+  DispatchCommand(handler, m_dialog.Messages());
   PushItemTexts();
 }
 

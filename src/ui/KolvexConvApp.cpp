@@ -11,8 +11,6 @@
 #include "ui/QtMessageService.h"
 #include "ui/Resource.h"
 
-CKolvexConvApp theApp;
-
 namespace {
 
 // Qt's own handler: it takes every other message meanwhile, and all once the application exists.
@@ -53,7 +51,7 @@ bool CKolvexConvApp::InitInstance() {
   bool again = true;
   while (again) {
     again = false;
-    CKolvexConvDlg dlg(english);
+    CKolvexConvDlg dlg(english, m_messages);
     dlg.DoModal();
     if (dlg.m_bSwitchLanguage) {
       // Whatever the old dialog left waiting is handled before the new one opens.
@@ -71,7 +69,6 @@ int RunKolvexConvApp(int argc, char** argv) {
   qInstallMessageHandler(previousHandler);
   QApplication::setWindowIcon(LoadIcon(IDR_MAINFRAME));
   QtMessageService messages;
-  ScopedMessageService installed(messages);
-  theApp.InitInstance();
+  CKolvexConvApp(messages).InitInstance();
   return 0;
 }

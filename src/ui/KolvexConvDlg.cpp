@@ -35,7 +35,7 @@ class BusyCursor {
 
 void CKolvexConvDlg::OnStart() {
   RunProgress progress(m_pWnd, m_bEnglish);
-  ProgressClosingMessages messages(progress);
+  ProgressClosingMessages messages(progress, Messages());
   StartFlow flow(messages, m_bEnglish,
                  [&progress](const SourceProgress& at) { progress.OnRow(at); },
                  {},
@@ -102,7 +102,7 @@ bool CKolvexConvDlg::OnInitDialog() {
 
 void CKolvexConvDlg::OnSysCommand(unsigned id) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg dlgAbout(m_bEnglish, m_pWnd);
+    CAboutDlg dlgAbout(m_bEnglish, Messages(), m_pWnd);
     dlgAbout.DoModal();
   }
 }

@@ -16,7 +16,8 @@ class DialogWindow;  // the window that shows a dialog
 
 class CKolvexConvDlg : public CDialog {
  public:
-  explicit CKolvexConvDlg(bool english = false) : m_bEnglish(english) {}
+  // messages: where its boxes go.
+  CKolvexConvDlg(bool english, MessageService& messages) : CDialog(messages), m_bEnglish(english) {}
 
   // The Start button: the start flow with the two edit boxes' texts.
   void OnStart();

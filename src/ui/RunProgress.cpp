@@ -150,17 +150,17 @@ void RunProgress::Close() {
 
 int ProgressClosingMessages::Show(const CString& text, unsigned flags) {
   m_progress.Close();
-  return m_installed.Show(text, flags);
+  return m_shown.Show(text, flags);
 }
 
 int ProgressClosingMessages::ShowWithDetails(const CString& text, unsigned flags,
                                              const CString& details) {
   m_progress.Close();
-  return m_installed.ShowWithDetails(text, flags, details);
+  return m_shown.ShowWithDetails(text, flags, details);
 }
 
 int ProgressClosingMessages::ShowOutcome(const CString& text, unsigned flags, const CString& details,
                                          const CString& suggestedPath, const ReportSaver& saveReport) {
   m_progress.Close();
-  return m_installed.ShowOutcome(text, flags, details, suggestedPath, saveReport);
+  return m_shown.ShowOutcome(text, flags, details, suggestedPath, saveReport);
 }

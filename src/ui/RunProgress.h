@@ -73,11 +73,10 @@ class RunProgress {
   QElapsedTimer m_sinceUpdate;
 };
 
-// The messages of a run, each shown after the progress window has closed, through the
-// installed service.
+// The messages of a run, each shown through shown after the progress window has closed.
 class ProgressClosingMessages : public MessageService {
  public:
-  explicit ProgressClosingMessages(RunProgress& progress) : m_progress(progress) {}
+  ProgressClosingMessages(RunProgress& progress, MessageService& shown) : m_progress(progress), m_shown(shown) {}
   int Show(const CString& text, unsigned flags) override;
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
   int ShowOutcome(const CString& text, unsigned flags, const CString& details,
@@ -85,5 +84,5 @@ class ProgressClosingMessages : public MessageService {
 
  private:
   RunProgress& m_progress;
-  InstalledMessageService m_installed;
+  MessageService& m_shown;
 };

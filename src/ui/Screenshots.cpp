@@ -132,8 +132,8 @@ void PictureFilePicker(QWidget* window, const QString& name) {
   static_cast<DialogWindow*>(window)->OnCommand(IDC_BROWSE_SOURCE);
 }
 
-void ShowDialog(bool english, const QString& suffix, bool start) {
-  CKolvexConvDlg dlg(english);
+void ShowDialog(MessageService& messages, bool english, const QString& suffix, bool start) {
+  CKolvexConvDlg dlg(english, messages);
   AtNextModal([english, suffix, start](QWidget* window) {
     Save(window, QStringLiteral("convert-dialog-%1.png").arg(suffix));
     {
@@ -154,8 +154,8 @@ void ShowDialog(bool english, const QString& suffix, bool start) {
   dlg.DoModal();
 }
 
-void ShowAbout(bool english, const QString& name) {
-  CAboutDlg about(english);
+void ShowAbout(MessageService& messages, bool english, const QString& name) {
+  CAboutDlg about(english, messages);
   AtNextModal([name](QWidget* window) {
     Save(window, name);
     window->close();
@@ -177,18 +177,17 @@ int main(int argc, char** argv) {
   g_outDir = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(g_outDir);
 
+  PicturedMessages messages;
   if (aboutOnly) {
     const int dpi = qRound(QApplication::primaryScreen()->logicalDotsPerInch() *
                            QApplication::primaryScreen()->devicePixelRatio());
-    ShowAbout(false, QStringLiteral("about-he-%1dpi.png").arg(dpi));
-    ShowAbout(true, QStringLiteral("about-en-%1dpi.png").arg(dpi));
+    ShowAbout(messages, false, QStringLiteral("about-he-%1dpi.png").arg(dpi));
+    ShowAbout(messages, true, QStringLiteral("about-en-%1dpi.png").arg(dpi));
     return 0;
   }
-  PicturedMessages messages;
-  ScopedMessageService installed(messages);
-  ShowDialog(false, QStringLiteral("he"), true);
-  ShowDialog(true, QStringLiteral("en"), false);
-  ShowAbout(false, QStringLiteral("about-he.png"));
-  ShowAbout(true, QStringLiteral("about-en.png"));
+  ShowDialog(messages, false, QStringLiteral("he"), true);
+  ShowDialog(messages, true, QStringLiteral("en"), false);
+  ShowAbout(messages, false, QStringLiteral("about-he.png"));
+  ShowAbout(messages, true, QStringLiteral("about-en.png"));
   return 0;
 }

@@ -34,7 +34,7 @@ TEST(Outcome, ClassifiedFromTheReport) {
   };
   const Case cases[] = {
       {"converted", [](RunReport&) {}, Outcome::kSuccess},
-      {"refused rows alone", [](RunReport& r) { r.refusedStatements = 4; }, Outcome::kSuccess},
+      {"refused rows alone", [](RunReport& r) { r.refused.resize(4); }, Outcome::kSuccess},
       {"member rows lost", [](RunReport& r) { r.counters.MemberRowErrors = 1; }, Outcome::kErrors},
       {"letter bodies lost", [](RunReport& r) { r.counters.LetterBodyErrors = 2; }, Outcome::kErrors},
       {"a ledger off", [](RunReport& r) { r.ledgers.push_back(Unbalanced()); }, Outcome::kErrors},

@@ -75,10 +75,10 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   EXPECT_EQ(U8(run.targetPath), dir.Path().string() + "/Kolvex2.dat");
   ASSERT_EQ(flow.messages.messages.size(), 1u);
   // The sample holds repeated numbers (a fee, a letter subject ...): the note tells them.
-  ASSERT_GT(run.report.refusedStatements, 0);
+  ASSERT_GT(run.report.refused.size(), 0u);
   // Then every record and amount accounted for.
   EXPECT_EQ(flow.messages.messages[0].text.rfind(
-                kSuccessHe + "\nשים לב: " + std::to_string(run.report.refusedStatements) +
+                kSuccessHe + "\nשים לב: " + std::to_string(run.report.refused.size()) +
                     " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים).\nכל רשומה "
                     "נמצאה בחשבון: ",
                 0),

@@ -49,8 +49,7 @@ std::vector<MemoryTable> TablesFromJson(const nlohmann::json& truth);
 inline CString U(const std::string& utf8) { return FromUtf8(utf8); }
 inline std::string U8(const CString& text) { return ToUtf8(text); }
 
-// Records every message; answers questions from a queue (IDNO when it is empty). While it
-// lives it is also the installed service.
+// Records every message; answers questions from a queue (IDNO when it is empty).
 class RecordingMessages : public MessageService {
  public:
   struct Message {
@@ -61,9 +60,6 @@ class RecordingMessages : public MessageService {
 
   std::vector<Message> messages;
   std::vector<int> answers;
-
- private:
-  ScopedMessageService m_installed{*this};  // message boxes of the dialog come here too
 };
 
 }  // namespace testing_support

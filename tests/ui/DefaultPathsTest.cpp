@@ -19,7 +19,8 @@ struct Shown {
 
 Shown OpenDialog(bool english) {
   Shown shown;
-  CKolvexConvDlg dlg(english);
+  testing_support::RecordingMessages messages;
+  CKolvexConvDlg dlg(english, messages);
   AtNextModal([&shown](QWidget* window) {
     shown = {ItemText(window, IDC_SOURCE_PATH), ItemText(window, IDC_TARGET_FOLDER)};
     window->close();

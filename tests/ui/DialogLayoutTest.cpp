@@ -86,7 +86,8 @@ class DialogLayoutTest : public QObject {
     QFETCH(int, templateId);
     QFETCH(QString, caption);
     QFETCH(QStringList, texts);
-    CDialog dialog;
+    testing_support::RecordingMessages messages;
+    CDialog dialog(messages);
     DialogWindow window(dialog, LoadDialogTemplate(templateId));
     QCOMPARE(window.windowTitle(), caption);
     for (int i = 0; i < texts.size(); ++i) QCOMPARE(TextOf(window.Controls()[i]), texts[i]);
@@ -99,7 +100,8 @@ class DialogLayoutTest : public QObject {
   }
   void tabOrder() {
     QFETCH(int, templateId);
-    CDialog dialog;
+    testing_support::RecordingMessages messages;
+    CDialog dialog(messages);
     DialogWindow window(dialog, LoadDialogTemplate(templateId));
     window.show();
     QApplication::setActiveWindow(&window);
@@ -135,7 +137,8 @@ class DialogLayoutTest : public QObject {
     QFETCH(int, cx);
     QFETCH(int, cy);
     QFETCH(bool, grows);
-    CDialog dialog;
+    testing_support::RecordingMessages messages;
+    CDialog dialog(messages);
     DialogWindow window(dialog, LoadDialogTemplate(templateId));
     QCOMPARE(window.font().pointSize(), 8);
     const QSize templateSize = Expected(window.font(), 0, 0, cx, cy).size();
@@ -176,7 +179,8 @@ class DialogLayoutTest : public QObject {
     QFETCH(int, pointSize);
     DialogTemplate tmpl = LoadDialogTemplate(templateId);
     tmpl.pointSize = pointSize;
-    CDialog dialog;
+    testing_support::RecordingMessages messages;
+    CDialog dialog(messages);
     DialogWindow window(dialog, tmpl);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -196,7 +200,8 @@ class DialogLayoutTest : public QObject {
 
   // Hebrew labels read right to left against the right edge; paths read left to right.
   void readingOrder() {
-    CDialog he;
+    testing_support::RecordingMessages messages;
+    CDialog he(messages);
     DialogWindow hebrew(he, LoadDialogTemplate(IDD_CONVERT_HE));
     auto* label = qobject_cast<QLabel*>(hebrew.Controls()[0]);
     QCOMPARE(label->layoutDirection(), Qt::RightToLeft);
@@ -206,7 +211,7 @@ class DialogLayoutTest : public QObject {
     QCOMPARE(hebrew.GetDlgItem(IDC_BROWSE_SOURCE)->layoutDirection(), Qt::RightToLeft);
     QVERIFY(qobject_cast<QLabel*>(hebrew.Controls()[10])->alignment() & Qt::AlignHCenter);
 
-    CDialog en;
+    CDialog en(messages);
     DialogWindow english(en, LoadDialogTemplate(IDD_CONVERT_EN));
     QVERIFY(qobject_cast<QLabel*>(english.Controls()[0])->alignment() & Qt::AlignLeft);
     QCOMPARE(english.Controls()[0]->layoutDirection(), Qt::LeftToRight);
@@ -214,7 +219,8 @@ class DialogLayoutTest : public QObject {
 
   // Only the about box has a default button; the conversion dialog's Close is not one.
   void defaultButtons() {
-    CDialog a, b;
+    testing_support::RecordingMessages messages;
+    CDialog a(messages), b(messages);
     DialogWindow about(a, LoadDialogTemplate(IDD_ABOUT_HE));
     DialogWindow convert(b, LoadDialogTemplate(IDD_CONVERT_HE));
     QVERIFY(qobject_cast<QPushButton*>(about.GetDlgItem(IDOK))->isDefault());

@@ -65,7 +65,8 @@ class LanguageCycleTest : public QObject {
       });
       switchLanguage(first);
     });
-    QCOMPARE(theApp.InitInstance(), false);
+    testing_support::RecordingMessages messages;
+    QCOMPARE(CKolvexConvApp(messages).InitInstance(), false);
     QCOMPARE(seen.size(), size_t(3));
     QCOMPARE(seen[0].caption, kHebrewCaption);
     QCOMPARE(seen[0].direction, Qt::RightToLeft);
@@ -107,7 +108,8 @@ class LanguageCycleTest : public QObject {
         dialog->EndDialog(IDCANCEL);
       });
     });
-    QCOMPARE(theApp.InitInstance(), false);
+    testing_support::RecordingMessages messages;
+    QCOMPARE(CKolvexConvApp(messages).InitInstance(), false);
     QCOMPARE(dialogs, 1);
   }
 
@@ -134,7 +136,8 @@ class LanguageCycleTest : public QObject {
       Qt::LayoutDirection direction = Qt::LeftToRight;
     } seen;
     Seen* s = &seen;
-    CKolvexConvDlg dlg(english);
+    testing_support::RecordingMessages messages;
+    CKolvexConvDlg dlg(english, messages);
     AtNextModal([s, byMenu](QWidget* window) {
       AtNextModal([s](QWidget* about) {
         s->caption = about->windowTitle();

@@ -34,7 +34,8 @@ struct PickerSeen {
 // typed and Enter, or Escape when typed is null. Returns the box's text afterwards.
 QString Pick(bool english, int button, int box, const QString& initial, const QString& typed,
              PickerSeen& seen) {
-  CKolvexConvDlg dlg(english);
+  testing_support::RecordingMessages messages;
+  CKolvexConvDlg dlg(english, messages);
   QString after;
   AtNextModal([&](QWidget* window) {
     static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(box))->setText(initial);
@@ -85,7 +86,8 @@ struct PickerLayout {
 // Opens the picker of button at the folder work, which holds one entry, and looks at it once
 // the folder is read.
 PickerLayout LookAtPicker(bool english, int button, const QString& work) {
-  CKolvexConvDlg dlg(english);
+  testing_support::RecordingMessages messages;
+  CKolvexConvDlg dlg(english, messages);
   PickerLayout seen;
   AtNextModal([&](QWidget* window) {
     static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))->setText(work);

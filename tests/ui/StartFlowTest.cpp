@@ -30,8 +30,8 @@ namespace {
 constexpr unsigned kHebrew = MB_RTLREADING | MB_RIGHT;
 
 // Types the two paths into the dialog and presses Start; the dialog then closes.
-void StartWith(bool english, const QString& source, const QString& target) {
-  CKolvexConvDlg dlg(english);
+void StartWith(MessageService& messages, bool english, const QString& source, const QString& target) {
+  CKolvexConvDlg dlg(english, messages);
   AtNextModal([&](QWidget* window) {
     for (auto [id, text] : {std::pair{IDC_SOURCE_PATH, source}, std::pair{IDC_TARGET_FOLDER, target}}) {
       auto* edit = static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(id));
@@ -112,7 +112,7 @@ class StartFlowTest : public QObject {
     fs::copy_file(TestData("v1-sample.mdb"), work / "old/Kolvex.dat");
     CursorRecordingMessages messages;
     // White space around the paths and a trailing slash do not matter.
-    StartWith(english, Q("  " + (work / "old/Kolvex.dat")), Q(work / "new folder/") + "  ");
+    StartWith(messages, english, Q("  " + (work / "old/Kolvex.dat")), Q(work / "new folder/") + "  ");
     QCOMPARE(messages.messages.size(), size_t(1));
     QVERIFY2(Q(messages.messages[0].text).startsWith(success), messages.messages[0].text.c_str());
     QCOMPARE(messages.messages[0].flags, flags);
@@ -133,14 +133,13 @@ class StartFlowTest : public QObject {
     TempDir work;
     fs::copy_file(TestData("v1-sample.mdb"), work / "Kolvex.dat");
     QtMessageService service;
-    ScopedMessageService installed(service);
     QString text;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     Qt::Alignment alignment;
     QString button;
     QString details;
     QString suggested;
-    CKolvexConvDlg dlg(english);
+    CKolvexConvDlg dlg(english, service);
     AtNextModal([&](QWidget* window) {
       static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
           ->setText(Q(work / "Kolvex.dat"));
@@ -215,7 +214,7 @@ class StartFlowTest : public QObject {
     bool stayed = false;      // and seen on screen afterwards
     int ticks = 0;
     PaintCounter painted;
-    CKolvexConvDlg dlg(english);
+    CKolvexConvDlg dlg(english, messages);
     AtNextModal([&](QWidget* window) {
       static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
           ->setText(Q(TestData("../../bench/data/v1-bench.mdb")));
@@ -305,7 +304,7 @@ class StartFlowTest : public QObject {
       return name.trimmed().isEmpty() ? name : Q(work / name.toStdString());
     };
     RecordingMessages messages;
-    StartWith(english, inWork(source), inWork(target));
+    StartWith(messages, english, inWork(source), inWork(target));
     QCOMPARE(messages.messages.size(), size_t(1));
     QCOMPARE(Q(messages.messages[0].text), message);
     QCOMPARE(messages.messages[0].flags, flags);
@@ -318,7 +317,7 @@ class StartFlowTest : public QObject {
     ScratchHome home;
     TempDir work;
     RecordingMessages messages;
-    StartWith(false, Q(TestData("v1-no-table-TBdoc.mdb")), Q(work.Path().string()));
+    StartWith(messages, false, Q(TestData("v1-no-table-TBdoc.mdb")), Q(work.Path().string()));
     QCOMPARE(messages.messages.size(), size_t(1));
     QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONSTOP));
     QVERIFY2(Q(messages.messages[0].text).contains("TBdoc"), messages.messages[0].text.c_str());
@@ -338,7 +337,7 @@ class StartFlowTest : public QObject {
     std::ofstream(work / "Kolvex2.dat") << "the earlier file";
     RecordingMessages messages;
     messages.answers = {answer};
-    StartWith(false, Q(work / "Kolvex.dat"), Q(work.Path().string()));
+    StartWith(messages, false, Q(work / "Kolvex.dat"), Q(work.Path().string()));
     QVERIFY(messages.messages.size() >= 1);
     QCOMPARE(Q(messages.messages[0].text),
              QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?"));
