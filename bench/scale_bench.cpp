@@ -1,6 +1,8 @@
 // How time and memory grow with the file: the program the project builds converts the benchmark
 // file and the same kind of file at ten times its size, in turn, and the medians of the rounds
-// are set side by side with their ratios and the targets.
+// are set side by side with their ratios and the targets. Beside each, the same run made in this
+// process times its final phase: from the last source row read to the end of the check (the
+// receipts' names, the commit, the check of the new file), which the program does not tell apart.
 //
 //   scale_bench [RUNS]      (default 3)
 //
@@ -21,12 +23,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Run.h"
 
 #include "ResourceUsage.h"
 
@@ -87,19 +91,19 @@ struct Measure {
   double cpu;
   long peakKb;
   long long rows;
+  std::uintmax_t fileBytes;  // of the new file
+  double finalSeconds = 0;   // of the run in process
 };
 
-// The rows the run read, from its report; none when it did not convert.
+// The rows the run read, from its report's tables (its ledgers count them again); none when it
+// did not convert.
 std::optional<long long> RowsConverted(const fs::path& report) {
-  std::stringstream text;
-  text << std::ifstream(report).rdbuf();
-  const std::string json = text.str();
-  if (!std::regex_search(json, std::regex(R"re("outcome":\s*"(success|errors)")re"))) return {};
-  const std::regex rowsRead(R"("rows_read":\s*(\d+))");
+  const nlohmann::json json = nlohmann::json::parse(std::ifstream(report), nullptr, false);
+  const std::string outcome = json.is_object() ? json.value("outcome", "") : "";
+  if (outcome != "success" && outcome != "errors") return {};
   long long rows = 0;
-  for (auto m = std::sregex_iterator(json.begin(), json.end(), rowsRead);
-       m != std::sregex_iterator(); ++m)
-    rows += std::stoll((*m)[1]);
+  for (const nlohmann::json& table : json.at("tables"))
+    rows += table.at("rows_read").get<long long>();
   return rows;
 }
 
@@ -116,7 +120,26 @@ Measure Convert(const fs::path& source, const Scratch& scratch) {
   const std::optional<long long> rows = RowsConverted(report);
   if (!rows) throw std::runtime_error("the program did not convert " + source.string());
   // ru_maxrss is the largest of the program and its reader processes: the program's own.
-  return {done.seconds, ProcessorSeconds(done.usage), done.usage.ru_maxrss, *rows};
+  return {done.seconds, ProcessorSeconds(done.usage), done.usage.ru_maxrss, *rows,
+          fs::file_size(target / "Kolvex2.dat")};
+}
+
+// The final phase of the same run made by the engine in this process: from the last source row
+// read to the end of the run.
+double FinalPhase(const fs::path& source, const Scratch& scratch) {
+  const fs::path target = scratch.Path() / "in-process.dat";
+  std::chrono::steady_clock::time_point lastRow;
+  RunSettings settings{.english = true};
+  settings.onSourceRow = [&lastRow](const CString&, long long, std::optional<long long>) {
+    lastRow = std::chrono::steady_clock::now();
+  };
+  const RunReport report =
+      RunConversion(FromUtf8(source.string()), FromUtf8(target.string()), settings);
+  const auto end = std::chrono::steady_clock::now();
+  fs::remove(target);
+  if (!report.reachedEnd || report.integrity != "ok")
+    throw std::runtime_error("the run in process did not convert " + source.string());
+  return std::chrono::duration<double>(end - lastRow).count();
 }
 
 double Median(std::vector<double> values) {
@@ -126,18 +149,21 @@ double Median(std::vector<double> values) {
 }
 
 struct Medians {
-  double seconds = 0, cpu = 0, peakMb = 0;
+  double seconds = 0, cpu = 0, peakMb = 0, finalSeconds = 0;
   long long rows = 0;
+  double fileMb = 0;
 };
 
 Medians Of(const std::vector<Measure>& runs) {
-  std::vector<double> seconds, cpu, peak;
+  std::vector<double> seconds, cpu, peak, finals;
   for (const Measure& m : runs) {
     seconds.push_back(m.seconds);
     cpu.push_back(m.cpu);
     peak.push_back(m.peakKb / 1024.0);
+    finals.push_back(m.finalSeconds);
   }
-  return {Median(seconds), Median(cpu), Median(peak), runs.front().rows};
+  return {Median(seconds), Median(cpu), Median(peak), Median(finals), runs.front().rows,
+          runs.front().fileBytes / (1024.0 * 1024)};
 }
 
 // Prints whether the ratio is within its target; false when not.
@@ -158,10 +184,11 @@ int Scale(int runs, const fs::path& tenTimesXz) {
   for (int round = 1; round <= runs; ++round) {
     for (const auto& [file, size, measures] :
          {std::tuple(once, "1x", &small), std::tuple(tenTimes, "10x", &large)}) {
-      const Measure& m = measures->emplace_back(Convert(file, scratch));
+      Measure& m = measures->emplace_back(Convert(file, scratch));
+      m.finalSeconds = FinalPhase(file, scratch);
       std::printf("round %d of %d, %-3s: %lld source rows in %.2f s; processor %.2f s; "
-                  "peak memory %ld KB\n",
-                  round, runs, size, m.rows, m.seconds, m.cpu, m.peakKb);
+                  "peak memory %ld KB; final phase in process %.3f s\n",
+                  round, runs, size, m.rows, m.seconds, m.cpu, m.peakKb, m.finalSeconds);
       std::fflush(stdout);
     }
   }
@@ -169,6 +196,8 @@ int Scale(int runs, const fs::path& tenTimesXz) {
   std::printf("medians of %d rounds       1x          10x   10x / 1x   target\n", runs);
   std::printf("source rows      %13lld %12lld %10.2f\n", a.rows, b.rows,
               static_cast<double>(b.rows) / a.rows);
+  std::printf("new file         %10.1f MB %9.1f MB %10.2f\n", a.fileMb, b.fileMb,
+              b.fileMb / a.fileMb);
   std::printf("processor time   %11.2f s %10.2f s %10.2f\n", a.cpu, b.cpu, b.cpu / a.cpu);
   std::printf("elapsed time     %11.2f s %10.2f s %10.2f", a.seconds, b.seconds,
               b.seconds / a.seconds);
@@ -176,10 +205,15 @@ int Scale(int runs, const fs::path& tenTimesXz) {
   std::printf("peak memory      %10.1f MB %9.1f MB %10.2f", a.peakMb, b.peakMb,
               b.peakMb / a.peakMb);
   const bool memory = Target(b.peakMb / a.peakMb, 1.3);
+  std::printf("final phase      %11.3f s %10.3f s %10.2f   (in process)\n", a.finalSeconds,
+              b.finalSeconds, b.finalSeconds / a.finalSeconds);
   // A busy machine changes speed within minutes: each round's own ratio shows how much.
   std::printf("elapsed time, 10x / 1x round by round:");
   for (std::size_t i = 0; i < small.size(); ++i)
     std::printf(" %.2f", large[i].seconds / small[i].seconds);
+  std::printf("\nfinal phase, 10x / 1x round by round:");
+  for (std::size_t i = 0; i < small.size(); ++i)
+    std::printf(" %.2f", large[i].finalSeconds / small[i].finalSeconds);
   std::printf("\n");
   return time && memory ? 0 : 1;
 }

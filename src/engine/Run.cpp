@@ -68,12 +68,11 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
   // 9. The converters, in an order that lets later ones link to rows of earlier ones.
   for (Converter convert : kConverterOrder) convert(source, writer, run);
 
-  // 10. Receipts take the names of their members.
+  // 10. Receipts take the names of their members: one lookup of the member for all five
+  // names, no member giving five NULLs.
   writer.Execute(
-      u"update receipts set lname=(select lname from members where members.id=member_id), "
-      u"mname=(select mname from members where members.id=member_id), fname=(select fname from "
-      u"members where members.id=member_id), prefix=(select prefix from members where "
-      u"members.id=member_id), suffix=(select suffix from members where members.id=member_id)");
+      u"update receipts set (lname, mname, fname, prefix, suffix)=(select lname, mname, fname, "
+      u"prefix, suffix from members where members.id=member_id)");
   writer.Finish();
 }
 
