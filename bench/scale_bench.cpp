@@ -130,7 +130,7 @@ double FinalPhase(const fs::path& source, const Scratch& scratch) {
   const fs::path target = scratch.Path() / "in-process.dat";
   std::chrono::steady_clock::time_point lastRow;
   RunSettings settings{.english = true};
-  settings.onSourceRow = [&lastRow](const CString&, long long, std::optional<long long>) {
+  settings.onSourceRow = [&lastRow](const SourceProgress&) {
     lastRow = std::chrono::steady_clock::now();
   };
   const RunReport report =
