@@ -189,10 +189,10 @@ TEST_F(TargetWriterTest, TheReadingWaitsForTheWriting) {
     ++given;
   }
   writer.Finish();
-  EXPECT_LE(mostAhead, 4096);
+  EXPECT_LE(mostAhead, 4096);  // a few batches, not the run
   EXPECT_TRUE(m_refused.empty());
-  EXPECT_EQ(Query("SELECT count(*), sum(v = 'given ' || id), max(id) FROM t"),
-            (Rows{{Cell("20000"), Cell("20000"), Cell("20000")}}));
+  const Cell all = std::to_string(kStatements);
+  EXPECT_EQ(Query("SELECT count(*), sum(v = 'given ' || id), max(id) FROM t"), (Rows{{all, all, all}}));
 }
 
 }  // namespace
