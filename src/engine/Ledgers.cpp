@@ -138,9 +138,10 @@ std::optional<CString> TextAt(const Values& values, int index) {
   return std::nullopt;
 }
 
+// A query that fails counts nothing, as one that answers no row (the halls' cells too).
 long long QueryNumber(SQLite::Database& file, const char16_t* sql) {
-  const std::vector<std::string> rows = file.QueryColumn(sql);
-  return rows.empty() ? 0 : std::atoll(rows.front().c_str());
+  const std::optional<std::vector<std::string>> rows = file.QueryColumn(sql);
+  return rows && !rows->empty() ? std::atoll(rows->front().c_str()) : 0;
 }
 
 // Groups of three digits, separated by commas.
@@ -217,8 +218,9 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
     ledger.rowsRead = read->rowsRead;
     ledger.rowsNotFromSource = mapping.notFromSource;
     if (mapping.hallCells) {
-      for (const std::vector<unsigned char>& hall : file.QueryBlobs(u"SELECT hall FROM seats_mapping"))
-        ledger.rowsWritten += CountHallCells(hall).value_or(0);
+      if (const auto halls = file.QueryBlobs(u"SELECT hall FROM seats_mapping"))
+        for (const std::vector<unsigned char>& hall : *halls)
+          ledger.rowsWritten += CountHallCells(hall).value_or(0);
     } else {
       ledger.rowsWritten = QueryNumber(file, mapping.rowsSql) - mapping.notFromSource;
     }

@@ -52,15 +52,9 @@ constexpr std::size_t kErrorMessageLength = 511;
 
 }  // namespace
 
-void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
-  // 5. The tables, each committed as it is created.
-  CreateSchema(target);
-
-  // 6-8. One transaction for the seed rows, the settings document and every converted row,
-  // written while the next rows are read. Every refusal from here to the fix-up is named,
-  // with the source row being read.
-  target.BeginTransaction();
-  TargetWriter writer(target, source, run.refused);
+void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run) {
+  // 6-8. The seed rows, the settings document and every converted row, written while the next
+  // rows are read.
   for (const char16_t* statement : kSeedStatements) writer.Execute(statement);
   writer.Execute(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
                  EscapeQuotes(kSettingsDocument));
@@ -73,10 +67,16 @@ void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run) {
   writer.Execute(
       u"update receipts set (lname, mname, fname, prefix, suffix)=(select lname, mname, fname, "
       u"prefix, suffix from members where members.id=member_id)");
-  writer.Finish();
 }
 
 namespace {
+
+// The rows of one query of the check; one that fails is a check that could not be made.
+std::vector<std::string> CheckQuery(SQLite::Database& target, const CString& sql, RunReport& report) {
+  std::optional<std::vector<std::string>> rows = target.QueryColumn(sql);
+  if (!rows && !report.checkFailure) report.checkFailure = target.LastFailure();
+  return std::move(rows).value_or(std::vector<std::string>());
+}
 
 // What arrived, read back from the closed file through a connection of its own: every table
 // with its rows, and SQLite's integrity check.
@@ -92,14 +92,14 @@ void CheckFromDisk(const CString& path, RunReport& report, bool english) {
     return;
   }
   try {
-    for (const std::string& table : target.QueryColumn(
-             u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-             u"ORDER BY rowid")) {
+    for (const std::string& table : CheckQuery(
+             target, u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+             u"ORDER BY rowid", report)) {
       const std::vector<std::string> rows =
-          target.QueryColumn(u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"");
+          CheckQuery(target, u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"", report);
       report.written.push_back({table, rows.empty() ? 0 : std::stoll(rows.front())});
     }
-    for (const std::string& line : target.QueryColumn(u"PRAGMA integrity_check"))
+    for (const std::string& line : CheckQuery(target, u"PRAGMA integrity_check", report))
       report.integrity += (report.integrity.empty() ? "" : "\n") + line;
     // The check answers at least one line; none means it could not be made.
     if (report.integrity.empty()) report.checkFailure = target.LastFailure();
@@ -161,7 +161,15 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   target.Execute(u"PRAGMA journal_mode=MEMORY");
 
   try {
-    ConvertAll(source, target, run);
+    // 5. The tables, each committed as it is created.
+    CreateSchema(target);
+
+    // 6-11. One transaction, rolled back unless it is committed. Every refusal from here to
+    // the fix-up is named, with the source row being read.
+    SQLite::Database::Transaction transaction(target);
+    TargetWriter writer(target, source, run.refused);
+    ConvertAll(source, writer, run);
+    writer.Finish();
     report.refused = run.refused;
 
     // A file that could not be written (a full disk, say) has lost rows, or even its tables:
@@ -172,11 +180,12 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
       return report;
     }
 
-    // 11. The commit; its code is the first number of the report.
-    target.CommitTransaction();
+    // 11. The commit; its code is the first number of the report. One that failed left its
+    // transaction open, which is rolled back: what the file holds is what it held before.
+    transaction.Commit();
     run.counters.FinalDbErrorCode = target.LastErrorCode();
+    if (run.counters.FinalDbErrorCode != 0) report.targetFailure = target.LastFailure();
   } catch (const CDBException& e) {
-    // Closing both databases on the way out discards the open transaction.
     report.stoppedBy = e;
     if (e.m_nRetCode == CDBException::kMissingTable) report.notVersion1 = !HasVersion1Table(source);
     report.counters = run.counters;
@@ -187,12 +196,6 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
     report.counters = run.counters;
     report.rowsRead = source.RowsRead();
     return report;
-  }
-
-  // A commit that failed left its transaction open: what the file holds is what it held before.
-  if (run.counters.FinalDbErrorCode != 0) {
-    report.targetFailure = target.LastFailure();
-    target.Execute(u"ROLLBACK");
   }
 
   // 12. Both closed.

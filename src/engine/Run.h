@@ -9,6 +9,7 @@
 
 #include "engine/Ledgers.h"
 #include "engine/RunContext.h"
+#include "engine/TargetWriter.h"
 #include "platform/SourceDatabase.h"
 #include "platform/TargetFolder.h"
 #include "platform/Text.h"
@@ -60,11 +61,10 @@ struct RunReport {
   std::optional<FileIdentity> created;
 };
 
-// The run between opening both databases and the commit: the schema, then in one open
-// transaction the seed rows, the settings document, every converter in order and the
-// receipts' names. Each statement of the transaction that the target refuses is added to
-// run.refused. Throws what the source throws.
-void ConvertAll(CDatabase& source, SQLite::Database& target, RunContext& run);
+// What a run gives its writer between the schema and the commit, in one transaction: the seed
+// rows, the settings document, every converter in order and the receipts' names. Throws what
+// the source throws.
+void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run);
 
 // A warning, in the interface language, for each table whose reading to its end found another
 // number of rows than the source's catalog holds: counts in real files can be out of date, or

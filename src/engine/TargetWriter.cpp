@@ -14,16 +14,18 @@ constexpr std::size_t kBatchStatements = 256;
 constexpr std::size_t kBatchBytes = 64 * 1024;
 constexpr std::size_t kMostGiven = 8;
 constexpr std::size_t kWakeGiver = kMostGiven / 2;
+// The batches a run needs: the waiting ones, one being written and one being filled.
+constexpr std::size_t kBatches = kMostGiven + 2;
 
 // The table a statement writes to: the name after INSERT INTO, REPLACE INTO or UPDATE, the
 // keywords in any letter case.
-CString TargetTableOf(const CString& sql) {
+CString TargetTableOf(std::u16string_view sql) {
   std::size_t pos = 0;
   auto word = [&] {
     while (pos < sql.size() && IsCSpace(sql[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < sql.size() && !IsCSpace(sql[pos]) && sql[pos] != u'(') ++pos;
-    return std::u16string_view(sql).substr(start, pos - start);
+    return sql.substr(start, pos - start);
   };
   auto is = [](std::u16string_view w, std::u16string_view keyword) {
     if (w.size() != keyword.size()) return false;
@@ -41,39 +43,15 @@ CString TargetTableOf(const CString& sql) {
 
 TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
                            std::vector<Refusal>& refused)
-    : m_target(target),
-      m_source(source),
-      m_refused(refused),
-      m_filling(std::make_unique<Batch>()) {
-  // Every batch a run needs, made now: one filling, the waiting ones, one being written and
-  // one handed back as the next is taken.
-  for (std::size_t i = 0; i < kMostGiven + 1; ++i) m_spare.push_back(std::make_unique<Batch>());
-  m_target.onFailure = [this](const CString& sql, const SQLite::Database::Failure& failure) {
-    std::optional<CDatabase::RowPosition> source;
-    if (m_current->sourceTable)
-      source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
-                m_current->sourceKey};
-    Refusal& refusal =
-        m_refused.emplace_back(Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
-    for (std::size_t i = 0; i < m_current->argCount; ++i) {
-      const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
-      if (const auto* span = std::get_if<TextSpan>(&arg))
-        refusal.values.emplace_back(m_currentBatch->texts.substr(span->offset, span->size));
-      else if (const auto* number = std::get_if<std::int32_t>(&arg))
-        refusal.values.emplace_back(*number);
-      else
-        refusal.values.emplace_back(std::get<double>(arg));
-    }
-  };
+    : m_target(target), m_source(source), m_refused(refused), m_batches(kBatches) {
   try {
     m_thread = std::thread(&TargetWriter::WriteBatches, this);
   } catch (const std::system_error&) {
-    m_target.onFailure = nullptr;
     throw std::bad_alloc();  // the system had no memory or no thread left for it
   }
 }
 
-TargetWriter::~TargetWriter() { Stop(); }
+TargetWriter::~TargetWriter() { Stop(Closing::kDrop); }
 
 void TargetWriter::Execute(const CString& sql) { Add({.text = sql}); }
 
@@ -82,9 +60,9 @@ void TargetWriter::ExecuteWithBlob(const CString& sql, const void* data, std::in
   Add({.text = sql, .blob = std::vector<unsigned char>(bytes, bytes + size)});
 }
 
-void TargetWriter::Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,
+void TargetWriter::Give(SQLite::StatementTemplate sqlTemplate, std::span<const FormatArg> args,
                         bool onlyAfterSuccess) {
-  Batch& batch = *m_filling;
+  Batch& batch = Filling();
   Statement statement{.sqlTemplate = sqlTemplate,
                       .firstArg = batch.args.size(),
                       .argCount = args.size(),
@@ -105,8 +83,9 @@ void TargetWriter::Give(std::u16string_view sqlTemplate, std::span<const FormatA
 // A statement joins its batch whole or not at all: arguments kept before a failure to keep the
 // next are never read.
 void TargetWriter::Add(Statement statement) {
+  Batch& batch = Filling();
   if (const std::optional<CDatabase::RowPlace> place = m_source.CurrentRow()) {
-    std::vector<CString>& tables = m_filling->sourceTables;
+    std::vector<CString>& tables = batch.sourceTables;
     if (tables.empty() || tables.back() != *place->table) tables.push_back(*place->table);
     statement.sourceTable = tables.size() - 1;
     statement.sourceRow = place->row;
@@ -114,68 +93,72 @@ void TargetWriter::Add(Statement statement) {
   }
   const std::size_t bytes = statement.text.size() * sizeof(char16_t) +
                             (statement.blob ? statement.blob->size() : 0);
-  m_filling->statements.push_back(std::move(statement));
-  m_filling->bytes += bytes;
-  HandOver();
+  batch.statements.push_back(std::move(statement));
+  batch.bytes += bytes;
+  if (batch.statements.size() >= kBatchStatements ||
+      batch.texts.size() * sizeof(char16_t) + batch.bytes >= kBatchBytes)
+    HandOver();
 }
 
-// Hands the filling batch to the writing thread once it is full, waiting while enough are
-// waiting already.
+// Hands the filling batch to the writing thread, waiting while enough are waiting already, and
+// starts filling the next.
 void TargetWriter::HandOver() {
-  const std::size_t bytes = m_filling->texts.size() * sizeof(char16_t) + m_filling->bytes;
-  if (m_filling->statements.size() < kBatchStatements && bytes < kBatchBytes) return;
   {
     std::unique_lock lock(m_mutex);
-    if (m_given.size() >= kMostGiven)
-      m_spaceFreed.wait(lock, [this] { return m_given.size() <= kWakeGiver || m_failure; });
+    if (m_handedOver - m_taken >= kMostGiven)
+      m_spaceFreed.wait(lock, [this] { return m_handedOver - m_taken <= kWakeGiver || m_failure; });
     if (m_failure) std::rethrow_exception(m_failure);
-    m_given.push_back(std::exchange(m_filling, std::move(m_spare.back())));
-    m_spare.pop_back();
+    ++m_handedOver;
   }
   m_batchGiven.notify_one();
   // Emptied here rather than by the writing thread, so that memory goes back to the thread
   // that took it.
-  m_filling->statements.clear();
-  m_filling->args.clear();
-  m_filling->texts.clear();
-  m_filling->sourceTables.clear();
-  m_filling->bytes = 0;
+  Batch& next = Filling();
+  next.statements.clear();
+  next.args.clear();
+  next.texts.clear();
+  next.sourceTables.clear();
+  next.bytes = 0;
 }
 
-void TargetWriter::Stop() {
+// Allocates nothing, for the destructor; the thread is joined only while joinable and never
+// from itself, so the joining cannot fail.
+void TargetWriter::Stop(Closing closing) noexcept {
   if (!m_thread.joinable()) return;
   {
     std::lock_guard lock(m_mutex);
-    if (!m_filling->statements.empty()) m_given.push_back(std::move(m_filling));
-    m_closing = true;
+    m_closing = closing;
   }
   m_batchGiven.notify_one();
   m_thread.join();
-  m_target.onFailure = nullptr;
 }
 
 void TargetWriter::Finish() {
-  Stop();
+  if (m_thread.joinable() && !Filling().statements.empty()) HandOver();
+  Stop(Closing::kWriteAll);
   if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
 void TargetWriter::WriteBatches() {
   try {
+    // The failures of this thread's statements, named with the statement being written.
+    const SQLite::Database::FailureSink sink(
+        m_target, [this](std::u16string_view sql, const SQLite::Database::Failure& failure) {
+          Refuse(sql, failure);
+        });
     for (;;) {
-      std::unique_ptr<Batch> batch;
+      const Batch* batch = nullptr;
       {
         std::unique_lock lock(m_mutex);
-        m_batchGiven.wait(lock, [this] { return !m_given.empty() || m_closing; });
-        if (m_given.empty()) return;
-        batch = std::move(m_given.front());
-        m_given.pop_front();
+        m_batchGiven.wait(lock, [this] { return m_taken < m_handedOver || m_closing != Closing::kNo; });
+        if (m_closing == Closing::kDrop || m_taken == m_handedOver) return;
+        batch = &m_batches[m_taken++ % m_batches.size()];
       }
       Write(*batch);
       bool wake = false;
       {
         std::lock_guard lock(m_mutex);
-        m_spare.push_back(std::move(batch));
-        wake = m_given.size() == kWakeGiver;
+        wake = m_handedOver - m_taken == kWakeGiver;
       }
       if (wake) m_spaceFreed.notify_one();
     }
@@ -188,6 +171,24 @@ void TargetWriter::WriteBatches() {
   }
 }
 
+void TargetWriter::Refuse(std::u16string_view sql, const SQLite::Database::Failure& failure) {
+  std::optional<CDatabase::RowPosition> source;
+  if (m_current->sourceTable)
+    source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
+              m_current->sourceKey};
+  Refusal& refusal =
+      m_refused.emplace_back(Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
+  for (std::size_t i = 0; i < m_current->argCount; ++i) {
+    const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
+    if (const auto* span = std::get_if<TextSpan>(&arg))
+      refusal.values.emplace_back(m_currentBatch->texts.substr(span->offset, span->size));
+    else if (const auto* number = std::get_if<std::int32_t>(&arg))
+      refusal.values.emplace_back(*number);
+    else
+      refusal.values.emplace_back(std::get<double>(arg));
+  }
+}
+
 void TargetWriter::Write(const Batch& batch) {
   m_currentBatch = &batch;
   for (const Statement& statement : batch.statements) {
@@ -197,7 +198,7 @@ void TargetWriter::Write(const Batch& batch) {
     if (statement.blob) {
       result = m_target.ExecuteWithBlob(statement.text, statement.blob->data(),
                                         static_cast<std::int32_t>(statement.blob->size()));
-    } else if (statement.sqlTemplate.empty()) {
+    } else if (!statement.sqlTemplate) {
       result = m_target.Execute(statement.text);
     } else {
       m_args.clear();
@@ -210,7 +211,7 @@ void TargetWriter::Write(const Batch& batch) {
         else
           m_args.emplace_back(std::get<double>(arg));
       }
-      result = m_target.ExecuteTemplate(statement.sqlTemplate, m_args);
+      result = m_target.ExecuteTemplate(*statement.sqlTemplate, m_args);
     }
     m_lastSucceeded = result == SQLite::kOk;
   }

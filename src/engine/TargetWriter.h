@@ -4,9 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -25,7 +23,8 @@ class TargetWriter {
   // being read when the statement was given: nothing else may use either until Finish. Throws
   // std::bad_alloc when the writing thread cannot be started.
   TargetWriter(SQLite::Database& target, const CDatabase& source, std::vector<Refusal>& refused);
-  // Writes what was given and not yet written, as Finish does.
+  // Without Finish (an exception left the converters), stops once the batch being written is
+  // written: what waits is dropped with the run it belonged to.
   ~TargetWriter();
   TargetWriter(const TargetWriter&) = delete;
   TargetWriter& operator=(const TargetWriter&) = delete;
@@ -35,7 +34,7 @@ class TargetWriter {
   template <typename First, typename... Rest>
   void Execute(FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
                const First& first, const Rest&... rest) {
-    Give(sql.Text(), format_check::ArgList(first, rest...), false);
+    Give(sql, format_check::ArgList(first, rest...), false);
   }
   void ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size);
   // Runs only when the statement given just before it succeeded.
@@ -43,7 +42,7 @@ class TargetWriter {
   void ExecuteIfLastSucceeded(
       FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
       const First& first, const Rest&... rest) {
-    Give(sql.Text(), format_check::ArgList(first, rest...), true);
+    Give(sql, format_check::ArgList(first, rest...), true);
   }
 
   // Waits until every statement given is written; the target is the caller's again.
@@ -54,7 +53,7 @@ class TargetWriter {
   // A statement as given: a template with its arguments, or a text (with bytes for its
   // parameter), and the source row being read then.
   struct Statement {
-    std::u16string_view sqlTemplate;  // a compile-time constant; empty for a text
+    std::optional<SQLite::StatementTemplate> sqlTemplate;  // none for a text
     std::size_t firstArg = 0;
     std::size_t argCount = 0;
     bool onlyAfterSuccess = false;
@@ -79,26 +78,34 @@ class TargetWriter {
     std::vector<CString> sourceTables;  // each once per run of statements from the same table
     std::size_t bytes = 0;  // of its statements' own texts and blobs
   };
+  enum class Closing { kNo, kWriteAll, kDrop };
 
-  void Give(std::u16string_view sqlTemplate, std::span<const FormatArg> args,
+  void Give(SQLite::StatementTemplate sqlTemplate, std::span<const FormatArg> args,
             bool onlyAfterSuccess);
   void Add(Statement statement);
+  Batch& Filling() { return m_batches[m_handedOver % m_batches.size()]; }
   void HandOver();
-  void Stop();
+  void Stop(Closing closing) noexcept;
   void WriteBatches();
   void Write(const Batch& batch);
+  void Refuse(std::u16string_view sql, const SQLite::Database::Failure& failure);
 
   SQLite::Database& m_target;
   const CDatabase& m_source;
   std::vector<Refusal>& m_refused;  // the writing thread's until it is joined
-  std::unique_ptr<Batch> m_filling;  // the giving thread's
+
+  // Every batch a run uses, made at the start and taken in turn: batch n (counted from 0) is
+  // m_batches[n % size]. Those from m_taken to m_handedOver wait, the one before them is being
+  // written, and the one at m_handedOver is filled by the giving thread; the count of those
+  // waiting is bounded so that the ring never comes round to a batch in use.
+  std::vector<Batch> m_batches;
+  std::size_t m_handedOver = 0;  // written by the giving thread alone, under the mutex
 
   std::mutex m_mutex;  // guards the members up to the thread
   std::condition_variable m_batchGiven;  // the writing thread waits for work
   std::condition_variable m_spaceFreed;  // the giving thread waits for room
-  std::deque<std::unique_ptr<Batch>> m_given;  // handed over, not yet written
-  std::vector<std::unique_ptr<Batch>> m_spare;  // written, for reuse
-  bool m_closing = false;
+  std::size_t m_taken = 0;
+  Closing m_closing = Closing::kNo;
   std::exception_ptr m_failure;  // what stopped the writing thread
 
   // The writing thread's own.

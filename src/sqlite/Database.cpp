@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -22,8 +23,6 @@ static_assert(kOk == SQLITE_OK && kError == SQLITE_ERROR && kBusy == SQLITE_BUSY
               kConstraintDatatype == SQLITE_CONSTRAINT_DATATYPE);
 
 namespace {
-// A statement that keeps meeting schema changes is given up after this many preparations.
-constexpr int kMaxSchemaRetries = 16;
 
 // SQLite's memory statistics take a process-wide lock around every allocation. Nothing here
 // reads them, and a conversion runs about a sixth faster without them. The library accepts this
@@ -267,35 +266,52 @@ Database::Failure Database::LastFailure() const {
   return {sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db)};
 }
 
-std::vector<std::string> Database::QueryColumn(const CString& sql) {
-  std::vector<std::string> values;
-  sqlite3_stmt* stmt = nullptr;
-  if (m_db == nullptr || sqlite3_prepare_v2(m_db, UTF8MBSTR(sql).Get(), -1, &stmt, nullptr) != SQLITE_OK)
-    return values;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
+namespace {
+
+// The value read from each row of a query; none when the query fails, however far it got.
+template <typename Value, typename Read>
+std::optional<std::vector<Value>> Query(sqlite3* db, const CString& sql, Read read) {
+  sqlite3_stmt* prepared = nullptr;
+  if (db == nullptr || sqlite3_prepare_v2(db, UTF8MBSTR(sql).Get(), -1, &prepared, nullptr) != SQLITE_OK)
+    return std::nullopt;
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(prepared, sqlite3_finalize);
+  std::vector<Value> values;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) values.push_back(read(stmt.get()));
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return values;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> Database::QueryColumn(const CString& sql) {
+  return Query<std::string>(m_db, sql, [](sqlite3_stmt* stmt) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    values.emplace_back(text ? text : "");
-  }
-  sqlite3_finalize(stmt);
-  return values;
+    return std::string(text ? text : "");
+  });
 }
 
-std::vector<std::vector<unsigned char>> Database::QueryBlobs(const CString& sql) {
-  std::vector<std::vector<unsigned char>> values;
-  sqlite3_stmt* stmt = nullptr;
-  if (m_db == nullptr || sqlite3_prepare_v2(m_db, UTF8MBSTR(sql).Get(), -1, &stmt, nullptr) != SQLITE_OK)
-    return values;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
+std::optional<std::vector<std::vector<unsigned char>>> Database::QueryBlobs(const CString& sql) {
+  return Query<std::vector<unsigned char>>(m_db, sql, [](sqlite3_stmt* stmt) {
     const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, 0));
-    values.emplace_back(bytes, bytes + sqlite3_column_bytes(stmt, 0));
-  }
-  sqlite3_finalize(stmt);
-  return values;
+    return std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(stmt, 0));
+  });
 }
 
-void Database::NoteFailure(int rc, const CString& sql) {
+Database::FailureSink::FailureSink(Database& db, Tell tell)
+    : m_db(db), m_tell(std::move(tell)), m_thread(std::this_thread::get_id()) {
+  if (m_db.m_sink != nullptr) std::abort();  // one at a time: a second would take the first's
+  m_db.m_sink = this;
+}
+
+Database::FailureSink::~FailureSink() { m_db.m_sink = nullptr; }
+
+void Database::NoteFailure(int rc, std::u16string_view sql) {
   ++m_refused;
-  if (onFailure) onFailure(sql, LastFailure());
+  if (m_sink != nullptr) {
+    if (m_sink->m_thread != std::this_thread::get_id()) std::abort();
+    m_sink->m_tell(sql, LastFailure());
+  }
   switch (rc & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
@@ -351,7 +367,8 @@ Database::Prepared& Database::PreparedFor(std::u16string_view sql) {
   return *prepared;
 }
 
-int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg> args) {
+int Database::ExecuteTemplate(StatementTemplate statement, std::span<const FormatArg> args) {
+  const std::u16string_view sql = statement.Text();
   if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
   if (!IsOpen()) return Execute(FormatArgs(sql, args));
   Prepared& prepared = PreparedFor(sql);
@@ -391,7 +408,7 @@ int Database::ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg
   const int rc = sqlite3_reset(stmt);
   if (rc != SQLITE_OK) {
     m_lastErrorCode = rc;
-    NoteFailure(rc, CString(sql));
+    NoteFailure(rc, FormatArgs(sql, args));
   }
   return rc;
 }
@@ -403,21 +420,19 @@ int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t
     NoteFailure(SQLITE_ERROR, sql);
     return SQLITE_ERROR;
   }
-  UTF8MBSTR utf8(sql);
-  int rc = SQLITE_SCHEMA;
-  for (int round = 0; rc == SQLITE_SCHEMA && round < kMaxSchemaRetries; ++round) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare(m_db, utf8.Get(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-      m_lastErrorCode = rc;
-      NoteFailure(rc, sql);
-      return rc;
-    }
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(m_db, UTF8MBSTR(sql).Get(), -1, 0, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
     sqlite3_bind_blob(stmt, 1, data, size, SQLITE_STATIC);
-    sqlite3_step(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    }
+    // The finalize reports the statement's failure as finishing it in sqlite3_exec does.
     rc = sqlite3_finalize(stmt);
   }
-  if (rc != SQLITE_OK) NoteFailure(rc, sql);
+  if (rc != SQLITE_OK) {
+    m_lastErrorCode = rc;
+    NoteFailure(rc, sql);
+  }
   return rc;
 }
 
@@ -439,6 +454,21 @@ bool Database::CommitTransaction() {
   m_lastErrorCode = Execute(u"COMMIT TRANSACTION");
   if (m_lastErrorCode == SQLITE_OK) m_inTransaction = false;
   return m_lastErrorCode == SQLITE_OK;
+}
+
+void Database::Rollback() noexcept {
+  m_inTransaction = false;
+  if (m_db != nullptr && sqlite3_get_autocommit(m_db) == 0)
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Database::Transaction::~Transaction() {
+  if (m_open) m_db.Rollback();
+}
+
+bool Database::Transaction::Commit() {
+  m_open = !m_db.CommitTransaction();
+  return !m_open;
 }
 
 }  // namespace SQLite

@@ -1,6 +1,6 @@
 #pragma once
 // A thin wrapper over the SQLite C library for the new database: statements go in as UTF-16
-// text, failures come back as SQLite result codes, and the connection remembers one code.
+// text or as checked templates with their values, failures come back as SQLite result codes.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,20 @@ class UTF8MBSTR {
   std::string m_buffer;
 };
 
+// A statement's template, checked against the types of its arguments where it was written,
+// those types no longer named: what a statement kept to run later carries. Made only from a
+// FormatString, so its text is a compile-time constant that lives as long as the program.
+class StatementTemplate {
+ public:
+  // Not explicit: a FormatString stands where a template is asked for.
+  template <typename... Args>
+  StatementTemplate(FormatString<Args...> sql) : m_text(sql.Text()) {}
+  std::u16string_view Text() const { return m_text; }
+
+ private:
+  std::u16string_view m_text;
+};
+
 // Whether another program holds a write lock on the database file at path (a transaction open
 // there): SQLite's own locks are looked at, none taken, and the file is not opened as a
 // database, so nothing a crashed writer left beside it (a hot journal, a WAL) is touched. A
@@ -86,19 +101,36 @@ class Database {
   template <typename First, typename... Rest>
   int Execute(FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
               const First& first, const Rest&... rest) {
-    return ExecuteTemplate(sql.Text(), format_check::ArgList(first, rest...));
+    return ExecuteTemplate(sql, format_check::ArgList(first, rest...));
   }
-  // The template and its arguments behind the Execute above. Virtual so that a test can run
-  // every statement as its formatted text and compare what both write.
-  virtual int ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg> args);
+  // The Execute above for a statement kept to run later, with the arguments its template was
+  // checked against. Virtual so that a test can run every statement as its formatted text and
+  // compare what both write.
+  virtual int ExecuteTemplate(StatementTemplate sql, std::span<const FormatArg> args);
   // Runs sql once with the bytes bound to its parameter 1; the bytes are not copied.
   int ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size);
   bool BeginTransaction();
   bool CommitTransaction();
 
+  // A transaction from its making to its commit. One left uncommitted (its commit failed, or
+  // an exception left its scope) is rolled back as it ends: the file holds what it held before.
+  class Transaction {
+   public:
+    explicit Transaction(Database& db) : m_db(db), m_open(db.BeginTransaction()) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // As CommitTransaction.
+    bool Commit();
+
+   private:
+    Database& m_db;
+    bool m_open;
+  };
+
   std::int32_t LastErrorCode() const { return m_lastErrorCode; }
 
-  // How many statements Execute or ExecuteWithBlob saw fail on this object.
+  // How many statements this object saw fail.
   long long RefusedStatements() const { return m_refused; }
   // Whether a statement failed because the file itself could not be written (disk full, an
   // I/O error, a read-only or vanished file) rather than because of its data.
@@ -115,14 +147,31 @@ class Database {
   Failure LastFailure() const;
   // The first failure of the file itself, which later statements' failures follow from.
   const std::optional<Failure>& StorageFailure() const { return m_storageFailure; }
-  // Called for every statement Execute or ExecuteWithBlob sees fail, with its text.
-  std::function<void(const CString& sql, const Failure& failure)> onFailure;
 
-  // The first column of every row of a query, as text (NULL as the empty text); empty when
-  // the query fails.
-  std::vector<std::string> QueryColumn(const CString& sql);
+  // Told of every statement the connection sees fail, with its text (a template's as
+  // formatted), for as long as it lives. Made on the thread that runs the statements and told
+  // there only: a failure on another thread would race with what the sink reads of its own, so
+  // it stops the program.
+  class FailureSink {
+   public:
+    using Tell = std::function<void(std::u16string_view sql, const Failure& failure)>;
+    FailureSink(Database& db, Tell tell);
+    ~FailureSink();
+    FailureSink(const FailureSink&) = delete;
+    FailureSink& operator=(const FailureSink&) = delete;
+
+   private:
+    friend class Database;
+    Database& m_db;
+    Tell m_tell;
+    std::thread::id m_thread;
+  };
+
+  // The first column of every row of a query, as text (NULL as the empty text); none when the
+  // query fails.
+  std::optional<std::vector<std::string>> QueryColumn(const CString& sql);
   // The same, each value as its bytes (a blob whole, NULs included).
-  std::vector<std::vector<unsigned char>> QueryBlobs(const CString& sql);
+  std::optional<std::vector<std::vector<unsigned char>>> QueryBlobs(const CString& sql);
 
  private:
   sqlite3* m_db = nullptr;
@@ -132,6 +181,7 @@ class Database {
   bool m_inTransaction = false;    // from BeginTransaction to its commit
   bool m_transactionLost = false;  // SQLite ended the transaction on a failure
   std::optional<Failure> m_createFailure;  // why Create could not make the file
+  FailureSink* m_sink = nullptr;
 
   // A template prepared for binding, or none when its values cannot be bound exactly as its
   // text would spell them (every row of it then goes as text). Templates are compile-time
@@ -139,8 +189,10 @@ class Database {
   struct Prepared;
   std::map<std::pair<const char16_t*, std::size_t>, std::unique_ptr<Prepared>> m_prepared;
 
-  void NoteFailure(int rc, const CString& sql);
+  void NoteFailure(int rc, std::u16string_view sql);
   Prepared& PreparedFor(std::u16string_view sql);
+  // Ends the open transaction, if SQLite has not, without a word: for a scope left.
+  void Rollback() noexcept;
 };
 
 }  // namespace SQLite

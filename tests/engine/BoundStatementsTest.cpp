@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/Converters.h"
 #include "engine/Run.h"
 
 using namespace testing_support;
@@ -21,8 +22,8 @@ namespace {
 // The reference: each statement formatted as text and read by SQLite anew.
 class TextStatements : public SQLite::Database {
  public:
-  int ExecuteTemplate(std::u16string_view sql, std::span<const FormatArg> args) override {
-    return Execute(FormatArgs(sql, args));
+  int ExecuteTemplate(SQLite::StatementTemplate sql, std::span<const FormatArg> args) override {
+    return Execute(FormatArgs(sql.Text(), args));
   }
 };
 
@@ -36,11 +37,21 @@ std::vector<std::string> Convert(const std::string& source, SQLite::Database& ta
   CDatabase db;
   try {
     db.Open(U(source));
-    if (db.IsOpen()) ConvertAll(db, target, run);
   } catch (const CDBException& e) {
     told.push_back(std::string("stopped: ") + e.what());
   }
-  // What was written before a stop is compared too.
+  if (db.IsOpen()) {
+    CreateSchema(target);
+    target.BeginTransaction();
+    TargetWriter writer(target, db, run.refused);
+    try {
+      ConvertAll(db, writer, run);
+    } catch (const CDBException& e) {
+      told.push_back(std::string("stopped: ") + e.what());
+    }
+    // What was given before a stop is written and compared too.
+    writer.Finish();
+  }
   target.CommitTransaction();
   target.Close();
   for (const Refusal& r : run.refused)

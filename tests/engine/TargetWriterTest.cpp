@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +20,16 @@
 using namespace testing_support;
 
 namespace {
+
+// The target, with a hook that each template statement passes on the writing thread first.
+class HookedTarget : public SQLite::Database {
+ public:
+  int ExecuteTemplate(SQLite::StatementTemplate sql, std::span<const FormatArg> args) override {
+    if (hook) hook();
+    return Database::ExecuteTemplate(sql, args);
+  }
+  std::function<void()> hook;
+};
 
 class TargetWriterTest : public ::testing::Test {
  protected:
@@ -35,7 +48,7 @@ class TargetWriterTest : public ::testing::Test {
 
   TempDir m_dir;
   std::string m_path = m_dir / "target.db";
-  SQLite::Database m_target;
+  HookedTarget m_target;
   CDatabase m_source;
   std::vector<Refusal> m_refused;
 };
@@ -120,17 +133,66 @@ TEST_F(TargetWriterTest, ALinkRunsOnlyAfterTheStatementBeforeItSucceeded) {
   EXPECT_EQ(Query("SELECT group_concat(id) FROM link"), (Rows{{Cell("2,5")}}));
 }
 
-// A converter that throws leaves the writer to its destructor: what was given before is
-// written all the same, and its refusals named.
-TEST_F(TargetWriterTest, WhatWasGivenBeforeAThrowIsWritten) {
+// A converter that throws leaves the writer to its destructor, which drops what waits: what
+// was written is a run of whole batches from the start, and the statements still gathering
+// are never written, the refused one among them neither.
+TEST_F(TargetWriterTest, WhatWaitsWhenAConverterThrowsIsDropped) {
   try {
     TargetWriter writer(m_target, m_source, m_refused);
     for (int id = 1; id <= 1000; ++id) writer.Execute(u"INSERT INTO t (id) VALUES(%d)", id % 999);
     throw std::runtime_error("the source failed");
   } catch (const std::runtime_error&) {
   }
+  EXPECT_TRUE(m_refused.empty());
+  const Rows rows = Query("SELECT count(*), coalesce(max(id), 0) FROM t");
+  EXPECT_EQ(rows[0][0], rows[0][1]);
+  EXPECT_LT(std::stoi(*rows[0][0]), 999);
+}
+
+// A statement that throws on the writing thread (out of memory, say) ends the writing there:
+// the giving thread meets the exception at a later hand-over or at Finish, and the target is
+// the caller's again, its failures no longer the writer's refusals.
+TEST_F(TargetWriterTest, AStatementThatThrowsEndsTheWriting) {
+  int run = 0;  // the writing thread's
+  m_target.hook = [&run] {
+    if (++run == 300) throw std::bad_alloc();
+  };
+  {
+    TargetWriter writer(m_target, m_source, m_refused);
+    EXPECT_THROW(
+        {
+          for (int id = 1; id <= 5000; ++id)
+            writer.Execute(u"INSERT INTO t (id) VALUES(%d)", id == 5 ? 1 : id);
+          writer.Finish();
+        },
+        std::bad_alloc);
+  }
+  m_target.hook = nullptr;
+  ASSERT_EQ(m_refused.size(), 1u);
+  EXPECT_EQ(m_refused[0].values, (std::vector<std::variant<std::int32_t, double, CString>>{1}));
+  EXPECT_EQ(m_target.Execute(u"INSERT INTO t (id) VALUES(1)"), SQLite::kConstraint);
   EXPECT_EQ(m_refused.size(), 1u);
-  EXPECT_EQ(Query("SELECT count(*) FROM t"), (Rows{{Cell("999")}}));
+  EXPECT_EQ(Query("SELECT count(*), max(id) FROM t"), (Rows{{Cell("298"), Cell("299")}}));
+}
+
+// A reading much faster than the writing is held back a few batches ahead of it, however many
+// statements it gives, and woken as the writing catches up: everything given is written.
+TEST_F(TargetWriterTest, TheReadingWaitsForTheWriting) {
+  constexpr int kStatements = 20000;
+  std::atomic<int> given = 0;
+  int written = 0;    // the writing thread's
+  int mostAhead = 0;  // the writing thread's
+  m_target.hook = [&] { mostAhead = std::max(mostAhead, given.load() - written++); };
+  TargetWriter writer(m_target, m_source, m_refused);
+  for (int id = 1; id <= kStatements; ++id) {
+    writer.Execute(u"INSERT INTO t (id, v) VALUES(%d, '%s')", id, U("given " + std::to_string(id)));
+    ++given;
+  }
+  writer.Finish();
+  EXPECT_LE(mostAhead, 4096);  // a few batches, not the run
+  EXPECT_TRUE(m_refused.empty());
+  const Cell all = std::to_string(kStatements);
+  EXPECT_EQ(Query("SELECT count(*), sum(v = 'given ' || id), max(id) FROM t"), (Rows{{all, all, all}}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -94,6 +96,117 @@ TEST(Database, ExecuteWithBlobBindsTheBytes) {
                   {Cell("none"), Cell("blob"), Cell("00")}}));
 }
 
+// A statement with its bytes bound fails as the same statement with them spelled out: the
+// same code, kept as the last error code, and the same failure told with the statement's text.
+TEST(Database, ExecuteWithBlobFailsAsExecuteDoes) {
+  const unsigned char bytes[] = {0xAB};
+  const struct {
+    const char16_t* withBlob;
+    const unsigned char* data;
+    std::int32_t size;
+    const char16_t* spelled;
+    int code;
+  } cases[] = {
+      {u"insert into t values('a', ?)", bytes, 1, u"insert into t values('a', x'AB')",
+       SQLite::kConstraint},  // a repeated name, when the statement runs
+      {u"insert into t values('b', ?)", nullptr, 0, u"insert into t values('b', NULL)",
+       SQLite::kConstraint},  // a NULL hall
+      {u"insert into nowhere values(?)", bytes, 1, u"insert into nowhere values(x'AB')",
+       SQLite::kError},  // no such table, when it is prepared
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    SQLite::Database db;
+    ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
+    ASSERT_EQ(db.Execute(u"create table t (name text UNIQUE, hall BLOB NOT NULL)"), 0);
+    ASSERT_EQ(db.ExecuteWithBlob(u"insert into t values('a', ?)", bytes, 1), 0);
+    std::vector<std::string> told;
+    const SQLite::Database::FailureSink sink(
+        db, [&told](std::u16string_view sql, const SQLite::Database::Failure& failure) {
+          told.push_back(std::to_string(failure.code) + " " + failure.message + " in " + U8(CString(sql)));
+        });
+    EXPECT_EQ(db.ExecuteWithBlob(c.withBlob, c.data, c.size), c.code) << U8(c.withBlob);
+    EXPECT_EQ(db.LastErrorCode(), c.code) << U8(c.withBlob);
+    EXPECT_EQ(db.Execute(c.spelled), c.code) << U8(c.spelled);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].substr(0, told[0].find(" in ")) + " in " + U8(c.spelled), told[1]);
+    EXPECT_EQ(told[0].substr(told[0].find(" in ") + 4), U8(c.withBlob));
+    EXPECT_EQ(db.RefusedStatements(), 2);
+  }
+}
+
+// A query answers none when it fails, however far it got, and no rows when there are none.
+TEST(Database, QueriesTellAFailureFromNoRows) {
+  TempDir dir;
+  SQLite::Database db;
+  EXPECT_EQ(db.QueryColumn(u"select 1"), std::nullopt);  // not open
+  ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
+  ASSERT_EQ(db.Execute(u"create table n (v)"), 0);
+  EXPECT_EQ(db.QueryColumn(u"select v from n"), std::vector<std::string>());
+  EXPECT_EQ(db.QueryBlobs(u"select v from n"), std::vector<std::vector<unsigned char>>());
+  EXPECT_EQ(db.QueryColumn(u"select v from nowhere"), std::nullopt);
+  ASSERT_EQ(db.Execute(u"insert into n values(1), (-9223372036854775807 - 1)"), 0);
+  // The first row is read; the second fails.
+  EXPECT_EQ(db.QueryColumn(u"select abs(v) from n order by rowid"), std::nullopt);
+  EXPECT_EQ(db.LastFailure().message, "integer overflow");
+  EXPECT_EQ(db.QueryBlobs(u"select abs(v) from n order by rowid"), std::nullopt);
+  EXPECT_EQ(db.QueryColumn(u"select v from n order by rowid"),
+            (std::vector<std::string>{"1", "-9223372036854775808"}));
+  EXPECT_EQ(db.RefusedStatements(), 0);  // queries are no statements refused
+}
+
+// A transaction not committed is rolled back as it ends: left by an exception, or after a
+// commit that failed (which leaves it open).
+TEST(Database, TransactionsNotCommittedAreRolledBack) {
+  const struct {
+    const char* name;
+    bool commit;
+    bool violate;  // a deferred key, which only the commit checks
+    bool committed;
+  } cases[] = {
+      {"committed", true, false, true},
+      {"left", false, false, false},
+      {"commit refused", true, true, false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    SQLite::Database db;
+    ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
+    ASSERT_EQ(db.Execute(u"PRAGMA foreign_keys=ON"), 0);
+    ASSERT_EQ(db.Execute(u"create table p (id integer PRIMARY KEY)"), 0);
+    ASSERT_EQ(db.Execute(u"create table c (p REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"), 0);
+    ASSERT_EQ(db.Execute(u"insert into p values(1)"), 0);
+    {
+      SQLite::Database::Transaction transaction(db);
+      ASSERT_EQ(db.Execute(u"insert into p values(2)"), 0);
+      ASSERT_EQ(db.Execute(c.violate ? u"insert into c values(9)" : u"insert into c values(2)"), 0);
+      if (c.commit) EXPECT_EQ(transaction.Commit(), c.committed) << c.name;
+      if (c.violate) EXPECT_EQ(db.LastErrorCode(), SQLite::kConstraint) << c.name;
+    }
+    // The connection goes on outside any transaction.
+    EXPECT_EQ(db.Execute(u"insert into p values(3)"), 0) << c.name;
+    db.Close();
+    EXPECT_EQ(QueryRows(dir / "a.db", "select group_concat(id) from p"),
+              (Rows{{Cell(c.committed ? "1,2,3" : "1,3")}}))
+        << c.name;
+  }
+}
+
+// The failure sink is its thread's: told of failures while it lives, on that thread only.
+TEST(DatabaseDeathTest, AFailureOnAnotherThreadThanTheSinksStopsTheProgram) {
+  TempDir dir;
+  SQLite::Database db;
+  ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
+  int told = 0;
+  {
+    const SQLite::Database::FailureSink sink(db, [&told](std::u16string_view, const SQLite::Database::Failure&) { ++told; });
+    EXPECT_EQ(db.Execute(u"insert into nowhere values(1)"), SQLite::kError);
+    EXPECT_DEATH(std::thread([&db] { db.Execute(u"insert into nowhere values(2)"); }).join(), "");
+  }
+  EXPECT_EQ(db.Execute(u"insert into nowhere values(3)"), SQLite::kError);
+  EXPECT_EQ(told, 1);
+}
+
 TEST(Database, TextArrivesAsUtf8) {
   TempDir dir;
   SQLite::Database db;
@@ -121,9 +234,10 @@ class BoundAndText {
       EXPECT_EQ(db->Execute(u"create table t (i integer, r real, x text, n numeric, b)"), 0);
       EXPECT_EQ(db->Execute(u"create table u (k integer PRIMARY KEY)"), 0);
       std::vector<std::string>& failures = db == &m_bound ? m_boundFailures : m_textFailures;
-      db->onFailure = [&failures](const CString&, const SQLite::Database::Failure& failure) {
-        failures.push_back(std::to_string(failure.code) + " " + failure.message);
-      };
+      (db == &m_bound ? m_boundSink : m_textSink)
+          .emplace(*db, [&failures](std::u16string_view sql, const SQLite::Database::Failure& failure) {
+            failures.push_back(U8(CString(sql)) + ": " + std::to_string(failure.code) + " " + failure.message);
+          });
     }
   }
 
@@ -161,6 +275,8 @@ class BoundAndText {
   SQLite::Database m_text;
   std::vector<std::string> m_boundFailures;
   std::vector<std::string> m_textFailures;
+  std::optional<SQLite::Database::FailureSink> m_boundSink;
+  std::optional<SQLite::Database::FailureSink> m_textSink;
 };
 
 TEST(Database, TemplateStoresWhatItsFormattedTextStores) {

@@ -31,14 +31,15 @@ class ConvertedTarget {
   }
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
     EXPECT_TRUE(m_target.BeginTransaction());
+    TargetWriter writer(m_target, source, run.refused);
     try {
-      TargetWriter writer(m_target, source, run.refused);
       for (Converter convert : converters) convert(source, writer, run);
-      writer.Finish();
     } catch (...) {
+      writer.Finish();
       m_target.CommitTransaction();
       throw;
     }
+    writer.Finish();
     EXPECT_TRUE(m_target.CommitTransaction());
   }
 
