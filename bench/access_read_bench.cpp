@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SourceDatabase.h"
+#include "access/AccessFile.h"
+#include "source/SourceDatabase.h"
 
 #include "ResourceUsage.h"
 
@@ -21,7 +22,7 @@ void ReadAll(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
   CDatabase db;
-  db.Open(FromUtf8(path));
+  db.Open(OpenAccessFile(FromUtf8(path)));
   long long rows = 0, cells = 0, units = 0;
   for (const SourceTableInfo& table : db.Backend().Tables()) {
     CRecordset rs(&db);

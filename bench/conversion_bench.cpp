@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "access/AccessFile.h"
 #include "engine/Run.h"
 
 #include "ResourceUsage.h"
@@ -57,7 +58,7 @@ int Full(const std::string& path) {
 // Every table of the file held in memory, as the converters would read it.
 std::vector<MemoryTable> LoadTables(const std::string& path, long long& rows) {
   CDatabase db;
-  db.Open(FromUtf8(path));
+  db.Open(OpenAccessFile(FromUtf8(path)));
   std::vector<MemoryTable> tables;
   for (const SourceTableInfo& info : db.Backend().Tables()) {
     std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(info.name);

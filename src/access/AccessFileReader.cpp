@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "access/AccessValues.h"
-#include "platform/SourceBackend.h"
+#include "source/SourceBackend.h"
 
 namespace {
 

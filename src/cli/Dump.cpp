@@ -7,7 +7,7 @@
 
 #include "access/AccessFile.h"
 #include "platform/Files.h"
-#include "platform/SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 namespace {
 // Kinds 1 to 8 are the built-in ones; a user kind n (from 9) is aliyah type row n - 8,

@@ -1,9 +1,9 @@
 #include <limits>
 #include <vector>
 
+#include "converters/Converters.h"
 #include "converters/HallFormat.h"
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/SourceReading.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The texts of the start flow, in both interface languages.
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 struct Message {
   const char16_t* english;

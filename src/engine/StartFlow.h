@@ -10,7 +10,7 @@
 
 #include "engine/Run.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // What a start came to; the front ends map it to what they show (exit codes, report words).
 enum class Outcome {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 class CDialog {
  public:

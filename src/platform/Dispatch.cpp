@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/MessageBox.h"
-#include "platform/SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 bool DispatchCommand(const std::function<void()>& handler) {
   try {

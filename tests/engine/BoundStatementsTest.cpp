@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "access/AccessFile.h"
 #include "engine/Run.h"
 
 using namespace testing_support;
@@ -35,7 +36,7 @@ std::vector<std::string> Convert(const std::string& source, SQLite::Database& ta
   RunContext run;
   CDatabase db;
   try {
-    db.Open(U(source));
+    db.Open(OpenAccessFile(U(source)));
     if (db.IsOpen()) ConvertAll(db, target, run);
   } catch (const CDBException& e) {
     told.push_back(std::string("stopped: ") + e.what());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/SourceReading.h"
+#include "converters/SourceReading.h"
 
 using namespace testing_support;
 

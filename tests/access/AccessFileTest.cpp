@@ -12,7 +12,8 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "platform/SourceDatabase.h"
+#include "access/AccessFile.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
   const nlohmann::json truth =
       LoadJson(std::filesystem::path(file).replace_extension(".json").string());
   CDatabase db;
-  db.Open(U(file));
+  db.Open(OpenAccessFile(U(file)));
 
   // The tables, in catalog order, with their columns and stored types.
   std::vector<SourceTableInfo> tables = db.Backend().Tables();
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(TestData, AccessFileTest, testing::ValuesIn(FilesWithTr
 
 TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   CRecordset rs(&db);
   rs.Open(u"SELECT * FROM tbMITPALL");
   EXPECT_FALSE(rs.IsBOF());
@@ -112,7 +113,7 @@ TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
 
   // Hebrew table names of an Access 97 file, decoded from its code page.
   CDatabase hebrew;
-  hebrew.Open(U(TestData("jet3-hebrew/access97-cp1255-hebrew-names.mdb")));
+  hebrew.Open(OpenAccessFile(U(TestData("jet3-hebrew/access97-cp1255-hebrew-names.mdb"))));
   CRecordset named(&hebrew);
   named.Open(u"SELECT * FROM טבלהאא");
   EXPECT_FALSE(named.IsBOF());
@@ -122,7 +123,7 @@ TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
 // whether or not the filter took any.
 TEST(AccessFileTablesTest, AFilteredTableKeepsItsCatalogCount) {
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   std::vector<std::optional<long long>> progressCounts;
   db.m_onRow = [&](const CString&, long long, std::optional<long long> catalogRows) {
     progressCounts.push_back(catalogRows);
@@ -150,7 +151,7 @@ TEST(AccessFileTablesTest, CatalogCountsKnownBeforeReading) {
                            "real-access/jackcess-V2007-testV2007.accdb"}) {
     SCOPED_TRACE(file);
     CDatabase db;
-    db.Open(U(TestData(file)));
+    db.Open(OpenAccessFile(U(TestData(file))));
     SourceBackend& backend = db.Backend();
     const std::vector<SourceTableInfo> tables = backend.Tables();
     ASSERT_FALSE(tables.empty());
@@ -162,13 +163,13 @@ TEST(AccessFileTablesTest, CatalogCountsKnownBeforeReading) {
     EXPECT_EQ(backend.CatalogRows(u"no such table"), std::nullopt);
   }
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   EXPECT_EQ(db.Backend().CatalogRows(u"tbMAP"), 105);
 }
 
 TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {
   CDatabase db;
-  db.Open(U(TestData("v1-no-table-TBdoc.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-no-table-TBdoc.mdb"))));
   CRecordset rs(&db);
   try {
     rs.Open(u"SELECT * FROM TBdoc");
@@ -180,7 +181,7 @@ TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {
 
 TEST(AccessFileTablesTest, ReadingAgainFromTheFirstRow) {
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   CRecordset rs(&db);
   rs.Open(u"SELECT * FROM TBtypealiot");
   CString first, again;
@@ -201,7 +202,7 @@ TEST(AccessFileOpenTest, WhatIsNoAccessFileIsRefusedClearly) {
        {dir / "empty.mdb", dir / "text.mdb", dir / "absent.mdb", TestData("v1-sample.json")}) {
     CDatabase db;
     try {
-      db.Open(U(path));
+      db.Open(OpenAccessFile(U(path)));
       FAIL() << path << " opened";
     } catch (const CDBException& e) {
       EXPECT_EQ(e.m_nRetCode, CDBException::kCannotOpen) << path;
@@ -219,7 +220,7 @@ TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
   ASSERT_EQ(stat(copy.c_str(), &statBefore), 0);
 
   CDatabase db;
-  db.Open(U(copy));
+  db.Open(OpenAccessFile(U(copy)));
   for (const SourceTableInfo& table : db.Backend().Tables()) {
     std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(table.name);
     SourceRow row;
@@ -279,8 +280,8 @@ TEST(AccessFileOpenTest, AnEncodedFileReadsAsItsPlainOriginal) {
     std::ofstream(encoded, std::ios::binary) << Encoded(ReadFile(TestData(name)), 0x5A3C9E17);
     ASSERT_NE(ReadFile(encoded).substr(4096), ReadFile(TestData(name)).substr(4096));
     CDatabase plain, coded;
-    plain.Open(U(TestData(name)));
-    coded.Open(U(encoded));
+    plain.Open(OpenAccessFile(U(TestData(name))));
+    coded.Open(OpenAccessFile(U(encoded)));
     std::size_t rows = 0;
     for (const SourceTableInfo& table : plain.Backend().Tables()) {
       std::unique_ptr<SourceTableReader> expected = plain.Backend().OpenTable(table.name);
@@ -302,7 +303,7 @@ class DamagedFileTest : public testing::TestWithParam<std::string> {};
 TEST_P(DamagedFileTest, GivesAClearErrorOrReadsWhatIsReadable) {
   try {
     CDatabase db;
-    db.Open(U(TestData("damaged/" + GetParam())));
+    db.Open(OpenAccessFile(U(TestData("damaged/" + GetParam()))));
     for (const SourceTableInfo& table : db.Backend().Tables()) {
       std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(table.name);
       SourceRow row;

@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "access/ReaderProcess.h"
-#include "platform/SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 
