@@ -43,7 +43,8 @@ void ReadAll(const std::string& path) {
   const double cpu = CpuSeconds() - cpuStart;
   std::printf("%s\n  %lld rows, %lld values (%lld text units) in %.2f s: %.0f rows/s\n"
               "  processor time %.2f s: %.0f rows per processor second\n",
-              path.c_str(), rows, cells, units, seconds, rows / seconds, cpu, rows / cpu);
+              path.c_str(), rows, cells, units, seconds, static_cast<double>(rows) / seconds, cpu,
+              static_cast<double>(rows) / cpu);
   std::printf("  peak memory so far: program %ld KB, reader processes %ld KB\n",
               PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN));
 }

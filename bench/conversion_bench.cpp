@@ -30,7 +30,8 @@ std::string ScratchTarget() {
 
 void Report(const char* what, long long rows, double seconds, double cpu) {
   std::printf("%s: %lld source rows in %.2f s (%.0f rows/s); processor %.2f s (%.0f rows/s)\n",
-              what, rows, seconds, rows / seconds, cpu, rows / cpu);
+              what, rows, seconds, static_cast<double>(rows) / seconds, cpu,
+              static_cast<double>(rows) / cpu);
 }
 
 long long TotalRows(const std::vector<CDatabase::TableCount>& counts) {

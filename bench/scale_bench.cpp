@@ -135,7 +135,7 @@ Medians Of(const std::vector<Measure>& runs) {
   for (const Measure& m : runs) {
     seconds.push_back(m.seconds);
     cpu.push_back(m.cpu);
-    peak.push_back(m.peakKb / 1024.0);
+    peak.push_back(static_cast<double>(m.peakKb) / 1024.0);
   }
   return {Median(seconds), Median(cpu), Median(peak), runs.front().rows};
 }
@@ -168,7 +168,7 @@ int Scale(int runs, const fs::path& tenTimesXz) {
   const Medians a = Of(small), b = Of(large);
   std::printf("medians of %d rounds       1x          10x   10x / 1x   target\n", runs);
   std::printf("source rows      %13lld %12lld %10.2f\n", a.rows, b.rows,
-              static_cast<double>(b.rows) / a.rows);
+              static_cast<double>(b.rows) / static_cast<double>(a.rows));
   std::printf("processor time   %11.2f s %10.2f s %10.2f\n", a.cpu, b.cpu, b.cpu / a.cpu);
   std::printf("elapsed time     %11.2f s %10.2f s %10.2f", a.seconds, b.seconds,
               b.seconds / a.seconds);

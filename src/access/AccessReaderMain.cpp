@@ -38,7 +38,7 @@ constexpr double kAliveInterval = 1.0;   // seconds without a message before a '
 double Now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 void SendTables(AccessFileReader& reader, MessageWriter& out) {

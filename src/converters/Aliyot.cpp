@@ -12,7 +12,7 @@ std::int32_t AliyaTypeNumber(std::int32_t kind) {
 
 // Aliyot keep their numbers; the unpaid donation recorded with an aliyah (a debt under the
 // donation's number) is linked to it.
-void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& run) {
+void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& /*run*/) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBaliot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

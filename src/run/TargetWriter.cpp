@@ -49,12 +49,12 @@ TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
   // one handed back as the next is taken.
   for (std::size_t i = 0; i < kMostGiven + 1; ++i) m_spare.push_back(std::make_unique<Batch>());
   m_target.onFailure = [this](const CString& sql, const SQLite::Database::Failure& failure) {
-    std::optional<CDatabase::RowPosition> source;
+    std::optional<CDatabase::RowPosition> origin;
     if (m_current->sourceTable)
-      source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
+      origin = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
                 m_current->sourceKey};
     Refusal& refusal =
-        m_refused.emplace_back(Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
+        m_refused.emplace_back(Refusal{origin, TargetTableOf(sql), failure.code, failure.message, {}});
     for (std::size_t i = 0; i < m_current->argCount; ++i) {
       const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
       if (const auto* span = std::get_if<TextSpan>(&arg))

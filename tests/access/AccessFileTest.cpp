@@ -96,9 +96,10 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TestData, AccessFileTest, testing::ValuesIn(FilesWithTruth()),
-                         [](const testing::TestParamInfo<std::string>& info) {
+                         [](const testing::TestParamInfo<std::string>& instance) {
                            std::string name;
-                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : instance.param)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -325,8 +326,8 @@ std::vector<std::string> DamagedFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedFileTest, testing::ValuesIn(DamagedFiles()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param.substr(0, info.param.size() - 4);
+                         [](const testing::TestParamInfo<std::string>& instance) {
+                           return instance.param.substr(0, instance.param.size() - 4);
                          });
 
 }  // namespace

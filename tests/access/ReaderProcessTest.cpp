@@ -48,7 +48,9 @@ TEST(ReaderProcessTest, TheSourceArrivesAsDescriptor4) {
   for (int number : {opened, 3, 4, 0}) {
     // The descriptor at that number is put back afterwards (standard input, say).
     const int saved = number == opened ? -1 : fcntl(number, F_DUPFD_CLOEXEC, 10);
-    if (number != opened) ASSERT_EQ(dup3(opened, number, O_CLOEXEC), number);
+    if (number != opened) {
+      ASSERT_EQ(dup3(opened, number, O_CLOEXEC), number);
+    }
     {
       ReaderProcess process({"/bin/sh", "-c", std::string("cat ") + kSourceFdPath + " >&3"},
                             Strict(), number);

@@ -191,8 +191,8 @@ TEST_P(LedgersSample, RegularEvents) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, LedgersSample,
                          ::testing::Values(Source::kJson, Source::kAccessFile),
-                         [](const auto& info) {
-                           return info.param == Source::kJson ? "Json" : "AccessFile";
+                         [](const auto& instance) {
+                           return instance.param == Source::kJson ? "Json" : "AccessFile";
                          });
 
 }  // namespace

@@ -76,7 +76,9 @@ void ExpectSameFiles(const std::string& bound, const std::string& text) {
     // The first row that differs, rather than the whole table.
     const auto [b, t] = std::mismatch(boundRows.begin(), boundRows.end(), textRows.begin(),
                                       textRows.end());
-    if (b != boundRows.end() && t != textRows.end()) EXPECT_EQ(*b, *t) << *table[0];
+    if (b != boundRows.end() && t != textRows.end()) {
+      EXPECT_EQ(*b, *t) << *table[0];
+    }
   }
 }
 
@@ -104,8 +106,8 @@ std::vector<std::string> AccessFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessFiles, BoundStatements, testing::ValuesIn(AccessFiles()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
+                         [](const testing::TestParamInfo<std::string>& instance) {
+                           std::string name = fs::path(instance.param).stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
