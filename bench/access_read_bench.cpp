@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SourceDatabase.h"
+#include "access/AccessFile.h"
+#include "source/SourceDatabase.h"
 
 #include "ResourceUsage.h"
 
@@ -21,7 +22,7 @@ void ReadAll(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
   CDatabase db;
-  db.Open(FromUtf8(path));
+  db.Open(OpenAccessFile(FromUtf8(path)));
   long long rows = 0, cells = 0, units = 0;
   for (const SourceTableInfo& table : db.Backend().Tables()) {
     CRecordset rs(&db);
@@ -42,7 +43,8 @@ void ReadAll(const std::string& path) {
   const double cpu = CpuSeconds() - cpuStart;
   std::printf("%s\n  %lld rows, %lld values (%lld text units) in %.2f s: %.0f rows/s\n"
               "  processor time %.2f s: %.0f rows per processor second\n",
-              path.c_str(), rows, cells, units, seconds, rows / seconds, cpu, rows / cpu);
+              path.c_str(), rows, cells, units, seconds, static_cast<double>(rows) / seconds, cpu,
+              static_cast<double>(rows) / cpu);
   std::printf("  peak memory so far: program %ld KB, reader processes %ld KB\n",
               PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN));
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "access/AccessFile.h"
 #include "engine/Run.h"
 
 #include "ResourceUsage.h"
@@ -29,7 +30,8 @@ std::string ScratchTarget() {
 
 void Report(const char* what, long long rows, double seconds, double cpu) {
   std::printf("%s: %lld source rows in %.2f s (%.0f rows/s); processor %.2f s (%.0f rows/s)\n",
-              what, rows, seconds, rows / seconds, cpu, rows / cpu);
+              what, rows, seconds, static_cast<double>(rows) / seconds, cpu,
+              static_cast<double>(rows) / cpu);
 }
 
 long long TotalRows(const std::vector<CDatabase::TableCount>& counts) {
@@ -57,7 +59,7 @@ int Full(const std::string& path) {
 // Every table of the file held in memory, as the converters would read it.
 std::vector<MemoryTable> LoadTables(const std::string& path, long long& rows) {
   CDatabase db;
-  db.Open(FromUtf8(path));
+  db.Open(OpenAccessFile(FromUtf8(path)));
   std::vector<MemoryTable> tables;
   for (const SourceTableInfo& info : db.Backend().Tables()) {
     std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(info.name);

@@ -159,11 +159,11 @@ Medians Of(const std::vector<Measure>& runs) {
   for (const Measure& m : runs) {
     seconds.push_back(m.seconds);
     cpu.push_back(m.cpu);
-    peak.push_back(m.peakKb / 1024.0);
+    peak.push_back(static_cast<double>(m.peakKb) / 1024.0);
     finals.push_back(m.finalSeconds);
   }
   return {Median(seconds), Median(cpu), Median(peak), Median(finals), runs.front().rows,
-          runs.front().fileBytes / (1024.0 * 1024)};
+          static_cast<double>(runs.front().fileBytes) / (1024.0 * 1024)};
 }
 
 // Prints whether the ratio is within its target; false when not.
@@ -195,7 +195,7 @@ int Scale(int runs, const fs::path& tenTimesXz) {
   const Medians a = Of(small), b = Of(large);
   std::printf("medians of %d rounds       1x          10x   10x / 1x   target\n", runs);
   std::printf("source rows      %13lld %12lld %10.2f\n", a.rows, b.rows,
-              static_cast<double>(b.rows) / a.rows);
+              static_cast<double>(b.rows) / static_cast<double>(a.rows));
   std::printf("new file         %10.1f MB %9.1f MB %10.2f\n", a.fileMb, b.fileMb,
               b.fileMb / a.fileMb);
   std::printf("processor time   %11.2f s %10.2f s %10.2f\n", a.cpu, b.cpu, b.cpu / a.cpu);

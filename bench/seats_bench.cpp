@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Converters.h"
-#include "platform/SourceDatabase.h"
+#include "access/AccessFile.h"
+#include "converters/Converters.h"
+#include "engine/Schema.h"
+#include "source/SourceDatabase.h"
 #include "sqlite/Database.h"
 
 namespace {
@@ -94,7 +96,7 @@ void BM_SeatsMapBenchFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     CDatabase source;
-    source.Open(file.u16string());
+    source.Open(OpenAccessFile(file.u16string()));
     Target target(folder);
     state.ResumeTiming();
     ConvertSeats(source, target);

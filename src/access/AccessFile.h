@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/SourceBackend.h"
-#include "platform/Text.h"
+#include "source/SourceBackend.h"
+#include "text/Text.h"
 
 // Opens an Access file read-only. Throws CDBException (kCannotOpen, kDamaged).
 std::unique_ptr<SourceBackend> OpenAccessFile(const CString& path);

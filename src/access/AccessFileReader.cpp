@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "access/AccessValues.h"
-#include "platform/SourceBackend.h"
+#include "source/SourceBackend.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ struct Pages {
   // through the library, which decrypts them.
   void ReadInto(unsigned long page, unsigned char* out) const {
     Need(page);
-    const int size = mdb->fmt->pg_size;
+    const ssize_t size = mdb->fmt->pg_size;
     if (mdb->f->db_key != 0) {
       if (mdb_read_alt_pg(mdb, page) != size) Damaged("a page cannot be read");
       std::memcpy(out, mdb->alt_pg_buf, size);
@@ -87,7 +87,7 @@ struct Pages {
   // Makes the page the library's current page, as mdb_read_pg does.
   void Read(unsigned long page) const {
     ReadInto(page, mdb->pg_buf);
-    mdb->cur_pg = page;
+    mdb->cur_pg = static_cast<guint32>(page);  // the file numbers its pages in 32 bits
     mdb->cur_pos = 0;
   }
 };
@@ -101,10 +101,10 @@ class TableDef {
     // file ends.
     pages.Read(page);
     pages.Need(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)) >> 8);
-    guint32 next = mdb_get_int32(mdb->pg_buf, 4);
+    guint32 next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
     for (unsigned long hops = 0; next != 0 && hops < pages.count; ++hops) {
       pages.Read(next);
-      next = mdb_get_int32(mdb->pg_buf, 4);
+      next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
     }
     std::memset(&m_entry, 0, sizeof(m_entry));
     m_entry.mdb = mdb;
@@ -225,9 +225,10 @@ struct AccessFileReader::Impl {
   // The whole stored value of a memo: inline, on one page, or on a chain of pages.
   std::basic_string<unsigned char> MemoBytes(ByteView field) {
     if (field.size() < MDB_MEMO_OVERHEAD) Damaged("bad memo header");
-    const guint32 head = mdb_get_int32(const_cast<unsigned char*>(field.data()), 0);
+    const auto head =
+        static_cast<guint32>(mdb_get_int32(const_cast<unsigned char*>(field.data()), 0));
     const std::size_t length = head & 0x3FFFFFFF;
-    guint32 pageRow = mdb_get_int32(const_cast<unsigned char*>(field.data()), 4);
+    auto pageRow = static_cast<guint32>(mdb_get_int32(const_cast<unsigned char*>(field.data()), 4));
     std::basic_string<unsigned char> out;
     if (head & 0x80000000) {
       if (length > field.size() - MDB_MEMO_OVERHEAD) Damaged("bad inline memo");
@@ -250,7 +251,7 @@ struct AccessFileReader::Impl {
         return out;
       }
       if (size <= 4) Damaged("empty memo chain link");
-      pageRow = mdb_get_int32(const_cast<unsigned char*>(row), 0);
+      pageRow = static_cast<guint32>(mdb_get_int32(const_cast<unsigned char*>(row), 0));
       out.append(row + 4, std::min(size - 4, length - out.size()));
     }
     return out;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // Why a file could not be read. kind is a CDBException::Kind.
 struct AccessReadError {

@@ -19,11 +19,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 
 #include "access/AccessFileReader.h"
 #include "access/ReaderProtocol.h"
+#include "source/SourceBackend.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ constexpr double kAliveInterval = 1.0;   // seconds without a message before a '
 double Now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 void SendTables(AccessFileReader& reader, MessageWriter& out) {
@@ -96,6 +98,12 @@ void SendRows(AccessFileReader& reader, const CString& table, MessageWriter& out
       });
 }
 
+void SendError(MessageWriter& out, int kind, const std::string& message) {
+  out.Tag(reader_protocol::kError);
+  out.Number(static_cast<std::uint32_t>(kind));
+  out.Text(FromUtf8(message));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,9 +123,13 @@ int main(int argc, char** argv) {
       out.Flush();
     }
   } catch (const AccessReadError& e) {
-    out.Tag(reader_protocol::kError);
-    out.Number(static_cast<std::uint32_t>(e.kind));
-    out.Text(FromUtf8(e.message));
+    SendError(out, e.kind, e.message);
+  } catch (const std::exception& e) {
+    // Anything else the reading throws (a catalog number that does not parse, memory
+    // exhausted) comes of what the file holds: it is told as damage, not ended by an abort.
+    SendError(out, CDBException::kDamaged, e.what());
+  } catch (...) {
+    SendError(out, CDBException::kDamaged, "unknown failure");
   }
   out.Flush();
   return 0;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 using ByteView = std::basic_string_view<unsigned char>;
 

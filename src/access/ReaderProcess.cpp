@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "access/ReaderProtocol.h"
-#include "platform/SourceBackend.h"
+#include "source/SourceBackend.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

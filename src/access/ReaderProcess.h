@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 struct ReaderLimits {
   std::chrono::milliseconds silence{15000};

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 namespace reader_protocol {
 

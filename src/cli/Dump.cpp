@@ -8,7 +8,7 @@
 #include "access/AccessFile.h"
 #include "engine/Outcome.h"
 #include "platform/Files.h"
-#include "platform/SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ int TerminalMessages::Show(const CString& text, unsigned flags) {
   return Show(text, flags, kind);
 }
 
-int TerminalMessages::Show(const CString& text, unsigned flags, MessageKind kind) {
+int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind kind) {
   ClearProgress();
   const std::string utf8 = ToUtf8(text);
   if (kind != MessageKind::kQuestion) {

@@ -7,7 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // The overwrite question is answered by --yes / --no, else asked on the terminal the answer
 // is read from.

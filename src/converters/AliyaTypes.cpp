@@ -1,8 +1,8 @@
 // User-defined kinds of aliyah: TBtypealiot -> aliot_types. Kinds 1 to 8 are built in and not
 // copied; kind n from 9 up becomes row n - 8 (its aliyot carry n + 4).
 
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run) {
   TableTally& tally = run.tallies[u"TBtypealiot"];

@@ -1,5 +1,5 @@
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 namespace {
 // Kinds 1 to 8 are the built-in ones; a user kind n (from 9) is aliyah type row n - 8,
@@ -12,7 +12,7 @@ std::int32_t AliyaTypeNumber(std::int32_t kind) {
 
 // Aliyot keep their numbers; the unpaid donation recorded with an aliyah (a debt under the
 // donation's number) is linked to it.
-void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& run) {
+void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& /*run*/) {
   CRecordset recordset(&source);
   recordset.Open(u"SELECT * FROM TBaliot");
   if (!recordset.IsBOF()) recordset.MoveFirst();

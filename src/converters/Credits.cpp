@@ -1,5 +1,5 @@
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 namespace {
 // The payment means of a donation, by its exact word.

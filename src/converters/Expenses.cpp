@@ -1,5 +1,5 @@
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 // Expenses keep their numbers; the kind word picks expense kind 1 or 2 of the seed rows.
 void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // One thing drawn in a zone: the ark, the bimah, a seat or a non-seat cell.
 struct HallItem {

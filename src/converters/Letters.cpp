@@ -1,7 +1,7 @@
 // Form letters: TBdoc -> letters, identified by their subject.
 
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 void ConvertLetters(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);

@@ -1,7 +1,7 @@
 // Fee definitions: TBtarifdemihaver -> member_fees, each under its own number.
 
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run) {
   TableTally& tally = run.tallies[u"TBtarifdemihaver"];

@@ -1,5 +1,5 @@
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 // Receipts keep their numbers: the credits link to them by number afterwards.
 void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run) {

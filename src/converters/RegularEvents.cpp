@@ -1,7 +1,7 @@
 #include <set>
 
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 
 // Each regular event becomes two settings, its name and its time, keyed by its position
 // (the source number less one); a later row with the same number overwrites them.

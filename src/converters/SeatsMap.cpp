@@ -1,9 +1,9 @@
 #include <limits>
 #include <vector>
 
+#include "converters/Converters.h"
 #include "converters/HallFormat.h"
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/SourceReading.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
       ReadField(cells, u"family", item.label);
       ReadField(cells, u"privt", item.firstName);
     } else {
-      item.label = u"#";
+      item.label.assign(1, u'#');  // not = u"#", in which GCC 12 sees a false overlap
       item.firstName.clear();
     }
     items.push_back(item);

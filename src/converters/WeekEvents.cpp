@@ -3,8 +3,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "engine/Converters.h"
-#include "engine/SourceReading.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 #include "hebcal/WeeklyPortions.h"
 
 namespace {

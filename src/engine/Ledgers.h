@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/RunContext.h"
-#include "platform/SourceDatabase.h"
-#include "platform/Text.h"
+#include "run/RunContext.h"
+#include "source/SourceDatabase.h"
 #include "sqlite/Database.h"
+#include "text/Text.h"
 
 struct Ledger {
   CString sourceTable;

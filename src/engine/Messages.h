@@ -1,12 +1,12 @@
 #pragma once
 // The texts of the start flow, in both interface languages.
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 struct Message {
   const char16_t* english;
   const char16_t* hebrew;
-  const char16_t* Get(bool english) const { return english ? this->english : hebrew; }
+  const char16_t* Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
 };
 
 // How text that is not Hebrew is set inside a Hebrew sentence, so that the sentence keeps its
@@ -42,7 +42,7 @@ template <typename... Args>
 struct MessageFormat {
   FormatString<Args...> english;
   FormatString<Args...> hebrew;
-  FormatString<Args...> Get(bool english) const { return english ? this->english : hebrew; }
+  FormatString<Args...> Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
 };
 
 inline constexpr Message kMsgEmptyPaths{

@@ -5,11 +5,12 @@
 #include <new>
 #include <string>
 
-#include "engine/Converters.h"
+#include "access/AccessFile.h"
+#include "converters/Converters.h"
+#include "converters/SourceReading.h"
 #include "engine/Messages.h"
 #include "engine/Schema.h"
-#include "engine/SourceReading.h"
-#include "engine/TargetWriter.h"
+#include "run/TargetWriter.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   // 3-4. The source, read-only.
   CDatabase source;
   try {
-    source.Open(sourcePath);
+    source.Open(OpenAccessFile(sourcePath));
   } catch (const CDBException& e) {
     report.sourceOpenError = e.GetErrorMessage().substr(0, kErrorMessageLength);
     return report;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/Ledgers.h"
-#include "engine/RunContext.h"
-#include "engine/TargetWriter.h"
-#include "platform/SourceDatabase.h"
 #include "platform/TargetFolder.h"
-#include "platform/Text.h"
+#include "run/RunContext.h"
+#include "run/TargetWriter.h"
+#include "source/SourceDatabase.h"
 #include "sqlite/Database.h"
+#include "text/Text.h"
 
 struct RunSettings {
   bool english = false;     // the interface language

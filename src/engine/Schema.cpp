@@ -1,4 +1,3 @@
-#include "engine/Converters.h"
 #include "engine/Schema.h"
 
 // The twenty tables of the new database, in creation order. The texts are kept exactly as

@@ -13,7 +13,7 @@
 #include "engine/Run.h"
 #include "engine/TargetFiles.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 struct LastRun {
   Outcome outcome = Outcome::kRefused;

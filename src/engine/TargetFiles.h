@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/TargetFolder.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 inline constexpr char kTargetName[] = "Kolvex2.dat";
 // The files SQLite keeps beside a database while it is written (a crashed writer's journal, a

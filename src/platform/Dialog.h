@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "text/Text.h"
 
 class CDialog {
  public:

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 bool DispatchCommand(const std::function<void()>& handler, MessageService& messages) {
   try {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // The path without trailing slashes and backslashes.
 CString TrimTrailingSeparators(CString path);

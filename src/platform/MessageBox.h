@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 enum : unsigned {
   MB_YESNO = 0x4,

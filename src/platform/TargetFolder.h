@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // What names one file whatever path reaches it.
 struct FileIdentity {

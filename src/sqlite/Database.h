@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

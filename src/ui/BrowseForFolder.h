@@ -1,7 +1,7 @@
 #pragma once
 // The folder picker.
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // The Program Files folders of the Wine prefix ($WINEPREFIX, else ~/.wine), the one of 32-bit
 // programs first. They need not exist.

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // Window and control styles, with the values of the dialog-template format.
 enum : unsigned {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 inline QString ToQString(const CString& text) { return QString::fromStdU16String(text); }
 inline CString FromQString(const QString& text) { return text.toStdU16String(); }

@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <optional>
 
-#include "engine/RunContext.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "run/RunContext.h"
+#include "text/Text.h"
 
 class QLabel;
 class QProgressBar;

@@ -72,8 +72,12 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
     EXPECT_EQ(session.Run(c.args), c.exitCode) << session.out.str() << session.err.str();
     EXPECT_NE(session.out.str().find(c.out), std::string::npos) << session.out.str();
     EXPECT_NE(session.err.str().find(c.err), std::string::npos) << session.err.str();
-    if (!c.out.empty()) EXPECT_EQ(session.err.str().find(c.out), std::string::npos);
-    if (!c.err.empty()) EXPECT_EQ(session.out.str().find(c.err), std::string::npos);
+    if (!c.out.empty()) {
+      EXPECT_EQ(session.err.str().find(c.out), std::string::npos);
+    }
+    if (!c.err.empty()) {
+      EXPECT_EQ(session.out.str().find(c.err), std::string::npos);
+    }
   }
 }
 

@@ -422,7 +422,9 @@ TEST(CommandLine, DumpNeverReplacesWhatItDidNotCreate) {
       EXPECT_EQ(after.st_ino, before.st_ino);
       EXPECT_EQ(after.st_mode, before.st_mode);
       EXPECT_EQ(after.st_rdev, before.st_rdev);
-      if (output == pipe && !damaged) EXPECT_EQ(nlohmann::json::parse(received)["tables"].size(), 12u);
+      if (output == pipe && !damaged) {
+        EXPECT_EQ(nlohmann::json::parse(received)["tables"].size(), 12u);
+      }
     }
   }
   // Nothing else was made beside them.
@@ -562,7 +564,7 @@ TEST(CommandLine, WritesAPrintableReport) {
     ASSERT_NE(amountRead, std::string::npos) << layout;
     const std::size_t lineStart = layout.rfind('\n', amountRead) + 1;  // 0 on the first line
     const std::string line = layout.substr(lineStart, layout.find('\n', amountRead) - lineStart);
-    for (const std::string& figure : {"71,825.42", "54.50", "0.00"})
+    for (const char* figure : {"71,825.42", "54.50", "0.00"})
       EXPECT_NE(line.find(figure), std::string::npos) << figure << " in " << line;
   }
 

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "ConvertedTarget.h"
+#include "access/AccessFile.h"
 
 namespace testing_support {
 namespace {
@@ -94,7 +95,7 @@ class LedgersSample : public ::testing::TestWithParam<Source> {
       slot = std::make_unique<ConvertedTarget>();
       CDatabase source;
       if (GetParam() == Source::kJson) source.Open(MakeMemorySource(TablesFromJson(sampleTruth)));
-      else source.Open(U(TestData("v1-sample.mdb")));
+      else source.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
       slot->Convert(source, {&ConvertReceipts, &ConvertCredits,
                              &ConvertExpenses, &ConvertAliyot,
                              &ConvertRegularEvents});
@@ -190,8 +191,8 @@ TEST_P(LedgersSample, RegularEvents) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, LedgersSample,
                          ::testing::Values(Source::kJson, Source::kAccessFile),
-                         [](const auto& info) {
-                           return info.param == Source::kJson ? "Json" : "AccessFile";
+                         [](const auto& instance) {
+                           return instance.param == Source::kJson ? "Json" : "AccessFile";
                          });
 
 }  // namespace

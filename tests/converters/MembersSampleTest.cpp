@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ConvertedTarget.h"
+#include "access/AccessFile.h"
 
 using namespace testing_support;
 
@@ -53,7 +54,7 @@ TEST_P(MembersSampleTest, ConvertsToTheExpectedRows) {
   if (param.from == From::kJson)
     source.Open(MakeMemorySource(TablesFromJson(LoadJson(TestData(param.fixture + ".json")))));
   else
-    source.Open(U(TestData(param.fixture + ".mdb")));
+    source.Open(OpenAccessFile(U(TestData(param.fixture + ".mdb"))));
   ConvertedTarget target(param.english);
   target.Convert(source, {&ConvertMembers});
   EXPECT_EQ(target.run.counters.MemberRowErrors, expected.at("member_row_errors").get<int>());

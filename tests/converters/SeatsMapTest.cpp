@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ConvertedTarget.h"
+#include "access/AccessFile.h"
 #include "converters/HallFormat.h"
 
 using namespace testing_support;
@@ -340,7 +341,7 @@ TEST(ConvertSeatsMap, SampleGivesThePrescribedRows) {
 TEST(ConvertSeatsMap, SampleFileMatchesItsTruth) {
   ConvertedTarget fromFile;
   CDatabase source;
-  source.Open(U(TestData("v1-sample.mdb")));
+  source.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   fromFile.Convert(source, {&ConvertSeatsMap});
   const Rows fromTruth = ConvertSeats(TablesFromJson(LoadJson(TestData("v1-sample.json"))));
   ASSERT_EQ(fromFile.Query("SELECT * FROM seats_mapping ORDER BY rowid").size(), 3u);

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/Converters.h"
+#include "access/AccessFile.h"
+#include "converters/Converters.h"
 #include "engine/Run.h"
+#include "engine/Schema.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ std::vector<std::string> Convert(const std::string& source, SQLite::Database& ta
   RunContext run;
   CDatabase db;
   try {
-    db.Open(U(source));
+    db.Open(OpenAccessFile(U(source)));
   } catch (const CDBException& e) {
     told.push_back(std::string("stopped: ") + e.what());
   }
@@ -86,7 +88,9 @@ void ExpectSameFiles(const std::string& bound, const std::string& text) {
     // The first row that differs, rather than the whole table.
     const auto [b, t] = std::mismatch(boundRows.begin(), boundRows.end(), textRows.begin(),
                                       textRows.end());
-    if (b != boundRows.end() && t != textRows.end()) EXPECT_EQ(*b, *t) << *table[0];
+    if (b != boundRows.end() && t != textRows.end()) {
+      EXPECT_EQ(*b, *t) << *table[0];
+    }
   }
 }
 
@@ -114,8 +118,8 @@ std::vector<std::string> AccessFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessFiles, BoundStatements, testing::ValuesIn(AccessFiles()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = fs::path(info.param).stem().string();
+                         [](const testing::TestParamInfo<std::string>& instance) {
+                           std::string name = fs::path(instance.param).stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

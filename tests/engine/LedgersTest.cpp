@@ -181,7 +181,9 @@ TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
       EXPECT_TRUE(ledgers.at(table)->Balanced()) << table;
       EXPECT_EQ(ledgers.at(table)->rowsRead, static_cast<long long>(TableOf(truth, table)["rows"].size()));
     }
-    if (ledgers.contains("TBmap")) EXPECT_TRUE(ledgers.at("TBmap")->Balanced());
+    if (ledgers.contains("TBmap")) {
+      EXPECT_TRUE(ledgers.at("TBmap")->Balanced());
+    }
   }
 }
 

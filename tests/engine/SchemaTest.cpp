@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "engine/Converters.h"
+#include "engine/Schema.h"
 
 using namespace testing_support;
 

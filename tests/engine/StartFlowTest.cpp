@@ -26,7 +26,7 @@ struct Flow {
   bool english;
   RowProgress onSourceRow;
   LastRun last;
-  explicit Flow(bool english = false) : english(english) {}
+  explicit Flow(bool inEnglish = false) : english(inEnglish) {}
   void Start(const std::string& source, const std::string& folder) {
     last = StartFlow(messages, english, onSourceRow).Start(U(source), U(folder));
   }

@@ -114,7 +114,9 @@ TEST(TargetFiles, SwapStoppedAfterAnyStepLosesNothing) {
     // The earlier file and its WAL under a name, always both under one stem once moved.
     const bool backedUp = files.contains("Kolvex2.dat.bak~");
     EXPECT_FALSE(files.contains("Kolvex2.dat.bak"));
-    if (backedUp) EXPECT_EQ(files.at("Kolvex2.dat.bak~"), "earlier");
+    if (backedUp) {
+      EXPECT_EQ(files.at("Kolvex2.dat.bak~"), "earlier");
+    }
     if (now == "new") {
       EXPECT_TRUE(backedUp);
       EXPECT_FALSE(files.contains("Kolvex2.dat-wal"));
@@ -125,7 +127,9 @@ TEST(TargetFiles, SwapStoppedAfterAnyStepLosesNothing) {
       EXPECT_TRUE(files.contains("Kolvex2.dat-wal") || files.contains("Kolvex2.dat.bak~-wal"));
     }
     for (const auto& [name, bytes] : files)
-      if (name.ends_with("-wal")) EXPECT_EQ(bytes, "earlier's wal") << name;
+      if (name.ends_with("-wal")) {
+        EXPECT_EQ(bytes, "earlier's wal") << name;
+      }
     if (WIFEXITED(status)) {
       // The swap ran to its end before this step: done.
       EXPECT_EQ(WEXITSTATUS(status), 0);

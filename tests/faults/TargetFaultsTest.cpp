@@ -217,9 +217,10 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
     fs::copy_file(TestData("v1-sample.mdb"), source);
     std::ofstream(target, std::ios::binary) << earlier;
     // The user's own folder and files: only the program's care keeps them whole.
-    if (options.user)
+    if (options.user) {
       for (const std::string& path : {dir.Path().string(), source, target})
         ASSERT_EQ(chown(path.c_str(), *options.user, *options.user), 0);
+    }
 
     options.addressSpaceLimit = limit;
     const ChildResult run = RunChild(RunArgs(source, dir.Path()), options);
@@ -231,8 +232,9 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
     converted = run.exitCode == 0;
     if (run.exitCode == 0 || run.exitCode == 1) {
       // A letter whose body could not be read is counted, and the run goes on.
-      if (run.exitCode == 1)
+      if (run.exitCode == 1) {
         EXPECT_NE(run.output.find("Errors to report: "), std::string::npos) << run.output;
+      }
       EXPECT_EQ(names, (std::set<std::string>{"Kolvex.dat", "Kolvex2.dat", "Kolvex2.dat.bak"}));
       EXPECT_EQ(testing_support::ReadFile(target + ".bak"), earlier);
       continue;
@@ -341,6 +343,8 @@ TEST(OutOfMemory, AnyLimitEndsWithinSeconds) {
     const ChildResult run = RunChild(RunArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
     ASSERT_TRUE(run.exited && !run.timedOut) << Describe(run);
     EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3) << Describe(run);
-    if (run.exitCode == 3) EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    if (run.exitCode == 3) {
+      EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
+    }
   }
 }

@@ -15,7 +15,7 @@ cmake --build "$build_dir" -j"$(nproc)" \
   --target kolvexconv-reader TargetWriterTest LedgersSampleTest BoundStatementsTest
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-"$build_dir"/tests/engine/TargetWriterTest
+"$build_dir"/tests/run/TargetWriterTest
 "$build_dir"/tests/converters/LedgersSampleTest
 "$build_dir"/tests/engine/BoundStatementsTest \
   --gtest_filter='*v1_sample:*v1_random_text_seed1:*v1_no_table_TBdoc:*v1_long_memo'

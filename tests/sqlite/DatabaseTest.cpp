@@ -180,8 +180,12 @@ TEST(Database, TransactionsNotCommittedAreRolledBack) {
       SQLite::Database::Transaction transaction(db);
       ASSERT_EQ(db.Execute(u"insert into p values(2)"), 0);
       ASSERT_EQ(db.Execute(c.violate ? u"insert into c values(9)" : u"insert into c values(2)"), 0);
-      if (c.commit) EXPECT_EQ(transaction.Commit(), c.committed) << c.name;
-      if (c.violate) EXPECT_EQ(db.LastErrorCode(), SQLite::kConstraint) << c.name;
+      if (c.commit) {
+        EXPECT_EQ(transaction.Commit(), c.committed) << c.name;
+      }
+      if (c.violate) {
+        EXPECT_EQ(db.LastErrorCode(), SQLite::kConstraint) << c.name;
+      }
     }
     // The connection goes on outside any transaction.
     EXPECT_EQ(db.Execute(u"insert into p values(3)"), 0) << c.name;

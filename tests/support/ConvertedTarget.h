@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/Converters.h"
+#include "converters/Converters.h"
+#include "engine/Schema.h"
 #include "sqlite/Database.h"
 
 namespace testing_support {

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/MessageBox.h"
-#include "platform/SourceDatabase.h"
-#include "platform/Text.h"
+#include "source/SourceDatabase.h"
+#include "text/Text.h"
 
 namespace testing_support {
 

@@ -38,7 +38,7 @@ TEST(DumpTest, DamagedOrForeignFileExitsWith3AndLeavesNoOutput) {
   TempDir dir;
   const std::string earlier = dir / "earlier.json";
   std::ofstream(earlier) << "an earlier dump";
-  for (const std::string source :
+  for (const std::string& source :
        {TestData("damaged/nullderef_map_find_next_jet3.mdb"), TestData("v1-sample.json")}) {
     const std::string out = dir / "dump.json";
     EXPECT_EQ(RunDump(source, out, std::cout, std::cerr), 3) << source;

@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/RunContext.h"
-#include "platform/SourceDatabase.h"
-#include "platform/Text.h"
+#include "run/RunContext.h"
+#include "source/SourceDatabase.h"
 #include "sqlite/Database.h"
+#include "text/Text.h"
 
 class TargetWriter {
  public:

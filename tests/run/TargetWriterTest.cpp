@@ -1,7 +1,7 @@
 // The writer thread: statements run in the order given, each refusal named with the source row
 // that was being read when its statement was given, however far the reading has run ahead.
 
-#include "engine/TargetWriter.h"
+#include "run/TargetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "ConvertedTarget.h"
 #include "TestSupport.h"
-#include "engine/SourceReading.h"
+#include "converters/SourceReading.h"
 
 using namespace testing_support;
 

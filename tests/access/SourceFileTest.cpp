@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CutCase{TestData("v1-sample.mdb"), {-1, -2, -3, -8, 58, 25, 14, 5}},
                     CutCase{TestData("v1-long-memo.mdb"), {-1, -50, -98}},
                     CutCase{KOLVEX_BENCH_FILE, {-1, 1000}}),
-    [](const testing::TestParamInfo<CutCase>& info) {
+    [](const testing::TestParamInfo<CutCase>& instance) {
       std::string name;
-      for (char c : fs::path(info.param.file).stem().string())
+      for (char c : fs::path(instance.param.file).stem().string())
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });

@@ -1,4 +1,4 @@
-#include "engine/SourceReading.h"
+#include "converters/SourceReading.h"
 
 void ReadField(CRecordset& recordset, std::u16string_view column, CString& value) {
   recordset.GetFieldValue(column, value);

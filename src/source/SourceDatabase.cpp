@@ -1,9 +1,7 @@
-#include "platform/SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 #include <algorithm>
 #include <utility>
-
-#include "access/AccessFile.h"
 
 namespace {
 
@@ -149,11 +147,6 @@ std::unique_ptr<SourceBackend> MakeMemorySource(std::vector<MemoryTable> tables)
 }
 
 // --- CDatabase ---
-
-void CDatabase::Open(const CString& path) {
-  Close();
-  m_backend = OpenAccessFile(path);
-}
 
 void CDatabase::Open(std::unique_ptr<SourceBackend> backend) {
   Close();

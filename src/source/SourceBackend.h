@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Text.h"
+#include "text/Text.h"
 
 // The error every source operation raises.
 class CDBException : public std::exception {

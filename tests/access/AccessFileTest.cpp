@@ -12,7 +12,8 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "platform/SourceDatabase.h"
+#include "access/AccessFile.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
   const nlohmann::json truth =
       LoadJson(std::filesystem::path(file).replace_extension(".json").string());
   CDatabase db;
-  db.Open(U(file));
+  db.Open(OpenAccessFile(U(file)));
 
   // The tables, in catalog order, with their columns and stored types.
   std::vector<SourceTableInfo> tables = db.Backend().Tables();
@@ -95,15 +96,16 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TestData, AccessFileTest, testing::ValuesIn(FilesWithTruth()),
-                         [](const testing::TestParamInfo<std::string>& info) {
+                         [](const testing::TestParamInfo<std::string>& instance) {
                            std::string name;
-                           for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : instance.param)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
 TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   CRecordset rs(&db);
   rs.Open(u"SELECT * FROM tbMITPALL");
   EXPECT_FALSE(rs.IsBOF());
@@ -112,7 +114,7 @@ TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
 
   // Hebrew table names of an Access 97 file, decoded from its code page.
   CDatabase hebrew;
-  hebrew.Open(U(TestData("jet3-hebrew/access97-cp1255-hebrew-names.mdb")));
+  hebrew.Open(OpenAccessFile(U(TestData("jet3-hebrew/access97-cp1255-hebrew-names.mdb"))));
   CRecordset named(&hebrew);
   named.Open(u"SELECT * FROM טבלהאא");
   EXPECT_FALSE(named.IsBOF());
@@ -122,7 +124,7 @@ TEST(AccessFileTablesTest, TableNamesMatchIgnoringLetterCase) {
 // whether or not the filter took any.
 TEST(AccessFileTablesTest, AFilteredTableKeepsItsCatalogCount) {
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   std::vector<std::optional<long long>> progressCounts;
   db.m_onRow = [&](const CString&, long long, std::optional<long long> catalogRows) {
     progressCounts.push_back(catalogRows);
@@ -150,7 +152,7 @@ TEST(AccessFileTablesTest, CatalogCountsKnownBeforeReading) {
                            "real-access/jackcess-V2007-testV2007.accdb"}) {
     SCOPED_TRACE(file);
     CDatabase db;
-    db.Open(U(TestData(file)));
+    db.Open(OpenAccessFile(U(TestData(file))));
     SourceBackend& backend = db.Backend();
     const std::vector<SourceTableInfo> tables = backend.Tables();
     ASSERT_FALSE(tables.empty());
@@ -162,13 +164,13 @@ TEST(AccessFileTablesTest, CatalogCountsKnownBeforeReading) {
     EXPECT_EQ(backend.CatalogRows(u"no such table"), std::nullopt);
   }
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   EXPECT_EQ(db.Backend().CatalogRows(u"tbMAP"), 105);
 }
 
 TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {
   CDatabase db;
-  db.Open(U(TestData("v1-no-table-TBdoc.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-no-table-TBdoc.mdb"))));
   CRecordset rs(&db);
   try {
     rs.Open(u"SELECT * FROM TBdoc");
@@ -180,7 +182,7 @@ TEST(AccessFileTablesTest, MissingTableRaisesMissingTable) {
 
 TEST(AccessFileTablesTest, ReadingAgainFromTheFirstRow) {
   CDatabase db;
-  db.Open(U(TestData("v1-sample.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
   CRecordset rs(&db);
   rs.Open(u"SELECT * FROM TBtypealiot");
   CString first, again;
@@ -201,7 +203,7 @@ TEST(AccessFileOpenTest, WhatIsNoAccessFileIsRefusedClearly) {
        {dir / "empty.mdb", dir / "text.mdb", dir / "absent.mdb", TestData("v1-sample.json")}) {
     CDatabase db;
     try {
-      db.Open(U(path));
+      db.Open(OpenAccessFile(U(path)));
       FAIL() << path << " opened";
     } catch (const CDBException& e) {
       EXPECT_EQ(e.m_nRetCode, CDBException::kCannotOpen) << path;
@@ -219,7 +221,7 @@ TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
   ASSERT_EQ(stat(copy.c_str(), &statBefore), 0);
 
   CDatabase db;
-  db.Open(U(copy));
+  db.Open(OpenAccessFile(U(copy)));
   for (const SourceTableInfo& table : db.Backend().Tables()) {
     std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(table.name);
     SourceRow row;
@@ -279,8 +281,8 @@ TEST(AccessFileOpenTest, AnEncodedFileReadsAsItsPlainOriginal) {
     std::ofstream(encoded, std::ios::binary) << Encoded(ReadFile(TestData(name)), 0x5A3C9E17);
     ASSERT_NE(ReadFile(encoded).substr(4096), ReadFile(TestData(name)).substr(4096));
     CDatabase plain, coded;
-    plain.Open(U(TestData(name)));
-    coded.Open(U(encoded));
+    plain.Open(OpenAccessFile(U(TestData(name))));
+    coded.Open(OpenAccessFile(U(encoded)));
     std::size_t rows = 0;
     for (const SourceTableInfo& table : plain.Backend().Tables()) {
       std::unique_ptr<SourceTableReader> expected = plain.Backend().OpenTable(table.name);
@@ -302,7 +304,7 @@ class DamagedFileTest : public testing::TestWithParam<std::string> {};
 TEST_P(DamagedFileTest, GivesAClearErrorOrReadsWhatIsReadable) {
   try {
     CDatabase db;
-    db.Open(U(TestData("damaged/" + GetParam())));
+    db.Open(OpenAccessFile(U(TestData("damaged/" + GetParam()))));
     for (const SourceTableInfo& table : db.Backend().Tables()) {
       std::unique_ptr<SourceTableReader> reader = db.Backend().OpenTable(table.name);
       SourceRow row;
@@ -324,8 +326,8 @@ std::vector<std::string> DamagedFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedFileTest, testing::ValuesIn(DamagedFiles()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param.substr(0, info.param.size() - 4);
+                         [](const testing::TestParamInfo<std::string>& instance) {
+                           return instance.param.substr(0, instance.param.size() - 4);
                          });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/SourceBackend.h"
+#include "source/SourceBackend.h"
 
 #include <locale.h>
 #include <wctype.h>

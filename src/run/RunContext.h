@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/SourceDatabase.h"
-#include "platform/Text.h"
+#include "source/SourceDatabase.h"
+#include "text/Text.h"
 
 // The three numbers that carry what went wrong in a run into its outcome message, in this
 // order.

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/SourceBackend.h"
-#include "platform/Text.h"
+#include "source/SourceBackend.h"
+#include "text/Text.h"
 
 // Tables held in memory, for tests and tools.
 struct MemoryTable {
@@ -30,9 +30,7 @@ class CDatabase {
   CDatabase(const CDatabase&) = delete;
   CDatabase& operator=(const CDatabase&) = delete;
 
-  // Opens the Access file at path, read-only. Throws CDBException when it cannot.
-  void Open(const CString& path);
-  // Takes an already opened backend (in-memory tables in tests).
+  // Takes an opened source: an Access file (access/AccessFile.h) or tables held in memory.
   void Open(std::unique_ptr<SourceBackend> backend);
   bool IsOpen() const { return m_backend != nullptr; }
   void Close();

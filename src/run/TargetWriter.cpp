@@ -1,4 +1,4 @@
-#include "engine/TargetWriter.h"
+#include "run/TargetWriter.h"
 
 #include <new>
 #include <system_error>

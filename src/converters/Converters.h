@@ -1,16 +1,12 @@
 #pragma once
-// The schema and the eleven table converters, each given the open source, the writer of the open
-// target and the run's context, and the order in which a run calls them.
+// The eleven table converters, each given the open source, the writer of the open target and
+// the run's context, and the order in which a run calls them.
 
 #include <array>
 
-#include "engine/RunContext.h"
-#include "engine/TargetWriter.h"
-#include "platform/SourceDatabase.h"
-#include "sqlite/Database.h"
-
-// Creates the new database's tables; the result of the last statement.
-int CreateSchema(SQLite::Database& target);
+#include "run/RunContext.h"
+#include "run/TargetWriter.h"
+#include "source/SourceDatabase.h"
 
 void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run);
 void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "access/AccessFile.h"
 #include "engine/Run.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(LongMemoTest, ReaderDeliversTheWholeBodyAndEveryOtherValueUnchanged) {
   const nlohmann::json& rows = table["rows"];
 
   CDatabase db;
-  db.Open(U(TestData("v1-long-memo.mdb")));
+  db.Open(OpenAccessFile(U(TestData("v1-long-memo.mdb"))));
   CRecordset rs(&db);
   rs.Open(u"SELECT * FROM TBdoc");
   ASSERT_FALSE(rs.IsBOF());

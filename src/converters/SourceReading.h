@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/SourceDatabase.h"
-#include "platform/Text.h"
+#include "source/SourceDatabase.h"
+#include "text/Text.h"
 
 // A civil date split from a source date text; same fields as the calendar's HebrewDate.
 struct SourceDate {

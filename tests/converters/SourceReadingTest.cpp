@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "engine/SourceReading.h"
+#include "converters/SourceReading.h"
 
 using namespace testing_support;
 
@@ -52,7 +52,12 @@ TEST(SourceReading, TargetDatesAsPrintfWritesThem) {
         date.month = static_cast<std::uint8_t>(month);
         date.day = static_cast<std::uint8_t>(day);
         char expected[64];
+        // The directives the date is written with, their 0 flag (ignored beside a precision)
+        // included.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
         std::snprintf(expected, sizeof expected, "%0.4d-%0.2d-%0.2d", year, month, day);
+#pragma GCC diagnostic pop
         EXPECT_EQ(U8(TargetDate(date)), expected);
       }
 }

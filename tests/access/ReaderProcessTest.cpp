@@ -12,7 +12,8 @@
 
 #include "TestSupport.h"
 #include "access/ReaderProcess.h"
-#include "platform/SourceDatabase.h"
+#include "access/ReaderProtocol.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ TEST(ReaderProcessTest, TheSourceArrivesAsDescriptor4) {
   for (int number : {opened, 3, 4, 0}) {
     // The descriptor at that number is put back afterwards (standard input, say).
     const int saved = number == opened ? -1 : fcntl(number, F_DUPFD_CLOEXEC, 10);
-    if (number != opened) ASSERT_EQ(dup3(opened, number, O_CLOEXEC), number);
+    if (number != opened) {
+      ASSERT_EQ(dup3(opened, number, O_CLOEXEC), number);
+    }
     {
       ReaderProcess process({"/bin/sh", "-c", std::string("cat ") + kSourceFdPath + " >&3"},
                             Strict(), number);
@@ -126,6 +129,31 @@ TEST(ReaderProcessTest, ASignalFromOutsideIsToldAsSuch) {
 TEST(ReaderProcessTest, AMissingProgramIsADamagedReadNotACrash) {
   ReaderProcess process({"/nonexistent/kolvexconv-reader"}, Strict());
   EXPECT_THROW(process.ReadTag(), CDBException);
+}
+
+// A catalog column whose values are not numbers any more (its type byte in the catalog's
+// definition, page 2 of v1-empty.mdb, turned from a number type to TEXT): the reader fails on
+// a number that does not parse, and tells it as the file's damage instead of aborting.
+TEST(ReaderProcessTest, AFailureOfTheReadingIsToldAsDamage) {
+  constexpr char kText = 10;  // the column type of a short text
+  const struct {
+    const char* column;
+    std::size_t typeAt;
+  } cases[] = {{"Flags", 8379}, {"Id", 8429}, {"Type", 8679}};
+  testing_support::TempDir dir;
+  for (const auto& [column, typeAt] : cases) {
+    std::string bytes = testing_support::ReadFile(testing_support::TestData("v1-empty.mdb"));
+    ASSERT_NE(bytes[typeAt], kText) << column;
+    bytes[typeAt] = kText;
+    const std::string copy = dir / (std::string(column) + "-as-text.mdb");
+    std::ofstream(copy, std::ios::binary) << bytes;
+    const int source = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source, 0);
+    ReaderProcess reader({ReaderExecutable(), kSourceFdPath}, Strict(), source);
+    close(source);
+    EXPECT_EQ(reader.ReadTag(), reader_protocol::kError) << column;
+    EXPECT_EQ(reader.ReadNumber(), std::uint32_t(CDBException::kDamaged)) << column;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/SourceDatabase.h"
+#include "access/AccessFile.h"
+#include "source/SourceDatabase.h"
 
 using namespace testing_support;
 
@@ -130,7 +131,7 @@ TEST(FilteredQuery, RealFilesGiveTheRowsOfAWholeReading) {
   for (const char* file : {"v1-sample.mdb", "v1-random-text-seed1.mdb"}) {
     SCOPED_TRACE(file);
     CDatabase db;
-    db.Open(U(TestData(file)));
+    db.Open(OpenAccessFile(U(TestData(file))));
     std::vector<CString> columns;
     for (const SourceTableInfo& info : db.Backend().Tables())
       if (info.name == u"TBmap")
