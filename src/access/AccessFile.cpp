@@ -133,7 +133,7 @@ class AccessSource : public SourceBackend {
   explicit AccessSource(const std::string& path)
       : m_file(path), m_reader(ReaderExecutable()), m_idle(std::make_shared<IdleProcesses>()) {
     std::unique_ptr<ReaderProcess> process = StartProcess();
-    process->Send(std::string_view("", 1));  // the empty name: the list of tables
+    process->Send(std::string_view("\0", 1));  // the empty name: the list of tables
     while (true) {
       const char tag = process->ReadTag();
       if (tag == reader_protocol::kEnd) break;

@@ -242,7 +242,8 @@ struct AccessFileReader::Impl {
       int offset = 0;
       std::size_t size = 0;
       pages.Need(pageRow >> 8);
-      if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &size) != 0)
+      // The library takes the page and row packed in an int, bit for bit.
+      if (mdb_find_pg_row(mdb, static_cast<int>(pageRow), &buffer, &offset, &size) != 0)
         Damaged("memo page cannot be read");
       const unsigned char* row = static_cast<unsigned char*>(buffer) + offset;
       if (onePage) {
@@ -337,10 +338,11 @@ struct AccessFileReader::Impl {
     int id = -1, name = -1, type = -1, flags = -1;
     for (unsigned i = 0; i < objects->num_cols; ++i) {
       const char* n = objects.Column(i)->name;
-      if (std::strcmp(n, "Id") == 0) id = i;
-      if (std::strcmp(n, "Name") == 0) name = i;
-      if (std::strcmp(n, "Type") == 0) type = i;
-      if (std::strcmp(n, "Flags") == 0) flags = i;
+      const int column = static_cast<int>(i);  // at most 255 columns
+      if (std::strcmp(n, "Id") == 0) id = column;
+      if (std::strcmp(n, "Name") == 0) name = column;
+      if (std::strcmp(n, "Type") == 0) type = column;
+      if (std::strcmp(n, "Flags") == 0) flags = column;
     }
     if (id < 0 || name < 0 || type < 0 || flags < 0) Damaged("the catalog lacks a column");
     std::vector<CatalogEntry> tables;

@@ -31,7 +31,7 @@ namespace {
 
 using reader_protocol::MessageWriter;
 
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 constexpr double kFlushInterval = 0.05;  // seconds
 constexpr double kAliveInterval = 1.0;   // seconds without a message before a 'K'
 
@@ -109,7 +109,7 @@ void SendError(MessageWriter& out, int kind, const std::string& message) {
 int main(int argc, char** argv) {
   // Jet 3 text is taken through unchanged (each byte one character) and decoded with the
   // file's code page by the reader itself.
-  setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);
+  setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);  // NOLINT(concurrency-mt-unsafe): one thread here
   MessageWriter out(3);
   if (argc != 2 || fcntl(3, F_GETFD) < 0) return 2;
   try {

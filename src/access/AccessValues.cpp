@@ -57,15 +57,17 @@ void DecodeByTable(ByteView bytes, const char16_t (&high)[128], CString& out) {
 
 // Any other code page, one value at a time from a fresh conversion state.
 void DecodeByIconv(ByteView bytes, int codePage, CString& out) {
+  // iconv_open's failure value, as its manual spells it.
+  const iconv_t none = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
   static thread_local int openCodePage = -1;
-  static thread_local iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  static thread_local iconv_t cd = none;
   if (openCodePage != codePage) {
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    if (cd != none) iconv_close(cd);
     cd = iconv_open("UTF-16LE", ("CP" + std::to_string(codePage)).c_str());
     openCodePage = codePage;
   }
   out.clear();
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  if (cd == none) {
     for (unsigned char b : bytes) out += static_cast<char16_t>(b);
     return;
   }

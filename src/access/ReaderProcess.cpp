@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
 constexpr int kSourceFd = 4;   // the source file it reads (kSourceFdPath)
-constexpr std::size_t kBufferSize = 64 * 1024;  // a pipe's capacity
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;  // a pipe's capacity
 constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
 constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
 
@@ -71,6 +71,7 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
                              int sourceFd)
     : m_limits(limits), m_buffer(new char[kBufferSize]) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const rlimit memory{m_limits.memoryBytes, m_limits.memoryBytes};
@@ -102,8 +103,9 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     if (source >= 0) dup2(source, kSourceFd);
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    // Between fork and exec only async-signal-safe calls, as sigprocmask is.
+    sigprocmask(SIG_SETMASK, &none, nullptr);  // NOLINT(concurrency-mt-unsafe)
+    signal(SIGPIPE, SIG_DFL);  // NOLINT(concurrency-mt-unsafe): async-signal-safe too
     // Ctrl-C, a stop or a closed terminal sent to the group reach the reader too: the program,
     // not the reader, decides how a run ends (the reader ends with the program's pipe, or with
     // the program).

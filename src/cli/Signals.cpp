@@ -26,9 +26,9 @@ void CatchStopSignals() {
   sigset_t stop, previous;
   sigemptyset(&stop);
   for (int signal : kStopSignals) sigaddset(&stop, signal);
-  sigprocmask(SIG_BLOCK, &stop, &previous);
+  pthread_sigmask(SIG_BLOCK, &stop, &previous);
   InstallHandler(SA_RESTART);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void ReleaseStopSignals() {

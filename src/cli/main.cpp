@@ -22,7 +22,7 @@ namespace {
 // Whether Qt can show a window here: a display, or a platform chosen by hand.
 bool CanShowWindows() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   // crawls. One arena for all threads, before any starts.
   rlimit addressSpace{};
   if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
-    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_ARENA_MAX, 1);  // NOLINT(concurrency-mt-unsafe): before any thread starts
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {

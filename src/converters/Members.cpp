@@ -57,6 +57,7 @@ std::int32_t PortionPosition(const CString& portion) {
   // The table's names without their spaces, made once rather than for every member.
   static const std::vector<CString> names = [] {
     std::vector<CString> stripped;
+    stripped.reserve(ParashaNameCount);
     for (std::int32_t i = 0; i < ParashaNameCount; ++i)
       stripped.push_back(WithoutSpaces(ParashaNames[i]));
     return stripped;

@@ -26,7 +26,7 @@ CString Mid(const CString& text, long start, long count) {
 }
 }  // namespace
 
-SourceDate ParseSourceDate(CString text) {
+SourceDate ParseSourceDate(const CString& text) {
   const long length = static_cast<long>(text.size());
   std::size_t found = text.find(u'-');
   const long first = (found == CString::npos) ? -1 : static_cast<long>(found);

@@ -20,7 +20,7 @@ void ReadField(CRecordset& recordset, std::u16string_view column, CString& value
 CString EscapeQuotes(const CString& text);
 
 // Splits "YYYY-MM-DD ..." into year, month and day; never fails.
-SourceDate ParseSourceDate(CString text);
+SourceDate ParseSourceDate(const CString& text);
 
 // "%0.4d-%0.2d-%0.2d" of the date's year, month and day.
 CString TargetDate(const SourceDate& date);

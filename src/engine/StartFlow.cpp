@@ -47,7 +47,7 @@ CString SwapCause(const SwapResult& swap, const std::string& folderPath, bool en
     case SwapResult::Kind::kNewFileGone: return kMsgNewFileGone.Get(english);
     default: break;
   }
-  CString reason = FromUtf8(std::strerror(swap.error));
+  CString reason = FromUtf8(SystemErrorText(swap.error));
   if (access(folderPath.c_str(), W_OK) != 0)
     reason = (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
   return Format(kMsgNewNameFailed.Get(english), reason);
@@ -181,7 +181,7 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
       return End(run, Outcome::kRefused,
                  folder.OpenError() == EACCES
                      ? CString(kMsgFolderNotReadable.Get(m_english))
-                     : Format(kMsgFolderCannotOpen.Get(m_english), FromUtf8(std::strerror(folder.OpenError()))),
+                     : Format(kMsgFolderCannotOpen.Get(m_english), FromUtf8(SystemErrorText(folder.OpenError()))),
                  MB_ICONERROR);
   }
   // The folder's own path, links resolved, names the run's files for SQLite: text that does

@@ -50,10 +50,10 @@ bool IsRunFileName(std::string_view name) {
 bool IsAmongTargetFiles(const TargetFolder& folder, const std::string& path) {
   const std::optional<FileIdentity> followed = IdentityOf(path, true);
   const std::optional<FileIdentity> itself = IdentityOf(path, false);
-  const std::string folderPath = folder.Path();
+  const std::string folderPath = folder.Path() + '/';
   for (const std::string& name : Family(kTargetName)) {
     if (itself && folder.EntryIdentity(name) == itself) return true;
-    if (followed && IdentityOf(folderPath + "/" + name, true) == followed) return true;
+    if (followed && IdentityOf(folderPath + name, true) == followed) return true;
   }
   return false;
 }

@@ -106,11 +106,8 @@ std::uint8_t RoshHashanaWeekday(std::int32_t year) {
   std::uint8_t w = WeekdayOf(molad);
   const std::uint32_t h = molad.hours % 24;
   const std::uint32_t t = kPartsPerHour * h + molad.parts % kPartsPerHour;
-  if (h >= 18)
-    ++w;
-  else if (IsHebrewLeapYear(year - 1) && w == 2 && t > 16788)
-    ++w;
-  else if (!IsHebrewLeapYear(year) && w == 3 && t > 9923)
+  if (h >= 18 || (IsHebrewLeapYear(year - 1) && w == 2 && t > 16788) ||
+      (!IsHebrewLeapYear(year) && w == 3 && t > 9923))
     ++w;
   if (w > 7) w -= 7;
   if (w == 1 || w == 4 || w == 6) ++w;

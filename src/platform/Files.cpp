@@ -19,12 +19,12 @@ CString TrimTrailingSeparators(CString path) {
   return path;
 }
 
-bool FileExists(CString path) {
+bool FileExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool FolderExists(CString path) {
+bool FolderExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -44,7 +44,7 @@ std::optional<std::string> WriteAndClose(int fd, bool sync,
     error = errno;
   }
   if (buffer.close() == nullptr && error == 0) error = errno ? errno : EIO;
-  if (error) return std::strerror(error);
+  if (error) return SystemErrorText(error);
   return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ std::optional<std::string> WriteFileSafely(const std::string& path,
   if (exists && !S_ISREG(st.st_mode)) {
     // Opened as it is: no O_CREAT, no O_TRUNC.
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0) return SystemErrorText(errno);
     return WriteAndClose(fd, false, write);
   }
 
@@ -101,11 +101,11 @@ std::optional<std::string> WriteFileSafely(const std::string& path,
   std::filesystem::path target = std::filesystem::canonical(path, unresolved);
   if (!exists || unresolved) target = path;
   TemporaryFile temporary(target);
-  if (temporary.Descriptor() < 0) return std::strerror(errno);
+  if (temporary.Descriptor() < 0) return SystemErrorText(errno);
   if (exists) fchmod(temporary.Descriptor(), st.st_mode & 07777);
   if (std::optional<std::string> error = WriteAndClose(temporary.Descriptor(), true, write))
     return error;
-  if (!temporary.RenameTo(target)) return std::strerror(errno);
+  if (!temporary.RenameTo(target)) return SystemErrorText(errno);
   return std::nullopt;
 }
 

@@ -12,9 +12,9 @@
 CString TrimTrailingSeparators(CString path);
 
 // True when path names an existing file-system object that is not a directory.
-bool FileExists(CString path);
+bool FileExists(const CString& path);
 // True when path names an existing directory.
-bool FolderExists(CString path);
+bool FolderExists(const CString& path);
 
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception

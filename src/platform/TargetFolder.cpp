@@ -148,6 +148,7 @@ std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& pref
     close(fd);
     return names;
   }
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc's readdir is safe for a stream of one thread
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.starts_with(prefix)) names.push_back(name);

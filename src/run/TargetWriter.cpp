@@ -11,7 +11,7 @@ namespace {
 // the most waiting sleeps until half of them are written, so that neither thread is woken for
 // every batch.
 constexpr std::size_t kBatchStatements = 256;
-constexpr std::size_t kBatchBytes = 64 * 1024;
+constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMostGiven = 8;
 constexpr std::size_t kWakeGiver = kMostGiven / 2;
 // The batches a run needs: the waiting ones, one being written and one being filled.

@@ -190,7 +190,7 @@ int Database::Create(const CString& path) {
   const int fd = error ? -1 : open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int number = error ? error.value() : errno;
-    m_createFailure = Failure{SQLITE_CANTOPEN, std::strerror(number), number};
+    m_createFailure = Failure{SQLITE_CANTOPEN, SystemErrorText(number), number};
     m_lastErrorCode = SQLITE_CANTOPEN;
     return SQLITE_CANTOPEN;
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <locale.h>
 
@@ -264,4 +265,10 @@ double TextToReal(std::u16string_view text) {
   ScopedCLocale cLocale;
   std::string ascii = AsciiPrefix(text);
   return std::strtod(ascii.c_str(), nullptr);
+}
+
+std::string SystemErrorText(int number) {
+  char buffer[256];
+  // The GNU strerror_r: the text is in buffer or in the library's own table.
+  return strerror_r(number, buffer, sizeof buffer);
 }

@@ -184,3 +184,6 @@ CString Trim(std::u16string_view text);
 std::int32_t TextToInt(std::u16string_view text);
 // wcstod(text, nullptr) in the C locale; 0.0 when the text holds no number.
 double TextToReal(std::u16string_view text);
+
+// The system's words for an error number, as strerror gives them, safe while other threads run.
+std::string SystemErrorText(int number);

@@ -25,7 +25,7 @@ void SayDesktopUnreachable(QtMsgType type, const QMessageLogContext& context, co
   }
   std::string desktop;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
     if (value == nullptr || *value == '\0') continue;
     desktop += desktop.empty() ? " (" : ", ";
     desktop += std::string(name) + "=" + value;
