@@ -41,10 +41,11 @@ void ReadAll(const std::string& path) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = CpuSeconds() - cpuStart;
-  std::printf("%s\n  %lld rows, %lld values (%lld text units) in %.2f s: %.0f rows/s\n"
-              "  processor time %.2f s: %.0f rows per processor second\n",
-              path.c_str(), rows, cells, units, seconds, static_cast<double>(rows) / seconds, cpu,
-              static_cast<double>(rows) / cpu);
+  std::printf(
+      "%s\n  %lld rows, %lld values (%lld text units) in %.2f s: %.0f rows/s\n"
+      "  processor time %.2f s: %.0f rows per processor second\n",
+      path.c_str(), rows, cells, units, seconds, static_cast<double>(rows) / seconds, cpu,
+      static_cast<double>(rows) / cpu);
   std::printf("  peak memory so far: program %ld KB, reader processes %ld KB\n",
               PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN));
 }
@@ -53,8 +54,7 @@ void ReadAll(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> files(argv + 1, argv + argc);
-  if (files.empty())
-    files = {KOLVEX_TEST_DATA "/v1-sample.mdb", KOLVEX_BENCH_DATA "/v1-bench.mdb"};
+  if (files.empty()) files = {KOLVEX_TEST_DATA "/v1-sample.mdb", KOLVEX_BENCH_DATA "/v1-bench.mdb"};
   try {
     for (const std::string& file : files) ReadAll(file);
   } catch (const CDBException& e) {

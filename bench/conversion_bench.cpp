@@ -45,7 +45,8 @@ int Full(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
   const RunReport report = RunConversion(FromUtf8(path), FromUtf8(target), {.english = true});
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = CpuSeconds() - cpuStart;
   Report("whole conversion", TotalRows(report.rowsRead), seconds, cpu);
   std::printf("  peak memory: program %ld KB, reader process %ld KB; target %ju bytes\n",
@@ -99,7 +100,8 @@ int Write(const std::string& path) {
   db.Create(FromUtf8(target));
   const RunReport report = RunConversion(source, db, {.english = true});
   db.Close();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Report("the run from memory", rows, seconds, CpuSeconds() - cpuStart);
   std::filesystem::remove_all(std::filesystem::path(target).parent_path());
   return report.reachedEnd ? 0 : 1;

@@ -162,8 +162,9 @@ Medians Of(const std::vector<Measure>& runs) {
     peak.push_back(static_cast<double>(m.peakKb) / 1024.0);
     finals.push_back(m.finalSeconds);
   }
-  return {Median(seconds), Median(cpu), Median(peak), Median(finals), runs.front().rows,
-          static_cast<double>(runs.front().fileBytes) / (1024.0 * 1024)};
+  return {Median(seconds),   Median(cpu),
+          Median(peak),      Median(finals),
+          runs.front().rows, static_cast<double>(runs.front().fileBytes) / (1024.0 * 1024)};
 }
 
 // Prints whether the ratio is within its target; false when not.
@@ -186,9 +187,10 @@ int Scale(int runs, const fs::path& tenTimesXz) {
          {std::tuple(once, "1x", &small), std::tuple(tenTimes, "10x", &large)}) {
       Measure& m = measures->emplace_back(Convert(file, scratch));
       m.finalSeconds = FinalPhase(file, scratch);
-      std::printf("round %d of %d, %-3s: %lld source rows in %.2f s; processor %.2f s; "
-                  "peak memory %ld KB; final phase in process %.3f s\n",
-                  round, runs, size, m.rows, m.seconds, m.cpu, m.peakKb, m.finalSeconds);
+      std::printf(
+          "round %d of %d, %-3s: %lld source rows in %.2f s; processor %.2f s; "
+          "peak memory %ld KB; final phase in process %.3f s\n",
+          round, runs, size, m.rows, m.seconds, m.cpu, m.peakKb, m.finalSeconds);
       std::fflush(stdout);
     }
   }

@@ -17,10 +17,12 @@ namespace {
 // zones rows in TBezormap and cellsPerZone cells of each zone in TBmap, the zones interleaved
 // as a map drawn row by row would leave them.
 std::vector<MemoryTable> SeatTables(int zones, int cellsPerZone) {
-  MemoryTable zoneTable{u"TBezormap", {u"ID", u"אזור", u"ארוןX", u"ארוןY", u"תיבהX", u"תיבהY",
-                                       u"ארוןW", u"ארוןH"}, {}};
-  MemoryTable cellTable{u"TBmap", {u"ID", u"אזור", u"שורה", u"כיסא", u"עמוד", u"family",
-                                   u"privt"}, {}};
+  MemoryTable zoneTable{
+      u"TBezormap",
+      {u"ID", u"אזור", u"ארוןX", u"ארוןY", u"תיבהX", u"תיבהY", u"ארוןW", u"ארוןH"},
+      {}};
+  MemoryTable cellTable{
+      u"TBmap", {u"ID", u"אזור", u"שורה", u"כיסא", u"עמוד", u"family", u"privt"}, {}};
   for (int z = 0; z < zones; ++z)
     zoneTable.rows.push_back({FromUtf8(std::to_string(z + 1)),
                               FromUtf8("אזור " + std::to_string(z + 1)), u"10", u"0.5", u"9.5",

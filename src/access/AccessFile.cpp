@@ -26,12 +26,9 @@ namespace {
   process.ReadText(detail);
   process.Stop();
   switch (kind) {
-    case CDBException::kCannotOpen:
-      throw CDBException::NotAnAccessFile();
-    case CDBException::kMissingTable:
-      throw CDBException::MissingTable(table);
-    default:
-      throw CDBException::Damaged();
+    case CDBException::kCannotOpen: throw CDBException::NotAnAccessFile();
+    case CDBException::kMissingTable: throw CDBException::MissingTable(table);
+    default: throw CDBException::Damaged();
   }
 }
 

@@ -13,10 +13,10 @@
 namespace {
 
 constexpr int kOffsetMask = 0x1FFF;
-constexpr int kMovedHere = 0x8000;   // the slot holds a row moved here by an update (or is deleted)
-constexpr int kPointer = 0x4000;     // the slot holds a pointer to where its row now lives
+constexpr int kMovedHere = 0x8000;  // the slot holds a row moved here by an update (or is deleted)
+constexpr int kPointer = 0x4000;    // the slot holds a pointer to where its row now lives
 constexpr int kMaxPointerHops = 8;
-constexpr int kBigInt = 0x13;        // Large Number, not among the library's type names
+constexpr int kBigInt = 0x13;  // Large Number, not among the library's type names
 
 [[noreturn]] void Damaged(const std::string& what) {
   throw AccessReadError{CDBException::kDamaged, what};
@@ -100,7 +100,8 @@ class TableDef {
     // The library reads the definition's pages and its usage map without knowing where the
     // file ends.
     pages.Read(page);
-    pages.Need(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)) >> 8);
+    pages.Need(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)) >>
+               8);
     guint32 next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
     for (unsigned long hops = 0; next != 0 && hops < pages.count; ++hops) {
       pages.Read(next);
@@ -156,8 +157,7 @@ struct AccessFileReader::Impl {
 
   bool IsDataPageOf(const TableDef& table) const {
     return mdb->pg_buf[0] == MDB_PAGE_DATA &&
-           static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) ==
-               table->entry->table_pg;
+           static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) == table->entry->table_pg;
   }
 
   // Walks the slots of every data page of the table in page order. A moved row is read
@@ -356,8 +356,8 @@ struct AccessFileReader::Impl {
           Value(objects.Column(flags), fields[flags], flagsText);
           if (!idText || !nameText || !typeText) return;
           const long flagBits = flagsText ? std::stol(ToUtf8(*flagsText)) : 0;
-          const bool userTable = (std::stol(ToUtf8(*typeText)) & 0x7F) == MDB_TABLE &&
-                                 (flagBits & 0x80000002L) == 0;
+          const bool userTable =
+              (std::stol(ToUtf8(*typeText)) & 0x7F) == MDB_TABLE && (flagBits & 0x80000002L) == 0;
           if (userTable) tables.push_back({*nameText, std::stoul(ToUtf8(*idText)) & 0x00FFFFFF});
         },
         nullptr);
@@ -370,7 +370,8 @@ AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_u
   // The length of the file as opened (the path may name another file by now).
   struct stat st {};
   if (m_impl->mdb != nullptr && fstat(fileno(m_impl->mdb->f->stream), &st) == 0)
-    m_impl->pages = {m_impl->mdb, static_cast<unsigned long>(st.st_size) / m_impl->mdb->fmt->pg_size};
+    m_impl->pages = {m_impl->mdb,
+                     static_cast<unsigned long>(st.st_size) / m_impl->mdb->fmt->pg_size};
   // The library opens an empty file too; an Access file holds at least its header page, one
   // more, and the catalog's definition on page 2.
   if (m_impl->pages.count < 3)
@@ -397,7 +398,8 @@ std::vector<AccessFileReader::CatalogTable> AccessFileReader::Tables() {
       continue;
     }
     if (page[0] == kTableDefinitionPage)
-      table.rows = static_cast<std::uint32_t>(mdb_get_int32(page.data(), impl.mdb->fmt->tab_num_rows_offset));
+      table.rows = static_cast<std::uint32_t>(
+          mdb_get_int32(page.data(), impl.mdb->fmt->tab_num_rows_offset));
   }
   return tables;
 }

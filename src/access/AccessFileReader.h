@@ -44,10 +44,10 @@ class AccessFileReader {
 
   // Reads the table of exactly this name: its columns and the row count its definition holds,
   // then every row in scan order. afterPage runs after each data page. Throws AccessReadError.
-  void ReadTable(const CString& name,
-                 const std::function<void(const std::vector<AccessColumn>&, std::uint32_t rows)>& onColumns,
-                 const std::function<void(const AccessRow&)>& onRow,
-                 const std::function<void()>& afterPage);
+  void ReadTable(
+      const CString& name,
+      const std::function<void(const std::vector<AccessColumn>&, std::uint32_t rows)>& onColumns,
+      const std::function<void(const AccessRow&)>& onRow, const std::function<void()>& afterPage);
 
  private:
   struct Impl;

@@ -31,8 +31,8 @@ namespace {
 constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
 constexpr int kSourceFd = 4;   // the source file it reads (kSourceFdPath)
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;  // a pipe's capacity
-constexpr std::uint32_t kLongestText = 1u << 27;  // units; more is a garbled message
-constexpr rlim_t kCpuSeconds = 3600;              // only a process the program lost runs this long
+constexpr std::uint32_t kLongestText = 1u << 27;             // units; more is a garbled message
+constexpr rlim_t kCpuSeconds = 3600;  // only a process the program lost runs this long
 
 // The signals a process gets by its own fault (a crash on a damaged file) or from a limit the
 // program set on it; any other was sent from outside.
@@ -79,7 +79,8 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   const rlimit noCore{0, 0};
 
   int pipeFds[2];
-  int inputFds[2] = {-1, -1};  // a socket, so that sending to a process that ended raises no SIGPIPE
+  int inputFds[2] = {-1,
+                     -1};  // a socket, so that sending to a process that ended raises no SIGPIPE
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) != 0 ||
       pipe2(pipeFds, O_CLOEXEC) != 0) {

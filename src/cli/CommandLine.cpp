@@ -114,14 +114,16 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   if (!options.quiet) PrintSummary(run, english, options.check, console.out);
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
   for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
-    console.err << (english ? "Warning: " : "אזהרה: ") << WithoutIsolates(ToUtf8(warning)) << std::endl;
+    console.err << (english ? "Warning: " : "אזהרה: ") << WithoutIsolates(ToUtf8(warning))
+                << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
     const std::string& message = messages.LastMessage();
-    if (std::optional<std::string> reason =
-            IsPdfName(path) ? WriteReportPdf(path, run, english, message)
-                            : WriteJsonReport(path, run, english, message)) {
-      console.err << (english ? "The report could not be written to " : "לא ניתן היה לכתוב את הדוח אל ")
+    if (std::optional<std::string> reason = IsPdfName(path)
+                                                ? WriteReportPdf(path, run, english, message)
+                                                : WriteJsonReport(path, run, english, message)) {
+      console.err << (english ? "The report could not be written to "
+                              : "לא ניתן היה לכתוב את הדוח אל ")
                   << path << ": " << *reason << std::endl;
       // A failed run keeps its own code; a conversion is not told as a plain success.
       if (IsConversion(run.outcome)) exitCode = kExitReportNotWritten;

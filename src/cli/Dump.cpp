@@ -58,8 +58,8 @@ int RunDump(const std::string& source, const std::optional<std::string>& out,
       }
       return ExitCodeOf(Outcome::kSuccess);
     }
-    const std::optional<std::string> error = WriteFileSafely(
-        *out, [&](std::ostream& file) { WriteTables(*backend, fileName, file); });
+    const std::optional<std::string> error =
+        WriteFileSafely(*out, [&](std::ostream& file) { WriteTables(*backend, fileName, file); });
     if (error) {
       err << "kolvexconv: cannot write " << *out << ": " << *error << "\n";
       return ExitCodeOf(Outcome::kRefused);

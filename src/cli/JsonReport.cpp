@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Outcome.h"
 #include "engine/Messages.h"
+#include "engine/Outcome.h"
 #include "platform/Files.h"
 
-std::optional<std::string> WriteJsonReport(const std::string& path, const LastRun& run, bool english,
-                                           const std::string& message) {
+std::optional<std::string> WriteJsonReport(const std::string& path, const LastRun& run,
+                                           bool english, const std::string& message) {
   const RunReport& result = run.report;
   nlohmann::ordered_json report;
   report["outcome"] = ReportWord(run.outcome);
@@ -20,7 +20,8 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
     report["tables"].push_back(
         {{"source", ToUtf8(t.table)},
          {"rows_read", t.rowsRead},
-         {"catalog_rows", t.catalogRows ? nlohmann::ordered_json(*t.catalogRows) : nlohmann::ordered_json()}});
+         {"catalog_rows",
+          t.catalogRows ? nlohmann::ordered_json(*t.catalogRows) : nlohmann::ordered_json()}});
   }
   report["warnings"] = nlohmann::ordered_json::array();
   for (const CString& warning : RowCountWarnings(result.rowsRead, english))
@@ -30,7 +31,8 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
   };
   report["refused"] = nlohmann::ordered_json::array();
   const auto amountOrNull = [](std::optional<long long> agorot) {
-    return agorot ? nlohmann::ordered_json(static_cast<double>(*agorot) / 100) : nlohmann::ordered_json();
+    return agorot ? nlohmann::ordered_json(static_cast<double>(*agorot) / 100)
+                  : nlohmann::ordered_json();
   };
   for (const Refusal& r : result.refused) {
     nlohmann::ordered_json entry = {
@@ -42,11 +44,12 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
         {"reason", r.reason},
         {"record", nullptr}};
     if (const std::optional<RecordInfo> record = DescribeRecord(r, english)) {
-      entry["record"] = {{"kind", ToUtf8(record->kind)},
-                         {"label", ToUtf8(record->label)},
-                         {"amount", amountOrNull(record->amount)},
-                         {"date", record->date ? nlohmann::ordered_json(*record->date) : nlohmann::ordered_json()},
-                         {"reason", ToUtf8(record->why)}};
+      entry["record"] = {
+          {"kind", ToUtf8(record->kind)},
+          {"label", ToUtf8(record->label)},
+          {"amount", amountOrNull(record->amount)},
+          {"date", record->date ? nlohmann::ordered_json(*record->date) : nlohmann::ordered_json()},
+          {"reason", ToUtf8(record->why)}};
     }
     report["refused"].push_back(std::move(entry));
   }
@@ -61,12 +64,15 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
                                     {"left_out_rules", nlohmann::ordered_json::array()},
                                     {"rows_not_from_source", ledger.rowsNotFromSource}};
     for (const auto& [rule, rows] : ledger.leftOutRules)
-      entry["left_out_rules"].push_back({{"rule", ToUtf8(RuleWords(rule, english))}, {"rows", rows}});
+      entry["left_out_rules"].push_back(
+          {{"rule", ToUtf8(RuleWords(rule, english))}, {"rows", rows}});
     if (ledger.money) {
       const bool known = ledger.amountsCountable;
       entry["amount_read"] = amountOrNull(known ? std::optional(ledger.amountRead) : std::nullopt);
-      entry["amount_written"] = amountOrNull(known ? std::optional(ledger.amountWritten) : std::nullopt);
-      entry["amount_refused"] = amountOrNull(known ? std::optional(ledger.amountRefused) : std::nullopt);
+      entry["amount_written"] =
+          amountOrNull(known ? std::optional(ledger.amountWritten) : std::nullopt);
+      entry["amount_refused"] =
+          amountOrNull(known ? std::optional(ledger.amountRefused) : std::nullopt);
       entry["amount_left_out"] = amountOrNull(known ? ledger.amountLeftOut : std::nullopt);
     }
     entry["balanced"] = ledger.Balanced();
@@ -80,8 +86,8 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
   report["source"] = ToUtf8(run.sourcePath);
   report["target"] = run.targetPath.empty() ? nlohmann::ordered_json()
                                             : nlohmann::ordered_json(ToUtf8(run.targetPath));
-  report["backup"] = run.backupPath ? nlohmann::ordered_json(ToUtf8(*run.backupPath))
-                                    : nlohmann::ordered_json();
+  report["backup"] =
+      run.backupPath ? nlohmann::ordered_json(ToUtf8(*run.backupPath)) : nlohmann::ordered_json();
   report["message"] = message;
   return WriteFileSafely(path, [&report](std::ostream& out) {
     out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

@@ -8,5 +8,5 @@
 #include "engine/StartFlow.h"
 
 // Writes it safely to path; the reason when it could not be written.
-std::optional<std::string> WriteJsonReport(const std::string& path, const LastRun& run, bool english,
-                                           const std::string& message);
+std::optional<std::string> WriteJsonReport(const std::string& path, const LastRun& run,
+                                           bool english, const std::string& message);

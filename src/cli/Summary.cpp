@@ -11,7 +11,8 @@ void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& ou
                     : "זו הייתה בדיקה: המסד החדש נוצר בתיקיה זמנית ונמחק.\n"
                       "רשומות שכל טבלה במסד החדש הייתה מקבלת:")
         << "\n";
-    for (const RunReport::TableRows& t : report.written) out << "  " << t.table << ": " << t.rows << "\n";
+    for (const RunReport::TableRows& t : report.written)
+      out << "  " << t.table << ": " << t.rows << "\n";
   }
   if (report.rowsRead.empty()) return;
   out << (english ? "Rows read from the old database:" : "רשומות שנקראו מהמסד הישן:") << "\n";
@@ -24,17 +25,20 @@ void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& ou
         << "\n";
   for (const Ledger& ledger : report.ledgers) {
     out << "  " << ToUtf8(ledger.kind) << ": " << ToUtf8(FormatCount(ledger.rowsRead)) << " = "
-        << ToUtf8(FormatCount(ledger.rowsWritten)) << " + " << ToUtf8(FormatCount(ledger.rowsRefused))
-        << " + " << ToUtf8(FormatCount(ledger.rowsLeftOut));
+        << ToUtf8(FormatCount(ledger.rowsWritten)) << " + "
+        << ToUtf8(FormatCount(ledger.rowsRefused)) << " + "
+        << ToUtf8(FormatCount(ledger.rowsLeftOut));
     if (ledger.money && ledger.amountsCountable)
       out << "; " << ToUtf8(FormatAmount(ledger.amountRead)) << " = "
           << ToUtf8(FormatAmount(ledger.amountWritten)) << " + "
           << ToUtf8(FormatAmount(ledger.amountRefused))
-          << (ledger.amountLeftOut ? " + " + ToUtf8(FormatAmount(*ledger.amountLeftOut)) : std::string());
+          << (ledger.amountLeftOut ? " + " + ToUtf8(FormatAmount(*ledger.amountLeftOut))
+                                   : std::string());
     if (!ledger.Balanced()) out << (english ? "  (does not balance)" : "  (אינו מתאזן)");
     out << "\n";
     for (const auto& [rule, rows] : ledger.leftOutRules)
-      out << "    " << ToUtf8(FormatCount(rows)) << ": " << ToUtf8(RuleWords(rule, english)) << "\n";
+      out << "    " << ToUtf8(FormatCount(rows)) << ": " << ToUtf8(RuleWords(rule, english))
+          << "\n";
   }
   // A run that did not reach its commit kept nothing, so nothing was refused either.
   if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors) {

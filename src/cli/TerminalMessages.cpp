@@ -8,7 +8,7 @@
 
 // A message that does not say what it tells is told by its icon.
 int TerminalMessages::Show(const CString& text, unsigned flags) {
-  const MessageKind kind = (flags & MB_YESNO)        ? MessageKind::kQuestion
+  const MessageKind kind = (flags & MB_YESNO)       ? MessageKind::kQuestion
                            : (flags & MB_ICONERROR) ? MessageKind::kProblem
                                                     : MessageKind::kInformation;
   return Show(text, flags, kind);
@@ -19,7 +19,8 @@ int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind 
   const std::string utf8 = ToUtf8(text);
   if (kind != MessageKind::kQuestion) {
     m_lastMessage = m_prefix + utf8;
-    (kind == MessageKind::kProblem ? m_console.err : m_console.out) << WithoutIsolates(m_lastMessage) << std::endl;
+    (kind == MessageKind::kProblem ? m_console.err : m_console.out)
+        << WithoutIsolates(m_lastMessage) << std::endl;
     return IDOK;
   }
   const bool asking = !m_overwrite && m_console.inIsTerminal;
@@ -27,11 +28,12 @@ int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind 
   question << utf8 << std::endl;
   if (m_overwrite) return *m_overwrite ? IDYES : IDNO;
   if (!asking) {
-    m_lastMessage = m_english
-        ? "No answer could be given here, so the existing file was left as it is. Run again "
-          "with --yes to move it to a backup name and convert."
-        : "לא ניתן היה לענות כאן, ולכן הקובץ הקיים נשאר כפי שהוא. יש להריץ שוב עם --yes כדי "
-          "להעביר אותו לשם גיבוי ולהמיר.";
+    m_lastMessage =
+        m_english
+            ? "No answer could be given here, so the existing file was left as it is. Run again "
+              "with --yes to move it to a backup name and convert."
+            : "לא ניתן היה לענות כאן, ולכן הקובץ הקיים נשאר כפי שהוא. יש להריץ שוב עם --yes כדי "
+              "להעביר אותו לשם גיבוי ולהמיר.";
     m_console.err << m_lastMessage << std::endl;
     return IDNO;
   }
@@ -50,7 +52,8 @@ int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind 
   return yes ? IDYES : IDNO;
 }
 
-void TerminalMessages::ShowProgress(const CString& table, long long rows, std::optional<long long> catalogRows) {
+void TerminalMessages::ShowProgress(const CString& table, long long rows,
+                                    std::optional<long long> catalogRows) {
   m_console.err << "\r" << ToUtf8(table) << ": " << rows;
   if (catalogRows) m_console.err << " / " << *catalogRows;
   m_console.err << "   " << std::flush;

@@ -16,7 +16,10 @@ class TerminalMessages : public MessageService {
   // prefix: put before every message but the question (a check says that it was one).
   TerminalMessages(Console& console, bool english, std::optional<bool> overwrite,
                    std::string prefix = {})
-      : m_console(console), m_english(english), m_overwrite(overwrite), m_prefix(std::move(prefix)) {}
+      : m_console(console),
+        m_english(english),
+        m_overwrite(overwrite),
+        m_prefix(std::move(prefix)) {}
 
   int Show(const CString& text, unsigned flags) override;
   int Show(const CString& text, unsigned flags, MessageKind kind) override;

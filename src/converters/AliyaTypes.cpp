@@ -15,8 +15,8 @@ void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run)
     const std::int32_t id = ToInt(value);
     if (id > 8) {
       ReadField(recordset, u"Ups", value);
-      target.Execute(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')",
-                     id - 8, EscapeQuotes(value));
+      target.Execute(u"INSERT INTO aliot_types (id, name) VALUES(%d, '%s')", id - 8,
+                     EscapeQuotes(value));
     } else {
       ++tally.leftOut[LeftOutRule::kBuiltInAliyahKind];
     }

@@ -34,8 +34,7 @@ void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& /*run*/)
     target.Execute(
         u"INSERT INTO aliot (id, member_id, type, date, comment) "
         u"VALUES(%d, %d, %d, '%0.4d-%0.2d-%0.2d', '%s')",
-        id, memberId, type, date.year, date.month, date.day,
-        EscapeQuotes(comment));
+        id, memberId, type, date.year, date.month, date.day, EscapeQuotes(comment));
     target.Execute(u"UPDATE debts SET alia_id=%d WHERE id=%d", id, donationId);
     recordset.MoveNext();
   }

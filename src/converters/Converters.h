@@ -25,7 +25,7 @@ using Converter = void (*)(CDatabase& source, TargetWriter& target, RunContext& 
 // The order of a run: receipts exist before credits link to them, members before the
 // receipts take their names.
 inline constexpr std::array<Converter, 11> kConverterOrder = {
-    &ConvertMembers,     &ConvertMemberFees, &ConvertReceipts,  &ConvertCredits,
-    &ConvertExpenses,    &ConvertAliyaTypes, &ConvertAliyot,    &ConvertLetters,
-    &ConvertSeatsMap,    &ConvertWeekEvents, &ConvertRegularEvents,
+    &ConvertMembers,  &ConvertMemberFees, &ConvertReceipts,      &ConvertCredits,
+    &ConvertExpenses, &ConvertAliyaTypes, &ConvertAliyot,        &ConvertLetters,
+    &ConvertSeatsMap, &ConvertWeekEvents, &ConvertRegularEvents,
 };

@@ -48,19 +48,16 @@ void ConvertCredits(CDatabase& source, TargetWriter& target, RunContext& run) {
       target.Execute(
           u"INSERT INTO credits (id, member_id, amount, comment, receipt_id, date, bank_id, means, "
           u"reference) VALUES(%d, %d, %f, '%s', %d, '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
-          id, memberId, amount, EscapeQuotes(reason), receiptId, date.year,
-          date.month, date.day, bankId, means,
-          EscapeQuotes(reference));
+          id, memberId, amount, EscapeQuotes(reason), receiptId, date.year, date.month, date.day,
+          bankId, means, EscapeQuotes(reference));
       // The receipt links to the credit only when the credit went in, whose row id is the id
       // it was given.
-      target.ExecuteIfLastSucceeded(u"UPDATE receipts SET credit_id=%d WHERE id=%d", id,
-                                    receiptId);
+      target.ExecuteIfLastSucceeded(u"UPDATE receipts SET credit_id=%d WHERE id=%d", id, receiptId);
     } else {
       target.Execute(
           u"INSERT INTO debts (id, member_id, amount, comment, date, type) "
           u"VALUES(%d, %d, %f, '%s', '%0.4d-%0.2d-%0.2d', %d)",
-          id, memberId, amount, EscapeQuotes(reason), date.year, date.month,
-          date.day, type);
+          id, memberId, amount, EscapeQuotes(reason), date.year, date.month, date.day, type);
     }
     recordset.MoveNext();
   }

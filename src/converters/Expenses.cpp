@@ -28,8 +28,8 @@ void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run) {
     target.Execute(
         u"INSERT INTO expenses (id, amount, comment, date, type, bank_id, reference) "
         u"VALUES(%d, %f, '%s', '%0.4d-%0.2d-%0.2d', %d, %d, '%s')",
-        id, amount, EscapeQuotes(description), date.year, date.month,
-        date.day, type, bankId, EscapeQuotes(reference));
+        id, amount, EscapeQuotes(description), date.year, date.month, date.day, type, bankId,
+        EscapeQuotes(reference));
     recordset.MoveNext();
   }
   recordset.Close();

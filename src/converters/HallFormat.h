@@ -15,11 +15,11 @@ struct HallItem {
   std::int32_t width = 20;
   std::int32_t height = 20;
   std::uint8_t isSeat = 1;
-  std::int32_t intValue = -1;   // the reader's own; always the default here
-  CString label;                // empty for no text
-  CString firstName;            // empty for no text
-  std::uint8_t byteValue = 255;   // the reader's own
-  std::int16_t shortValue = -1;   // the reader's own
+  std::int32_t intValue = -1;    // the reader's own; always the default here
+  CString label;                 // empty for no text
+  CString firstName;             // empty for no text
+  std::uint8_t byteValue = 255;  // the reader's own
+  std::int16_t shortValue = -1;  // the reader's own
 };
 
 // A serialized list and its bounding box; all four bounds are 0 for an empty list.

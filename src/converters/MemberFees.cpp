@@ -18,9 +18,10 @@ void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run)
       tally.AddAmount(price);
       CString name;
       ReadField(recordset, u"שם", name);
-      target.Execute(u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
-                     u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
-                     id, EscapeQuotes(name), price);
+      target.Execute(
+          u"INSERT INTO member_fees (id, desc, amount, remind_month, remind_day, "
+          u"remind_heb, remind) VALUES(%d, '%s', %f, 1, 1, 1, 1)",
+          id, EscapeQuotes(name), price);
     } else {
       ++tally.leftOut[LeftOutRule::kFeeNumberNotAboveZero];
     }

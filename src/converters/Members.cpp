@@ -113,13 +113,14 @@ void WriteObligationRecord(TargetWriter& target, std::int32_t memberId, const So
   target.Execute(
       u"INSERT INTO member_prefs (member_id, date, pref, hebmonth, hebday, comment) VALUES(%d, "
       u"'%0.4d-%0.2d-%0.2d', %d, %d, %d, '%s')",
-      memberId, date.year, date.month, date.day, kObligationPref,
-      hebrew.month, hebrew.day, EscapeQuotes(comment));
+      memberId, date.year, date.month, date.day, kObligationPref, hebrew.month, hebrew.day,
+      EscapeQuotes(comment));
 }
 
 // The father's or mother's obligation: its date column, its title and the parent's name.
 void WriteParentObligation(CRecordset& rs, TargetWriter& target, std::int32_t memberId,
-                           const CString& dateColumn, const CString& title, const CString& parentName) {
+                           const CString& dateColumn, const CString& title,
+                           const CString& parentName) {
   CString text;
   ReadField(rs, dateColumn, text);
   text = Trim(text);
@@ -298,15 +299,15 @@ void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
           u"%d, %d, %d, %d, %d, %d, %d, %d, '%s', '%s', '%s', %d, '%s', '%s', '%s', '%s')",
           memberId, EscapeQuotes(firstName), EscapeQuotes(lastName), EscapeQuotes(middleName),
           EscapeQuotes(phone), EscapeQuotes(cellphone), EscapeQuotes(idNumber), EscapeQuotes(email),
-          EscapeQuotes(city), EscapeQuotes(address), EscapeQuotes(zip), EscapeQuotes(comment), birth,
-          mitzva, EscapeQuotes(portion), portionPosition, wedding, sex, married, status, ole, kore,
-          chazan, dover, fatherId, EscapeQuotes(fatherName), EscapeQuotes(motherName),
+          EscapeQuotes(city), EscapeQuotes(address), EscapeQuotes(zip), EscapeQuotes(comment),
+          birth, mitzva, EscapeQuotes(portion), portionPosition, wedding, sex, married, status, ole,
+          kore, chazan, dover, fatherId, EscapeQuotes(fatherName), EscapeQuotes(motherName),
           EscapeQuotes(partnerName), dead, lastAlia, EscapeQuotes(partnerFatherName),
           EscapeQuotes(partnerMotherName), partnerBirth);
 
       written = true;
-      target.Execute(u"insert into fees_members (fee_id, member_id) values(%d, %d)",
-                     feeId, memberId);
+      target.Execute(u"insert into fees_members (fee_id, member_id) values(%d, %d)", feeId,
+                     memberId);
 
       WriteParentObligation(rs, target, memberId, u"det_P_av",
                             run.english ? u"Father's Chiuv" : u"חיוב אב", fatherName);

@@ -30,8 +30,8 @@ void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run) {
     target.Execute(
         u"INSERT INTO receipts (id, member_id, amount, printed, cancelled, date, comment, fname) "
         u"VALUES(%d, %d, %f, %d, %d,'%0.4d-%0.2d-%0.2d', '%s', '%s')",
-        id, memberId, amount, printed, cancelled, date.year, date.month,
-        date.day, EscapeQuotes(paidFor), EscapeQuotes(madeOutTo));
+        id, memberId, amount, printed, cancelled, date.year, date.month, date.day,
+        EscapeQuotes(paidFor), EscapeQuotes(madeOutTo));
     recordset.MoveNext();
   }
   recordset.Close();

@@ -51,29 +51,60 @@ struct TableMapping {
 const std::vector<TableMapping>& Mappings() {
   static const std::vector<TableMapping> mappings = {
       {u"TBmitpall", &kMembers, {u"members"}, u"SELECT count(*) FROM members", nullptr, 1},
-      {u"TBtarifdemihaver", &kFees, {u"member_fees"}, u"SELECT count(*) FROM member_fees",
-       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM member_fees", 0},
-      {u"TBkabalot", &kReceipts, {u"receipts"}, u"SELECT count(*) FROM receipts",
-       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM receipts", 0},
-      {u"TBteromot", &kDonationsAndPledges, {u"credits", u"debts"},
+      {u"TBtarifdemihaver",
+       &kFees,
+       {u"member_fees"},
+       u"SELECT count(*) FROM member_fees",
+       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM member_fees",
+       0},
+      {u"TBkabalot",
+       &kReceipts,
+       {u"receipts"},
+       u"SELECT count(*) FROM receipts",
+       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM receipts",
+       0},
+      {u"TBteromot",
+       &kDonationsAndPledges,
+       {u"credits", u"debts"},
        u"SELECT (SELECT count(*) FROM credits) + (SELECT count(*) FROM debts)",
        u"SELECT (SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM credits) + "
        u"(SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM debts)",
        0},
-      {u"TBhothahot", &kExpenses, {u"expenses"}, u"SELECT count(*) FROM expenses",
-       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM expenses", 0},
-      {u"TBtypealiot", &kAliyahKinds, {u"aliot_types"}, u"SELECT count(*) FROM aliot_types", nullptr, 0},
+      {u"TBhothahot",
+       &kExpenses,
+       {u"expenses"},
+       u"SELECT count(*) FROM expenses",
+       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM expenses",
+       0},
+      {u"TBtypealiot",
+       &kAliyahKinds,
+       {u"aliot_types"},
+       u"SELECT count(*) FROM aliot_types",
+       nullptr,
+       0},
       {u"TBaliot", &kAliyot, {u"aliot"}, u"SELECT count(*) FROM aliot", nullptr, 0},
       {u"TBdoc", &kLetters, {u"letters"}, u"SELECT count(*) FROM letters", nullptr, 0},
-      {u"TBezormap", &kSeatZones, {u"seats_mapping"}, u"SELECT count(*) FROM seats_mapping", nullptr, 0},
+      {u"TBezormap",
+       &kSeatZones,
+       {u"seats_mapping"},
+       u"SELECT count(*) FROM seats_mapping",
+       nullptr,
+       0},
       {u"TBmap", &kSeats, {u"seats_mapping"}, nullptr, nullptr, 0, true},
-      {u"TBeroeihashboa", &kWeeklySchedule, {u"week_events"}, u"SELECT count(*) FROM week_events",
-       nullptr, 0},
+      {u"TBeroeihashboa",
+       &kWeeklySchedule,
+       {u"week_events"},
+       u"SELECT count(*) FROM week_events",
+       nullptr,
+       0},
       // Each regular event is two settings: its name and its time.
-      {u"TBeroeimkvoeim", &kRegularEvents, {u"settings"},
+      {u"TBeroeimkvoeim",
+       &kRegularEvents,
+       {u"settings"},
        u"SELECT count(*) FROM settings WHERE name LIKE 'regular\\_event\\_%' ESCAPE '\\' AND "
        u"name NOT LIKE 'regular\\_event\\_t%' ESCAPE '\\'",
-       nullptr, 0},
+       nullptr,
+       0},
   };
   return mappings;
 }
@@ -116,12 +147,14 @@ using Values = std::vector<std::variant<std::int32_t, double, CString>>;
 
 std::optional<std::int32_t> IntAt(const Values& values, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
-  if (const auto* number = std::get_if<std::int32_t>(&values[static_cast<std::size_t>(index)])) return *number;
+  if (const auto* number = std::get_if<std::int32_t>(&values[static_cast<std::size_t>(index)]))
+    return *number;
   return std::nullopt;
 }
 std::optional<double> RealAt(const Values& values, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
-  if (const auto* number = std::get_if<double>(&values[static_cast<std::size_t>(index)])) return *number;
+  if (const auto* number = std::get_if<double>(&values[static_cast<std::size_t>(index)]))
+    return *number;
   return std::nullopt;
 }
 std::optional<CString> TextAt(const Values& values, int index) {
@@ -167,7 +200,8 @@ CString Plain(std::int32_t number) {
 
 bool Ledger::Balanced() const {
   if (rowsRead != rowsWritten + rowsRefused + rowsLeftOut) return false;
-  return !money || !amountsCountable || amountRead == amountWritten + amountRefused + amountLeftOut.value_or(0);
+  return !money || !amountsCountable ||
+         amountRead == amountWritten + amountRefused + amountLeftOut.value_or(0);
 }
 
 CString FormatCount(long long count) {
@@ -231,19 +265,23 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
       // A zone refused takes its cells with it.
       if (mapping.hallCells && refusal.source && refusal.source->table == u"TBezormap" &&
           refusal.targetTable == u"seats_mapping" && tally != tallies.end()) {
-        if (const auto cells = tally->second.rowsFor.find(refusal.source->row); cells != tally->second.rowsFor.end())
+        if (const auto cells = tally->second.rowsFor.find(refusal.source->row);
+            cells != tally->second.rowsFor.end())
           ledger.rowsRefused += cells->second;
         continue;
       }
       if (!refusal.source || refusal.source->table != mapping.sourceTable) continue;
       bool inserted = false;
-      for (const char16_t* target : mapping.targets) inserted = inserted || refusal.targetTable == target;
+      for (const char16_t* target : mapping.targets)
+        inserted = inserted || refusal.targetTable == target;
       if (!inserted) continue;
       ++ledger.rowsRefused;
       if (const RecordShape* shape = ShapeOf(refusal.targetTable))
         if (const std::optional<double> amount = RealAt(refusal.values, shape->amount)) {
-          if (const std::optional<long long> agorot = ToAgorot(*amount)) ledger.amountRefused += *agorot;
-          else ledger.amountsCountable = false;
+          if (const std::optional<long long> agorot = ToAgorot(*amount))
+            ledger.amountRefused += *agorot;
+          else
+            ledger.amountsCountable = false;
         }
     }
     if (tally != tallies.end()) {
@@ -267,7 +305,8 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   const Values& values = refusal.values;
   // A statement given as text carries no values to name its record by: only a shape that
   // reads none is named by its source row's key.
-  const bool readsValues = shape->number >= 0 || shape->name >= 0 || shape->date >= 0 || shape->amount >= 0;
+  const bool readsValues =
+      shape->number >= 0 || shape->name >= 0 || shape->date >= 0 || shape->amount >= 0;
   if (values.empty() && readsValues) return std::nullopt;
   RecordInfo record;
   record.kind = shape->kind->Get(english);
@@ -297,10 +336,12 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   }
   if (const std::optional<double> amount = RealAt(values, shape->amount)) {
     record.amount = ToAgorot(*amount);
-    parts.push_back(record.amount ? FormatAmount(*record.amount) : FromUtf8(std::to_string(*amount)));
+    parts.push_back(record.amount ? FormatAmount(*record.amount)
+                                  : FromUtf8(std::to_string(*amount)));
   }
   if (const std::optional<CString> to = TextAt(values, shape->madeOutTo); to && !to->empty())
-    parts.push_back((english ? u"to " : u"לכבוד ") + Isolate(*to, Embedded::kOwnDirection, english));
+    parts.push_back((english ? u"to " : u"לכבוד ") +
+                    Isolate(*to, Embedded::kOwnDirection, english));
   if (parts.empty() && refusal.source->key)
     parts.push_back((english ? u"no. " : u"מס' ") + *refusal.source->key);
   for (const CString& part : parts) record.label += (record.label.empty() ? u"" : u", ") + part;
@@ -322,13 +363,16 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
 CString DescribeLedgers(const std::vector<Ledger>& ledgers, bool english) {
   long long read = 0, written = 0, refused = 0, leftOut = 0;
   CString amounts, differ;
-  const auto add = [](CString& list, const CString& item) { list += (list.empty() ? u"" : u"; ") + item; };
+  const auto add = [](CString& list, const CString& item) {
+    list += (list.empty() ? u"" : u"; ") + item;
+  };
   for (const Ledger& ledger : ledgers) {
     read += ledger.rowsRead;
     written += ledger.rowsWritten;
     refused += ledger.rowsRefused;
     leftOut += ledger.rowsLeftOut;
-    const long long rowsOff = ledger.rowsRead - ledger.rowsWritten - ledger.rowsRefused - ledger.rowsLeftOut;
+    const long long rowsOff =
+        ledger.rowsRead - ledger.rowsWritten - ledger.rowsRefused - ledger.rowsLeftOut;
     if (rowsOff != 0)
       add(differ, Format(kMsgLedgerRows.Get(english), ledger.kind, FormatCount(ledger.rowsRead),
                          FormatCount(ledger.rowsWritten), FormatCount(ledger.rowsRefused),
@@ -341,14 +385,15 @@ CString DescribeLedgers(const std::vector<Ledger>& ledgers, bool english) {
     const long long amountOff = ledger.amountRead - ledger.amountWritten - ledger.amountRefused -
                                 ledger.amountLeftOut.value_or(0);
     if (amountOff != 0) {
-      add(differ, Format(kMsgLedgerAmounts.Get(english), ledger.kind, FormatAmount(ledger.amountRead),
-                         FormatAmount(ledger.amountWritten), FormatAmount(ledger.amountRefused),
-                         FormatAmount(amountOff)));
+      add(differ, Format(kMsgLedgerAmounts.Get(english), ledger.kind,
+                         FormatAmount(ledger.amountRead), FormatAmount(ledger.amountWritten),
+                         FormatAmount(ledger.amountRefused), FormatAmount(amountOff)));
       continue;
     }
     CString amount = ledger.kind + u" " + FormatAmount(ledger.amountWritten);
     if (ledger.amountRefused != 0)
-      amount = Format(kMsgAmountWithRefused.Get(english), amount, FormatAmount(ledger.amountRefused));
+      amount =
+          Format(kMsgAmountWithRefused.Get(english), amount, FormatAmount(ledger.amountRefused));
     add(amounts, amount);
   }
   if (!differ.empty()) return Format(kMsgLedgersDiffer.Get(english), differ);

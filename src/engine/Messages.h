@@ -12,7 +12,7 @@ struct Message {
 // How text that is not Hebrew is set inside a Hebrew sentence, so that the sentence keeps its
 // order and the text reads as typed.
 enum class Embedded {
-  kLeftToRight,  // a path, a file name, an e-mail address, a table name
+  kLeftToRight,   // a path, a file name, an e-mail address, a table name
   kOwnDirection,  // a name taken from the file, Hebrew or not: its first strong letter decides
 };
 // The text wrapped in Unicode isolates (U+2066 or U+2068 ... U+2069). An English sentence
@@ -45,24 +45,22 @@ struct MessageFormat {
   FormatString<Args...> Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
 };
 
-inline constexpr Message kMsgEmptyPaths{
-    u"You must choose source database AND target folder!",
-    u"אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!"};
-inline constexpr Message kMsgSourceNotFound{
-    u"Database is not found!", u"אין אפשרות למצוא את מסד הנתונים!"};
-inline constexpr Message kMsgTargetFolderMissing{
-    u"Target folder does not exist!", u"תיקית היעד אינה קיימת!"};
+inline constexpr Message kMsgEmptyPaths{u"You must choose source database AND target folder!",
+                                        u"אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!"};
+inline constexpr Message kMsgSourceNotFound{u"Database is not found!",
+                                            u"אין אפשרות למצוא את מסד הנתונים!"};
+inline constexpr Message kMsgTargetFolderMissing{u"Target folder does not exist!",
+                                                 u"תיקית היעד אינה קיימת!"};
 inline constexpr Message kMsgOverwrite{
     u"There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to overwrite it?.",
     u"כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?"};
-inline constexpr Message kMsgRunFailed{
-    u"An error occurred while trying to convert the database.",
-    u"אירעה שגיאה במהלך המרת מסד הנתונים."};
+inline constexpr Message kMsgRunFailed{u"An error occurred while trying to convert the database.",
+                                       u"אירעה שגיאה במהלך המרת מסד הנתונים."};
 inline constexpr MessageFormat<std::int32_t, std::int32_t, std::int32_t> kMsgErrors{
     u"Errors to report: %d, %d, %d\nPlease report these errors to ",
     u"שגיאות לדיווח: %d, %d, %d\nנא לדווח שגיאות אלו אל כתובת "};
-inline constexpr Message kMsgSuccess{
-    u"Database convereted successfully!", u"מסד הנתונים הומר בהצלחה!"};
+inline constexpr Message kMsgSuccess{u"Database convereted successfully!",
+                                     u"מסד הנתונים הומר בהצלחה!"};
 inline constexpr MessageFormat<std::int32_t> kMsgRefusedNote{
     u"Note: %d records could not be written to the new database (for example, a repeated number).",
     u"שים לב: %d רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים)."};
@@ -75,8 +73,8 @@ inline constexpr Message kMsgRunInProgress{
     u"Another conversion into this target folder is in progress. Wait for it to end, then try "
     u"again.",
     u"המרה אחרת לתיקית היעד הזו מתבצעת כעת. יש להמתין לסיומה ולנסות שוב."};
-inline constexpr Message kMsgStopped{
-    u"The conversion was stopped before it ended.", u"ההמרה נעצרה לפני שהסתיימה."};
+inline constexpr Message kMsgStopped{u"The conversion was stopped before it ended.",
+                                     u"ההמרה נעצרה לפני שהסתיימה."};
 inline constexpr Message kMsgOutOfMemory{
     u"There was not enough memory for the conversion; close other programs and try again.",
     u"לא היה די זיכרון להמרה; יש לסגור תוכנות אחרות ולנסות שוב."};
@@ -90,18 +88,16 @@ inline constexpr Message kMsgSourceIsTarget{
     u"would replace. Choose another target folder; nothing was done.",
     u"מסד הנתונים הישן הוא הקובץ 'Kolvex2.dat' של תיקית היעד, שההמרה הייתה מחליפה. יש לבחור "
     u"תיקית יעד אחרת; דבר לא נעשה."};
-inline constexpr Message kMsgNothingConverted{
-    u"Nothing was converted.", u"שום דבר לא הומר."};
+inline constexpr Message kMsgNothingConverted{u"Nothing was converted.", u"שום דבר לא הומר."};
 inline constexpr MessageFormat<std::int32_t, std::int32_t> kMsgTargetPathTooLong{
     u"The path of the new file is too long (%d bytes; at most %d). Choose a target folder with "
     u"a shorter path. Nothing was done.",
     u"הנתיב של הקובץ החדש ארוך מדי (%d בתים; לכל היותר %d). יש לבחור תיקית יעד עם נתיב קצר "
     u"יותר. לא נעשה דבר."};
-inline constexpr MessageFormat<CString> kMsgBackupKept{
-    u"The earlier file was kept as '%s'.", u"הקובץ הקודם נשמר בשם '%s'."};
-inline constexpr Message kMsgNotChecked{
-    u"The new file was written but could not be checked:",
-    u"הקובץ החדש נכתב אך לא ניתן היה לבדוק אותו:"};
+inline constexpr MessageFormat<CString> kMsgBackupKept{u"The earlier file was kept as '%s'.",
+                                                       u"הקובץ הקודם נשמר בשם '%s'."};
+inline constexpr Message kMsgNotChecked{u"The new file was written but could not be checked:",
+                                        u"הקובץ החדש נכתב אך לא ניתן היה לבדוק אותו:"};
 inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
     u"The new file did not pass SQLite's integrity check: %s",
     u"הקובץ החדש לא עבר את בדיקת התקינות של SQLite: %s"};
@@ -114,17 +110,18 @@ inline constexpr MessageFormat<CString, CString, CString> kMsgCatalogRowCount{
     u"מעודכנת, או שרשומות אבדו)."};
 
 // A refused record: where it came from and where it was going.
-inline constexpr MessageFormat<CString, std::int32_t> kMsgRefusalSource{u"%s row %d", u"%s שורה %d"};
+inline constexpr MessageFormat<CString, std::int32_t> kMsgRefusalSource{u"%s row %d",
+                                                                        u"%s שורה %d"};
 inline constexpr Message kMsgRefusalNoSource{u"(not from one source row)", u"(לא מרשומת מקור אחת)"};
-inline constexpr MessageFormat<CString, CString, CString> kMsgRefusalTarget{u"%s, not written to %s: %s", u"%s, לא נכתבה לטבלה %s: %s"};
+inline constexpr MessageFormat<CString, CString, CString> kMsgRefusalTarget{
+    u"%s, not written to %s: %s", u"%s, לא נכתבה לטבלה %s: %s"};
 // The causes the program knows, by SQLite's result code.
-inline constexpr Message kMsgRepeatedValue{
-    u"repeats a number or name already written", u"מספר או שם שכבר נכתבו חוזרים"};
+inline constexpr Message kMsgRepeatedValue{u"repeats a number or name already written",
+                                           u"מספר או שם שכבר נכתבו חוזרים"};
 inline constexpr Message kMsgMissingValue{u"a required value is missing", u"חסר ערך נדרש"};
 inline constexpr Message kMsgWrongKind{u"a value of the wrong kind", u"ערך מסוג שגוי"};
 inline constexpr MessageFormat<std::int32_t> kMsgMoreRefusals{
-    u"... and %d more (all are listed in the report).",
-    u"... ועוד %d (כולן מפורטות בדוח)."};
+    u"... and %d more (all are listed in the report).", u"... ועוד %d (כולן מפורטות בדוח)."};
 // Why a new file could not be written.
 inline constexpr Message kMsgCauseFolderInTheWay{
     u"A folder named 'Kolvex2.dat' stands where the new file should be.",
@@ -136,8 +133,8 @@ inline constexpr Message kMsgCauseDiskFull{
     u"The new file could not be written: the disk is full, or the file has reached the size "
     u"allowed.",
     u"לא ניתן היה לכתוב את הקובץ החדש: הדיסק מלא, או שהקובץ הגיע לגודל המותר."};
-inline constexpr Message kMsgCauseReadOnly{
-    u"The target folder is read-only.", u"תיקית היעד מוגנת מפני כתיבה (לקריאה בלבד)."};
+inline constexpr Message kMsgCauseReadOnly{u"The target folder is read-only.",
+                                           u"תיקית היעד מוגנת מפני כתיבה (לקריאה בלבד)."};
 inline constexpr Message kMsgCausePermission{
     u"You do not have permission to write in the target folder.",
     u"אין לך הרשאה לכתוב בתיקית היעד."};
@@ -149,8 +146,8 @@ inline constexpr Message kMsgNotVersion1{
     u"קובץ זה אינו מסד נתונים של Kolvex בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת."};
 
 // What a run that did not convert left in the target folder.
-inline constexpr Message kMsgEarlierUnchanged{
-    u"The earlier Kolvex2.dat was left as it was.", u"הקובץ Kolvex2.dat הקודם נשאר כפי שהיה."};
+inline constexpr Message kMsgEarlierUnchanged{u"The earlier Kolvex2.dat was left as it was.",
+                                              u"הקובץ Kolvex2.dat הקודם נשאר כפי שהיה."};
 inline constexpr Message kMsgNoFileMade{u"No file was made.", u"לא נוצר שום קובץ."};
 // The target folder could not be held for the run.
 inline constexpr MessageFormat<CString> kMsgFolderCannotOpen{
@@ -198,12 +195,12 @@ inline constexpr MessageFormat<CString, CString, CString, CString> kMsgAllAccoun
     u"Every record is accounted for: %s read, %s written, %s refused, %s left out by the "
     u"conversion's rules.",
     u"כל רשומה נמצאה בחשבון: %s נקראו, %s נכתבו, %s נדחו, %s הושארו בחוץ לפי כללי ההמרה."};
-inline constexpr MessageFormat<CString> kMsgAmountsBalance{
-    u"Amounts balance: %s.", u"הסכומים מתאזנים: %s."};
+inline constexpr MessageFormat<CString> kMsgAmountsBalance{u"Amounts balance: %s.",
+                                                           u"הסכומים מתאזנים: %s."};
 inline constexpr MessageFormat<CString, CString> kMsgAmountWithRefused{
     u"%s (and %s refused, listed below)", u"%s (ועוד %s שנדחו, מפורטים למטה)"};
-inline constexpr MessageFormat<CString> kMsgLedgersDiffer{
-    u"Not everything is accounted for: %s.", u"לא הכל נמצא בחשבון: %s."};
+inline constexpr MessageFormat<CString> kMsgLedgersDiffer{u"Not everything is accounted for: %s.",
+                                                          u"לא הכל נמצא בחשבון: %s."};
 inline constexpr MessageFormat<CString, CString, CString, CString, CString, CString> kMsgLedgerRows{
     u"%s: %s read, %s written, %s refused, %s left out (%s unaccounted)",
     u"%s: %s נקראו, %s נכתבו, %s נדחו, %s הושארו בחוץ (%s לא נמצאו בחשבון)"};
@@ -211,8 +208,8 @@ inline constexpr MessageFormat<CString, CString, CString, CString, CString> kMsg
     u"%s: amounts read %s, written %s, refused %s (a difference of %s)",
     u"%s: סכומים שנקראו %s, נכתבו %s, נדחו %s (הפרש של %s)"};
 // A refused record in a person's words.
-inline constexpr MessageFormat<CString, CString, CString> kMsgRecordRefused{
-    u"%s %s: %s", u"%s %s: %s"};
+inline constexpr MessageFormat<CString, CString, CString> kMsgRecordRefused{u"%s %s: %s",
+                                                                            u"%s %s: %s"};
 inline constexpr MessageFormat<CString> kMsgAmountsUncountable{
     u"%s not added up (an amount that is not a number, or too large to count to the agora)",
     u"%s לא סוכמו (סכום שאינו מספר, או גדול מכדי לספור אותו עד האגורה)"};

@@ -7,8 +7,9 @@
 Outcome Classify(const RunReport& report) {
   if (report.stoppedBy) {
     const int kind = report.stoppedBy->m_nRetCode;
-    return kind == CDBException::kMissingTable || kind == CDBException::kMissingColumn ? Outcome::kAborted
-                                                                                         : Outcome::kFailed;
+    return kind == CDBException::kMissingTable || kind == CDBException::kMissingColumn
+               ? Outcome::kAborted
+               : Outcome::kFailed;
   }
   if (report.stopRequested) return Outcome::kInterrupted;
   // A commit that failed kept no row; a file that could not be checked is not told as sound.

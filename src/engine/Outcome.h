@@ -9,8 +9,8 @@ enum class Outcome {
   kRefused,  // nothing done: a path, or the overwrite question answered no
   kFailed,   // the run failed: a file could not be opened, moved or written, or is damaged
   kSuccess,
-  kErrors,   // converted, with errors to report
-  kAborted,  // the old database lacks a table or column the conversion reads
+  kErrors,       // converted, with errors to report
+  kAborted,      // the old database lacks a table or column the conversion reads
   kInterrupted,  // a stop request ended the run, or came before anything was moved
 };
 

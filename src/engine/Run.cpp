@@ -21,9 +21,9 @@ const char16_t kSettingsDocument[] =
 
 // The tables a version-1 database holds, each of which the run reads.
 constexpr const char16_t* kVersion1Tables[] = {
-    u"TBmitpall", u"TBtarifdemihaver", u"TBkabalot",      u"TBteromot",
-    u"TBhothahot", u"TBtypealiot",     u"TBaliot",        u"TBdoc",
-    u"TBezormap",  u"TBmap",           u"TBeroeihashboa", u"TBeroeimkvoeim"};
+    u"TBmitpall",      u"TBtarifdemihaver", u"TBkabalot", u"TBteromot", u"TBhothahot",
+    u"TBtypealiot",    u"TBaliot",          u"TBdoc",     u"TBezormap", u"TBmap",
+    u"TBeroeihashboa", u"TBeroeimkvoeim"};
 
 // Whether the source holds any of them, letter case ignored as Access ignores it.
 // A catalog that cannot be listed is not told as foreign.
@@ -41,7 +41,8 @@ bool HasVersion1Table(CDatabase& source) {
 // The sum of the catalog's counts of the tables a run reads, those it knows.
 long long CatalogRowsOfRun(CDatabase& source) {
   long long rows = 0;
-  for (const char16_t* table : kVersion1Tables) rows += source.Backend().CatalogRows(table).value_or(0);
+  for (const char16_t* table : kVersion1Tables)
+    rows += source.Backend().CatalogRows(table).value_or(0);
   return rows;
 }
 
@@ -73,7 +74,8 @@ void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run) {
 namespace {
 
 // The rows of one query of the check; one that fails is a check that could not be made.
-std::vector<std::string> CheckQuery(SQLite::Database& target, const CString& sql, RunReport& report) {
+std::vector<std::string> CheckQuery(SQLite::Database& target, const CString& sql,
+                                    RunReport& report) {
   std::optional<std::vector<std::string>> rows = target.QueryColumn(sql);
   if (!rows && !report.checkFailure) report.checkFailure = target.LastFailure();
   return std::move(rows).value_or(std::vector<std::string>());
@@ -94,8 +96,10 @@ void CheckFromDisk(const CString& path, RunReport& report, bool english) {
   }
   try {
     for (const std::string& table : CheckQuery(
-             target, u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
-             u"ORDER BY rowid", report)) {
+             target,
+             u"SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+             u"ORDER BY rowid",
+             report)) {
       const std::vector<std::string> rows =
           CheckQuery(target, u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"", report);
       report.written.push_back({table, rows.empty() ? 0 : std::stoll(rows.front())});
@@ -104,7 +108,8 @@ void CheckFromDisk(const CString& path, RunReport& report, bool english) {
       report.integrity += (report.integrity.empty() ? "" : "\n") + line;
     // The check answers at least one line; none means it could not be made.
     if (report.integrity.empty()) report.checkFailure = target.LastFailure();
-    report.ledgers = ComputeLedgers(target, report.rowsRead, report.tallies, report.refused, english);
+    report.ledgers =
+        ComputeLedgers(target, report.rowsRead, report.tallies, report.refused, english);
   } catch (const std::bad_alloc&) {
     report.checkFailure = SQLite::Database::Failure{SQLite::kNoMem, "out of memory", 0};
   }
@@ -140,7 +145,8 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   if (!source.IsOpen()) return report;
   RunReport run = RunConversion(source, target, settings);
   run.created = report.created;
-  if (run.reachedEnd && run.counters.FinalDbErrorCode == 0) CheckFromDisk(targetPath, run, settings.english);
+  if (run.reachedEnd && run.counters.FinalDbErrorCode == 0)
+    CheckFromDisk(targetPath, run, settings.english);
   return run;
 }
 
@@ -151,10 +157,12 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   const long long runCatalogRows = source.IsOpen() ? CatalogRowsOfRun(source) : 0;
   long long runRowsRead = 0;
   source.m_onRow = [&run, &settings, runCatalogRows, &runRowsRead](
-                       const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
+                       const CString& table, long long rowsRead,
+                       std::optional<long long> catalogRows) {
     // A table read twice, or holding more rows than its count, adds no more than its count.
     if (catalogRows && rowsRead <= *catalogRows) ++runRowsRead;
-    if (run.onSourceRow) run.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
+    if (run.onSourceRow)
+      run.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
     if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
   };
   // A run that does not end in its commit throws its file away, so its transaction needs no
@@ -209,13 +217,14 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   return report;
 }
 
-std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts, bool english) {
+std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts,
+                                      bool english) {
   std::vector<CString> warnings;
   for (const CDatabase::TableCount& count : counts) {
     if (!count.catalogRows || !count.rowsFound || *count.catalogRows == *count.rowsFound) continue;
-    warnings.push_back(Format(kMsgCatalogRowCount.Get(english), Isolate(count.table, Embedded::kLeftToRight, english),
-                              FromUtf8(std::to_string(*count.catalogRows)),
-                              FromUtf8(std::to_string(*count.rowsFound))));
+    warnings.push_back(Format(
+        kMsgCatalogRowCount.Get(english), Isolate(count.table, Embedded::kLeftToRight, english),
+        FromUtf8(std::to_string(*count.catalogRows)), FromUtf8(std::to_string(*count.rowsFound))));
   }
   return warnings;
 }

@@ -69,7 +69,8 @@ void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run);
 // A warning, in the interface language, for each table whose reading to its end found another
 // number of rows than the source's catalog holds: counts in real files can be out of date, or
 // rows were lost.
-std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts, bool english);
+std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts,
+                                      bool english);
 
 // sourcePath: the version-1 database file; targetPath: the full path of the new file, made
 // here as a new file. After a commit, the file is read back through a new connection.

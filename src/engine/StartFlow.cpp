@@ -36,7 +36,8 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
       failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
     return kMsgCauseDiskFull.Get(english);
   if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
-  return Format(kMsgCauseOther.Get(english), Isolate(FromUtf8(failure.message), Embedded::kLeftToRight, english));
+  return Format(kMsgCauseOther.Get(english),
+                Isolate(FromUtf8(failure.message), Embedded::kLeftToRight, english));
 }
 
 // Why the swap did not put the new file in place.
@@ -91,7 +92,8 @@ class NewFile {
     m_done = true;
     // A run that did not come back to tell made whatever holds the name now: the name was free
     // under the folder's lock.
-    const std::optional<FileIdentity> identity = m_told ? m_identity : m_folder.EntryIdentity(m_name);
+    const std::optional<FileIdentity> identity =
+        m_told ? m_identity : m_folder.EntryIdentity(m_name);
     if (identity) m_folder.RemoveIf(m_name, *identity);
   }
 
@@ -143,8 +145,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
         ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english)),
         MB_ICONERROR);
   } catch (const std::exception& e) {
-    End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english) + (u"\n" + FromUtf8(e.what()))),
-        FailedFlags());
+    End(run, Outcome::kFailed,
+        ending.Told(kMsgRunFailed.Get(m_english) + (u"\n" + FromUtf8(e.what()))), FailedFlags());
   }
   return run;
 }
@@ -181,13 +183,15 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
       return End(run, Outcome::kRefused,
                  folder.OpenError() == EACCES
                      ? CString(kMsgFolderNotReadable.Get(m_english))
-                     : Format(kMsgFolderCannotOpen.Get(m_english), FromUtf8(SystemErrorText(folder.OpenError()))),
+                     : Format(kMsgFolderCannotOpen.Get(m_english),
+                              FromUtf8(SystemErrorText(folder.OpenError()))),
                  MB_ICONERROR);
   }
   // The folder's own path, links resolved, names the run's files for SQLite: text that does
   // not name it exactly is refused rather than sent elsewhere.
   const std::string folderPath = folder.Path();
-  if (!IsUtf8(folderPath)) return End(run, Outcome::kRefused, kMsgPathNotUtf8.Get(m_english), MB_ICONERROR);
+  if (!IsUtf8(folderPath))
+    return End(run, Outcome::kRefused, kMsgPathNotUtf8.Get(m_english), MB_ICONERROR);
 
   // The source is only read: never moved aside with the earlier target, never written over.
   if (IsAmongTargetFiles(folder, ToUtf8(sourcePath)))
@@ -208,7 +212,8 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   if (!run.leftoversRemoved.empty()) {
     CString names;
     for (const std::string& name : run.leftoversRemoved)
-      names += (names.empty() ? u"" : u", ") + Isolate(FromUtf8(name), Embedded::kLeftToRight, m_english);
+      names += (names.empty() ? u"" : u", ") +
+               Isolate(FromUtf8(name), Embedded::kLeftToRight, m_english);
     ending.tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
                                  static_cast<std::int32_t>(run.leftoversRemoved.size()), names));
   }
@@ -220,7 +225,8 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   // A folder where the new file should be: told before anything is read.
   if (folder.IsFolder(kTargetName)) {
     return End(run, Outcome::kFailed,
-               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgCauseFolderInTheWay.Get(m_english)),
+               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                           kMsgCauseFolderInTheWay.Get(m_english)),
                FailedFlags());
   }
 
@@ -231,14 +237,17 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     if (!folder.IsLink(kTargetName) &&
         SQLite::HeldByAnotherConnection(FromUtf8(folderPath + "/" + kTargetName)))
       return End(run, Outcome::kRefused, kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
-    const int answer = Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
+    const int answer =
+        Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
     if (!StopAsked() && answer != IDYES) return;
   }
-  if (StopAsked()) return End(run, Outcome::kInterrupted, ending.Told(kMsgStopped.Get(m_english)), MB_ICONERROR);
+  if (StopAsked())
+    return End(run, Outcome::kInterrupted, ending.Told(kMsgStopped.Get(m_english)), MB_ICONERROR);
 
   // 7. The run, into a new file under a temporary name.
   const std::optional<std::string> temporary = FreeTemporaryName(folder);
-  if (!temporary) return End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english)), FailedFlags());
+  if (!temporary)
+    return End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english)), FailedFlags());
   // Whatever does not end in the swap throws the new file away, an exception's way out too.
   NewFile made(folder, *temporary);
   run.report = RunConversion(sourcePath, FromUtf8(folderPath + "/" + *temporary),
@@ -248,7 +257,8 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
 
   // 8. The outcome. The source's own message comes first, in either language.
   if (report.sourceOpenError)
-    Show(InterfaceLanguageFirst(*report.sourceOpenError, m_english), MB_ICONERROR, MessageKind::kProblem);
+    Show(InterfaceLanguageFirst(*report.sourceOpenError, m_english), MB_ICONERROR,
+         MessageKind::kProblem);
   run.outcome = Classify(report);
   // Complete and checked: the earlier file moves aside and the new one takes its name, with
   // the stop signals waiting those few steps.
@@ -265,9 +275,11 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     return;
   }
   made.Keep();
-  if (swap->backupName) run.backupPath = targetPath + FromUtf8(swap->backupName->substr(sizeof(kTargetName) - 1));
+  if (swap->backupName)
+    run.backupPath = targetPath + FromUtf8(swap->backupName->substr(sizeof(kTargetName) - 1));
 
-  CString message = run.outcome == Outcome::kErrors ? ErrorsText(report.counters) : kMsgSuccess.Get(m_english);
+  CString message =
+      run.outcome == Outcome::kErrors ? ErrorsText(report.counters) : kMsgSuccess.Get(m_english);
   // Rows the new database refused are told, not lost silently, and named in the details.
   CString details;
   if (!report.refused.empty()) {
@@ -278,11 +290,13 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   }
   if (!report.ledgers.empty()) message += u"\n" + DescribeLedgers(report.ledgers, m_english);
   if (run.backupPath)
-    message += u"\n" + Format(kMsgBackupKept.Get(m_english), Isolate(*run.backupPath, Embedded::kLeftToRight, m_english));
+    message += u"\n" + Format(kMsgBackupKept.Get(m_english),
+                              Isolate(*run.backupPath, Embedded::kLeftToRight, m_english));
   for (const CString& line : ending.tail) message += u"\n" + line;
   // The report is of the run as it stands when the user asks.
   ReportSaver save;
-  if (m_writeReport) save = [&](const std::string& path) { return m_writeReport(path, run, message); };
+  if (m_writeReport)
+    save = [&](const std::string& path) { return m_writeReport(path, run, message); };
   m_messages.ShowOutcome(message, Flags(MB_ICONINFORMATION), details,
                          TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save);
 }
@@ -293,8 +307,9 @@ CString StartFlow::ErrorsText(const ErrorCounters& counters) const {
          Isolate(FromUtf8(KOLVEX_SUPPORT_EMAIL), Embedded::kLeftToRight, m_english);
 }
 
-std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report, const std::optional<SwapResult>& swap,
-                                                      const std::string& folderPath) const {
+std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report,
+                                                     const std::optional<SwapResult>& swap,
+                                                     const std::string& folderPath) const {
   const auto failed = [this](const CString& cause) {
     return std::pair{kMsgRunFailed.Get(m_english) + (u"\n" + cause), FailedFlags()};
   };
@@ -312,11 +327,13 @@ std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report, co
   // A commit that failed kept no row: the errors text with its code, and nothing converted.
   if (report.counters.FinalDbErrorCode != 0) {
     CString text = ErrorsText(report.counters);
-    if (report.targetFailure) text += u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
+    if (report.targetFailure)
+      text += u"\n" + TargetCause(*report.targetFailure, folderPath, m_english);
     return {text, FailedFlags()};
   }
   if (report.checkFailure)
-    return failed(kMsgNotChecked.Get(m_english) + (u"\n" + TargetCause(*report.checkFailure, folderPath, m_english)));
+    return failed(kMsgNotChecked.Get(m_english) +
+                  (u"\n" + TargetCause(*report.checkFailure, folderPath, m_english)));
   if (report.integrity != "ok")
     return failed(Format(kMsgIntegrityFailed.Get(m_english), FromUtf8(report.integrity)));
   return failed(SwapCause(*swap, folderPath, m_english));
@@ -327,17 +344,21 @@ CString DescribeRefusal(const Refusal& refusal, bool english) {
     return Format(kMsgRecordRefused.Get(english), record->kind, record->label, record->why);
   CString from = kMsgRefusalNoSource.Get(english);
   if (refusal.source) {
-    from = Format(kMsgRefusalSource.Get(english), Isolate(refusal.source->table, Embedded::kLeftToRight, english),
+    from = Format(kMsgRefusalSource.Get(english),
+                  Isolate(refusal.source->table, Embedded::kLeftToRight, english),
                   static_cast<std::int32_t>(refusal.source->row));
     if (refusal.source->key)
-      from += u" (" + Isolate(u"ID " + *refusal.source->key, Embedded::kOwnDirection, english) + u")";
+      from +=
+          u" (" + Isolate(u"ID " + *refusal.source->key, Embedded::kOwnDirection, english) + u")";
   }
   // SQLite names the columns of a constraint after the colon.
   const std::size_t colon = refusal.reason.find(": ");
-  const CString columns =
-      colon == std::string::npos
-          ? CString()
-          : u" (" + Isolate(FromUtf8(refusal.reason.substr(colon + 2)), Embedded::kLeftToRight, english) + u")";
+  const CString columns = colon == std::string::npos
+                              ? CString()
+                              : u" (" +
+                                    Isolate(FromUtf8(refusal.reason.substr(colon + 2)),
+                                            Embedded::kLeftToRight, english) +
+                                    u")";
   CString why;
   switch (refusal.code) {
     case SQLite::kConstraintUnique:

@@ -17,17 +17,17 @@
 
 struct LastRun {
   Outcome outcome = Outcome::kRefused;
-  CString sourcePath;  // trimmed
-  CString targetPath;  // empty when the paths were refused
-  std::optional<CString> backupPath;  // where the earlier file went, once it went there
+  CString sourcePath;                         // trimmed
+  CString targetPath;                         // empty when the paths were refused
+  std::optional<CString> backupPath;          // where the earlier file went, once it went there
   std::vector<std::string> leftoversRemoved;  // temporary files of runs that died, removed
   RunReport report;
 };
 
 // Writes the report of a run, its outcome's message as shown, to path (UTF-8); the reason when
 // it could not be written.
-using ReportWriter = std::function<std::optional<std::string>(const std::string& path, const LastRun& run,
-                                                               const CString& message)>;
+using ReportWriter = std::function<std::optional<std::string>(
+    const std::string& path, const LastRun& run, const CString& message)>;
 
 class StartFlow {
  public:
@@ -56,7 +56,8 @@ class StartFlow {
 
   void Convert(const CString& sourceText, const CString& targetText, LastRun& run, Ending& ending);
   // The message of a run that did not convert, and its icon.
-  std::pair<CString, unsigned> NotConverted(const RunReport& report, const std::optional<SwapResult>& swap,
+  std::pair<CString, unsigned> NotConverted(const RunReport& report,
+                                            const std::optional<SwapResult>& swap,
                                             const std::string& folderPath) const;
   CString ErrorsText(const ErrorCounters& counters) const;
   unsigned Flags(unsigned flags) const;

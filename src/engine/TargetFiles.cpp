@@ -68,7 +68,8 @@ bool OutputNamesARunFile(const std::string& output, const std::string& source,
   const fs::path given(output);
   const fs::path landing =
       written ? fs::canonical(given, error)
-              : fs::canonical(given.parent_path().empty() ? fs::path(".") : given.parent_path(), error) /
+              : fs::canonical(given.parent_path().empty() ? fs::path(".") : given.parent_path(),
+                              error) /
                     given.filename();
   if (error) return false;  // a write there fails on its own
   if (landing == fs::canonical(source, error)) return true;
@@ -107,7 +108,8 @@ SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporar
   const auto failure = [](SwapResult::Kind kind, int error) {
     return SwapResult{kind, std::nullopt, error};
   };
-  if (folder.EntryIdentity(temporaryName) != made) return failure(SwapResult::Kind::kNewFileGone, 0);
+  if (folder.EntryIdentity(temporaryName) != made)
+    return failure(SwapResult::Kind::kNewFileGone, 0);
 
   std::vector<std::string> earlier;
   for (const std::string& name : Family(kTargetName))
@@ -153,10 +155,10 @@ SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporar
         step();
       }
     // Kolvex2.dat is replaced only while it is still the file just linked.
-    const bool placed =
-        hadTarget ? folder.EntryIdentity(kTargetName) == folder.EntryIdentity(backup) &&
-                        folder.Replace(temporaryName, kTargetName)
-                  : folder.Move(temporaryName, kTargetName) == MoveResult::kMoved;
+    const bool placed = hadTarget
+                            ? folder.EntryIdentity(kTargetName) == folder.EntryIdentity(backup) &&
+                                  folder.Replace(temporaryName, kTargetName)
+                            : folder.Move(temporaryName, kTargetName) == MoveResult::kMoved;
     if (!placed) {
       const int error = errno;
       unlink();

@@ -62,5 +62,4 @@ struct SwapResult {
 // file until the new one replaces it in one step. A failed step puts back what was moved.
 // afterStep is called after each change of a name (for tests that stop the program there).
 SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporaryName,
-                         const FileIdentity& made,
-                         const std::function<void()>& afterStep = {});
+                         const FileIdentity& made, const std::function<void()>& afterStep = {});

@@ -115,9 +115,9 @@ std::uint8_t RoshHashanaWeekday(std::int32_t year) {
 }
 
 std::uint16_t HebrewYearLength(std::int32_t year) {
-  return static_cast<std::uint16_t>(
-      351 + 28 * IsHebrewLeapYear(year) +
-      (RoshHashanaWeekday(year + 1) + 6 - RoshHashanaWeekday(year)) % 7);
+  return static_cast<std::uint16_t>(351 + 28 * IsHebrewLeapYear(year) +
+                                    (RoshHashanaWeekday(year + 1) + 6 - RoshHashanaWeekday(year)) %
+                                        7);
 }
 
 std::uint8_t HebrewYearType(std::int32_t year) {

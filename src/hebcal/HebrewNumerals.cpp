@@ -6,9 +6,9 @@ namespace {
 
 // Values of the letters U+05D0 (alef) to U+05EA (tav); final forms count like the others.
 constexpr std::int32_t kLetterValues[27] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,                  // alef to tet
-    10, 20, 20, 30, 40, 40, 50, 50, 60, 70, 80, 80, 90, 90,  // yod to tsadi
-    100, 200, 300, 400,                                 // qof to tav
+    1,   2,   3,   4,   5,  6,  7,  8,  9,                       // alef to tet
+    10,  20,  20,  30,  40, 40, 50, 50, 60, 70, 80, 80, 90, 90,  // yod to tsadi
+    100, 200, 300, 400,                                          // qof to tav
 };
 
 }  // namespace

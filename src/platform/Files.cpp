@@ -61,8 +61,10 @@ class TemporaryFile {
       char suffix[8];
       std::snprintf(suffix, sizeof suffix, "%06x", random() & 0xffffffu);
       m_fd = open((prefix + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (m_fd >= 0) m_name = prefix + suffix;
-      else if (errno != EEXIST) break;
+      if (m_fd >= 0)
+        m_name = prefix + suffix;
+      else if (errno != EEXIST)
+        break;
     }
   }
   ~TemporaryFile() {
@@ -111,7 +113,8 @@ std::optional<std::string> WriteFileSafely(const std::string& path,
 
 TemporaryFolder::TemporaryFolder() {
   std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "kolvexconv-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path(error) / "kolvexconv-XXXXXX").string();
   if (!error && mkdtemp(pattern.data()) != nullptr) m_path = pattern;
 }
 

@@ -75,7 +75,8 @@ TargetFolder::TargetFolder(const CString& folder) {
   }
   m_openError = errno;
   if (errno == EWOULDBLOCK)
-    m_state = HeldByThisProgram(m_identity) ? State::kHeldByAnotherRun : State::kHeldByAnotherProgram;
+    m_state =
+        HeldByThisProgram(m_identity) ? State::kHeldByAnotherRun : State::kHeldByAnotherProgram;
   close(m_fd);
   m_fd = -1;
 }
@@ -105,7 +106,8 @@ bool TargetFolder::IsLink(const std::string& name) const {
 }
 
 MoveResult TargetFolder::Move(const std::string& from, const std::string& to) const {
-  if (renameat2(m_fd, from.c_str(), m_fd, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::kMoved;
+  if (renameat2(m_fd, from.c_str(), m_fd, to.c_str(), RENAME_NOREPLACE) == 0)
+    return MoveResult::kMoved;
   if (errno == EEXIST) return MoveResult::kNameTaken;
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without RENAME_NOREPLACE: link then unlink never overwrites either.
@@ -127,7 +129,9 @@ bool TargetFolder::Replace(const std::string& from, const std::string& to) const
   return renameat(m_fd, from.c_str(), m_fd, to.c_str()) == 0;
 }
 
-bool TargetFolder::Remove(const std::string& name) const { return unlinkat(m_fd, name.c_str(), 0) == 0; }
+bool TargetFolder::Remove(const std::string& name) const {
+  return unlinkat(m_fd, name.c_str(), 0) == 0;
+}
 
 bool TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
   struct stat st;

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -49,11 +49,11 @@ struct Refusal {
 
 // Rows that a rule of the conversion leaves out on purpose.
 enum class LeftOutRule {
-  kMemberUnreadable,      // a member row abandoned on a source error before it was written
+  kMemberUnreadable,       // a member row abandoned on a source error before it was written
   kFeeNumberNotAboveZero,  // a fee whose number is not above 0
-  kBuiltInAliyahKind,     // aliyah kinds 1 to 8, which the new program has built in
-  kWeekReplaced,          // a week replaced by a later one of the same Shabbat
-  kRegularEventReplaced,  // a regular event replaced by a later one of the same number
+  kBuiltInAliyahKind,      // aliyah kinds 1 to 8, which the new program has built in
+  kWeekReplaced,           // a week replaced by a later one of the same Shabbat
+  kRegularEventReplaced,   // a regular event replaced by a later one of the same number
 };
 
 // An amount in agorot; none when it is not a number or too large to count to the agora (a
@@ -74,15 +74,17 @@ struct TableTally {
   std::map<long long, long long> rowsFor;
   std::map<LeftOutRule, long long> leftOut;
   void AddAmount(double amount) {
-    if (const std::optional<long long> agorot = ToAgorot(amount)) amountRead += *agorot;
-    else amountsCountable = false;
+    if (const std::optional<long long> agorot = ToAgorot(amount))
+      amountRead += *agorot;
+    else
+      amountsCountable = false;
   }
 };
 
 struct RunContext {
   bool english = false;  // the interface language; some stored comments follow it
   ErrorCounters counters;
-  RowProgress onSourceRow;  // may stay empty
-  std::vector<Refusal> refused;  // in the order of the statements
+  RowProgress onSourceRow;                // may stay empty
+  std::vector<Refusal> refused;           // in the order of the statements
   std::map<CString, TableTally> tallies;  // by source table
 };

@@ -91,8 +91,8 @@ void TargetWriter::Add(Statement statement) {
     statement.sourceRow = place->row;
     if (place->key) statement.sourceKey = *place->key;
   }
-  const std::size_t bytes = statement.text.size() * sizeof(char16_t) +
-                            (statement.blob ? statement.blob->size() : 0);
+  const std::size_t bytes =
+      statement.text.size() * sizeof(char16_t) + (statement.blob ? statement.blob->size() : 0);
   batch.statements.push_back(std::move(statement));
   batch.bytes += bytes;
   if (batch.statements.size() >= kBatchStatements ||
@@ -150,7 +150,8 @@ void TargetWriter::WriteBatches() {
       const Batch* batch = nullptr;
       {
         std::unique_lock lock(m_mutex);
-        m_batchGiven.wait(lock, [this] { return m_taken < m_handedOver || m_closing != Closing::kNo; });
+        m_batchGiven.wait(lock,
+                          [this] { return m_taken < m_handedOver || m_closing != Closing::kNo; });
         if (m_closing == Closing::kDrop || m_taken == m_handedOver) return;
         batch = &m_batches[m_taken++ % m_batches.size()];
       }
@@ -176,8 +177,8 @@ void TargetWriter::Refuse(std::u16string_view sql, const SQLite::Database::Failu
   if (m_current->sourceTable)
     source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
               m_current->sourceKey};
-  Refusal& refusal =
-      m_refused.emplace_back(Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
+  Refusal& refusal = m_refused.emplace_back(
+      Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
   for (std::size_t i = 0; i < m_current->argCount; ++i) {
     const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
     if (const auto* span = std::get_if<TextSpan>(&arg))

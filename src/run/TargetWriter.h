@@ -76,7 +76,7 @@ class TargetWriter {
     std::vector<StoredArg> args;
     CString texts;
     std::vector<CString> sourceTables;  // each once per run of statements from the same table
-    std::size_t bytes = 0;  // of its statements' own texts and blobs
+    std::size_t bytes = 0;              // of its statements' own texts and blobs
   };
   enum class Closing { kNo, kWriteAll, kDrop };
 
@@ -101,7 +101,7 @@ class TargetWriter {
   std::vector<Batch> m_batches;
   std::size_t m_handedOver = 0;  // written by the giving thread alone, under the mutex
 
-  std::mutex m_mutex;  // guards the members up to the thread
+  std::mutex m_mutex;                    // guards the members up to the thread
   std::condition_variable m_batchGiven;  // the writing thread waits for work
   std::condition_variable m_spaceFreed;  // the giving thread waits for room
   std::size_t m_taken = 0;

@@ -9,16 +9,18 @@ CDBException::CDBException(Kind kind, CString message)
     : m_nRetCode(kind), m_strError(std::move(message)), m_utf8(ToUtf8(m_strError)) {}
 
 CDBException CDBException::MissingTable(const CString& table) {
-  return CDBException(kMissingTable, u"The table '" + table + u"' does not exist in the old database.\n"
-                                     u"הטבלה '" + table + u"' אינה קיימת במסד הנתונים הישן.");
+  return CDBException(kMissingTable, u"The table '" + table +
+                                         u"' does not exist in the old database.\n"
+                                         u"הטבלה '" +
+                                         table + u"' אינה קיימת במסד הנתונים הישן.");
 }
 
 CDBException CDBException::MissingColumn(const CString& column, const CString& table) {
   return CDBException(kMissingColumn,
                       u"The column '" + column + u"' does not exist in the table '" + table +
                           u"' of the old database.\n"
-                          u"העמודה '" + column + u"' אינה קיימת בטבלה '" + table +
-                          u"' של מסד הנתונים הישן.");
+                          u"העמודה '" +
+                          column + u"' אינה קיימת בטבלה '" + table + u"' של מסד הנתונים הישן.");
 }
 
 CDBException CDBException::NotAnAccessFile() {
@@ -37,26 +39,29 @@ CDBException CDBException::NoReadPermission() {
 }
 
 CDBException CDBException::Damaged() {
-  return CDBException(kDamaged, u"The old database file is damaged and cannot be read.\n"
-                                u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");
+  return CDBException(kDamaged,
+                      u"The old database file is damaged and cannot be read.\n"
+                      u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");
 }
 
 CDBException CDBException::ReaderEnded(int signal) {
   const CString number = FromUtf8(std::to_string(signal));
   return CDBException(kReaderSignalled,
                       u"The process that reads the old database was ended from outside (signal " +
-                          number + u") before it finished. Try again.\n"
-                          u"התהליך שקורא את מסד הנתונים הישן הופסק מבחוץ (אות " + number +
-                          u") לפני שסיים. יש לנסות שוב.");
+                          number +
+                          u") before it finished. Try again.\n"
+                          u"התהליך שקורא את מסד הנתונים הישן הופסק מבחוץ (אות " +
+                          number + u") לפני שסיים. יש לנסות שוב.");
 }
 
 CDBException CDBException::ReaderStopped(int signal) {
   const CString number = FromUtf8(std::to_string(signal));
   return CDBException(kReaderSignalled,
                       u"The process that reads the old database was stopped from outside (signal " +
-                          number + u") and did not go on, so the reading was given up. Try again.\n"
-                          u"התהליך שקורא את מסד הנתונים הישן הושהה מבחוץ (אות " + number +
-                          u") ולא המשיך, ולכן הקריאה הופסקה. יש לנסות שוב.");
+                          number +
+                          u") and did not go on, so the reading was given up. Try again.\n"
+                          u"התהליך שקורא את מסד הנתונים הישן הושהה מבחוץ (אות " +
+                          number + u") ולא המשיך, ולכן הקריאה הופסקה. יש לנסות שוב.");
 }
 
 namespace {

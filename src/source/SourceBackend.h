@@ -16,11 +16,11 @@
 class CDBException : public std::exception {
  public:
   enum Kind {
-    kMissingTable = 1,   // the database lacks the table
-    kMissingColumn = 2,  // the table lacks the column
-    kBadQuery = 3,       // a query form the layer does not evaluate
-    kCannotOpen = 4,     // the file is absent, unreadable or not an Access database
-    kDamaged = 5,        // the file is damaged; the reading was stopped
+    kMissingTable = 1,     // the database lacks the table
+    kMissingColumn = 2,    // the table lacks the column
+    kBadQuery = 3,         // a query form the layer does not evaluate
+    kCannotOpen = 4,       // the file is absent, unreadable or not an Access database
+    kDamaged = 5,          // the file is damaged; the reading was stopped
     kReaderSignalled = 6,  // the reading process was ended or stopped by another's signal
   };
 
@@ -84,7 +84,9 @@ class SourceBackend {
   virtual std::unique_ptr<SourceTableReader> OpenTable(const CString& name) = 0;
   // The row count the catalog holds for a table, letter case ignored, known before the table
   // is read (as its reader's CatalogRows tells it); none where unknown or no such table.
-  virtual std::optional<long long> CatalogRows(const CString& /*name*/) const { return std::nullopt; }
+  virtual std::optional<long long> CatalogRows(const CString& /*name*/) const {
+    return std::nullopt;
+  }
 };
 
 // Access's text comparison: each UTF-16 unit by its simple lowercase mapping.

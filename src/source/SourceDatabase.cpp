@@ -125,7 +125,8 @@ bool ParseQuery(const CString& sql, CString& table, CString& column, CString& va
   table = rest.substr(0, w);
   CString cond = rest.substr(w + where.size());
   std::size_t eq = cond.find(u"='");
-  if (table.empty() || eq == CString::npos || eq == 0 || cond.size() < eq + 3 || cond.back() != u'\'')
+  if (table.empty() || eq == CString::npos || eq == 0 || cond.size() < eq + 3 ||
+      cond.back() != u'\'')
     return false;
   column = cond.substr(0, eq);
   CString quoted = cond.substr(eq + 2, cond.size() - eq - 3);

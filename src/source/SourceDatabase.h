@@ -1,7 +1,7 @@
 #pragma once
 // The version-1 database as the converters read it: CDatabase and CRecordset (errors are
-// CDBException, SourceBackend.h) with the operations the converters rely on. Where the rows come from is a SourceBackend:
-// an Access file read through libmdb, or tables held in memory (tests).
+// CDBException, SourceBackend.h) with the operations the converters rely on. Where the rows come
+// from is a SourceBackend: an Access file read through libmdb, or tables held in memory (tests).
 
 #include <functional>
 #include <memory>
@@ -40,21 +40,22 @@ class CDatabase {
   // Rows read per table, in the order the tables were first opened.
   struct TableCount {
     CString table;
-    long long rowsRead = 0;                 // by the recordsets, each filter's rows included
-    std::optional<long long> catalogRows;   // as the file's catalog holds it; none where unknown
-    std::optional<long long> rowsFound;     // by a reading of the whole table to its end
+    long long rowsRead = 0;                // by the recordsets, each filter's rows included
+    std::optional<long long> catalogRows;  // as the file's catalog holds it; none where unknown
+    std::optional<long long> rowsFound;    // by a reading of the whole table to its end
   };
   const std::vector<TableCount>& RowsRead() const { return m_rowsRead; }
   // Called after every row a recordset moves to, with the table's count so far and its
   // catalog's row count (the front ends show progress with it).
-  std::function<void(const CString& table, long long rowsRead, std::optional<long long> catalogRows)>
+  std::function<void(const CString& table, long long rowsRead,
+                     std::optional<long long> catalogRows)>
       m_onRow;
 
   // Where the reading stands: the current row of the innermost open recordset that has one.
   struct RowPosition {
     CString table;
-    long long row = 0;            // 1-based, in the recordset's reading order
-    std::optional<CString> key;   // the row's ID column; none when it has none or it is NULL
+    long long row = 0;           // 1-based, in the recordset's reading order
+    std::optional<CString> key;  // the row's ID column; none when it has none or it is NULL
   };
   // The same as the recordset holds it, valid until the reading moves on: it is taken for every
   // statement a run writes, and copies nothing.
@@ -121,8 +122,8 @@ class CRecordset {
 
  private:
   std::size_t ColumnIndex(std::u16string_view column);
-  void OpenReader();  // the table from its first row, filtered when a condition was given
-  void Fetch();  // reads the next row into m_row, or sets m_eof
+  void OpenReader();       // the table from its first row, filtered when a condition was given
+  void Fetch();            // reads the next row into m_row, or sets m_eof
   friend class CDatabase;  // CurrentRow
 
   CDatabase* m_pDatabase;
@@ -136,10 +137,10 @@ class CRecordset {
     }
   };
   std::unordered_map<CString, std::size_t, NameHash, std::equal_to<>> m_columnIndex;
-  std::vector<CString> m_columns;   // the names in column order
-  std::vector<std::size_t> m_found;  // where the name of each column finds (its first use)
+  std::vector<CString> m_columns;         // the names in column order
+  std::vector<std::size_t> m_found;       // where the name of each column finds (its first use)
   std::optional<std::size_t> m_idColumn;  // the column named ID, for CurrentRow
-  std::size_t m_nextColumn = 0;      // the column expected to be asked for next
+  std::size_t m_nextColumn = 0;           // the column expected to be asked for next
   CString m_table;
   std::optional<CString> m_filterColumn;  // the filter's column, for a filtered query
   CString m_filterValue;

@@ -1,8 +1,8 @@
 #include "sqlite/Database.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +16,8 @@ namespace SQLite {
 static_assert(kOk == SQLITE_OK && kError == SQLITE_ERROR && kBusy == SQLITE_BUSY &&
               kCantOpen == SQLITE_CANTOPEN && kConstraint == SQLITE_CONSTRAINT &&
               kMismatch == SQLITE_MISMATCH && kLocked == SQLITE_LOCKED && kNoMem == SQLITE_NOMEM &&
-              kIoErrWrite == SQLITE_IOERR_WRITE &&
-              kReadOnly == SQLITE_READONLY && kFull == SQLITE_FULL && kConstraintNotNull == SQLITE_CONSTRAINT_NOTNULL &&
+              kIoErrWrite == SQLITE_IOERR_WRITE && kReadOnly == SQLITE_READONLY &&
+              kFull == SQLITE_FULL && kConstraintNotNull == SQLITE_CONSTRAINT_NOTNULL &&
               kConstraintPrimaryKey == SQLITE_CONSTRAINT_PRIMARYKEY &&
               kConstraintUnique == SQLITE_CONSTRAINT_UNIQUE &&
               kConstraintDatatype == SQLITE_CONSTRAINT_DATATYPE);
@@ -168,9 +168,8 @@ int Database::Open(const CString& path) {
   Close();
   UTF8MBSTR utf8(path);
   TurnOffMemoryStatistics();
-  int rc = sqlite3_open_v2(utf8.Get(), &m_db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      utf8.Get(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
@@ -187,7 +186,9 @@ int Database::Create(const CString& path) {
   const std::filesystem::path folder =
       std::filesystem::canonical(given.parent_path().empty() ? "." : given.parent_path(), error);
   const std::string resolved = (folder / given.filename()).string();
-  const int fd = error ? -1 : open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd =
+      error ? -1
+            : open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int number = error ? error.value() : errno;
     m_createFailure = Failure{SQLITE_CANTOPEN, SystemErrorText(number), number};
@@ -214,9 +215,9 @@ int Database::Create(const CString& path) {
 int Database::OpenReadOnly(const CString& path) {
   Close();
   TurnOffMemoryStatistics();
-  const int rc = sqlite3_open_v2(UTF8MBSTR(path).Get(), &m_db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(UTF8MBSTR(path).Get(), &m_db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
@@ -262,7 +263,8 @@ bool HeldByAnotherConnection(const CString& path) {
 }
 
 Database::Failure Database::LastFailure() const {
-  if (m_db == nullptr) return m_createFailure.value_or(Failure{SQLITE_ERROR, "the database is not open", 0});
+  if (m_db == nullptr)
+    return m_createFailure.value_or(Failure{SQLITE_ERROR, "the database is not open", 0});
   return {sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db)};
 }
 
@@ -272,7 +274,8 @@ namespace {
 template <typename Value, typename Read>
 std::optional<std::vector<Value>> Query(sqlite3* db, const CString& sql, Read read) {
   sqlite3_stmt* prepared = nullptr;
-  if (db == nullptr || sqlite3_prepare_v2(db, UTF8MBSTR(sql).Get(), -1, &prepared, nullptr) != SQLITE_OK)
+  if (db == nullptr ||
+      sqlite3_prepare_v2(db, UTF8MBSTR(sql).Get(), -1, &prepared, nullptr) != SQLITE_OK)
     return std::nullopt;
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(prepared, sqlite3_finalize);
   std::vector<Value> values;
@@ -322,8 +325,7 @@ void Database::NoteFailure(int rc, std::u16string_view sql) {
     case SQLITE_NOTADB:
       if (!m_storageFailure) m_storageFailure = LastFailure();
       break;
-    default:
-      break;
+    default: break;
   }
   // SQLite rolls a transaction back by itself on some failures (out of memory, a full disk).
   // Nothing runs after that, as each later statement would commit on its own.

@@ -178,8 +178,8 @@ class Database {
   std::int32_t m_lastErrorCode = 0;
   long long m_refused = 0;
   std::optional<Failure> m_storageFailure;
-  bool m_inTransaction = false;    // from BeginTransaction to its commit
-  bool m_transactionLost = false;  // SQLite ended the transaction on a failure
+  bool m_inTransaction = false;            // from BeginTransaction to its commit
+  bool m_transactionLost = false;          // SQLite ended the transaction on a failure
   std::optional<Failure> m_createFailure;  // why Create could not make the file
   FailureSink* m_sink = nullptr;
 

@@ -59,10 +59,10 @@ constexpr Directive FindDirective(std::u16string_view format, std::size_t from) 
 
 // "%d" takes integers whose every value fits in 32 bits; characters and bool are no numbers.
 template <typename T>
-concept IntArg = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                 !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
-                 !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-                 (std::is_signed_v<T> ? sizeof(T) <= 4 : sizeof(T) < 4);
+concept IntArg =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+    !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+    !std::same_as<T, char32_t> && (std::is_signed_v<T> ? sizeof(T) <= 4 : sizeof(T) < 4);
 template <typename T>
 concept TextArg = std::convertible_to<const T&, std::u16string_view>;
 
@@ -152,10 +152,8 @@ template <typename... Args>
 class FormatString {
  public:
   template <typename T>
-    requires std::convertible_to<const T&, std::u16string_view>
-  consteval FormatString(const T& text) : m_text(text) {
-    format_check::Check<Args...>(m_text);
-  }
+  requires std::convertible_to<const T&, std::u16string_view>
+  consteval FormatString(const T& text) : m_text(text) { format_check::Check<Args...>(m_text); }
   std::u16string_view Text() const { return m_text; }
 
  private:

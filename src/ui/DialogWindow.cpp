@@ -39,8 +39,8 @@ Qt::Alignment TextAlignment(unsigned style) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
-  const int alphabet =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int alphabet = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return {(alphabet / 26 + 1) / 2, metrics.height()};
 }
 
@@ -75,7 +75,7 @@ DialogWindow::DialogWindow(CDialog& dialog, const DialogTemplate& tmpl, QWidget*
     // Controls keep their own reading order (WS_EX_NOINHERITLAYOUT): left to right unless
     // the template asks for right-to-left reading.
     widget->setLayoutDirection((control.exStyle & WS_EX_RTLREADING) ? Qt::RightToLeft
-                                                                     : Qt::LeftToRight);
+                                                                    : Qt::LeftToRight);
     m_controls.push_back(widget);
     if (control.id != IDC_STATIC) {
       m_items[control.id] = widget;
@@ -129,8 +129,7 @@ QWidget* DialogWindow::CreateControl(const ControlTemplate& control) {
       label->setScaledContents(true);
       return label;
     }
-    case ControlKind::kText:
-      break;
+    case ControlKind::kText: break;
   }
   auto* label = new QLabel(ToQString(control.text), this);
   label->setTextFormat(Qt::PlainText);

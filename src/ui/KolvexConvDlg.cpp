@@ -36,12 +36,11 @@ class BusyCursor {
 void CKolvexConvDlg::OnStart() {
   RunProgress progress(m_pWnd, m_bEnglish);
   ProgressClosingMessages messages(progress, Messages());
-  StartFlow flow(messages, m_bEnglish,
-                 [&progress](const SourceProgress& at) { progress.OnRow(at); },
-                 {},
-                 [this](const std::string& path, const LastRun& run, const CString& message) {
-                   return WriteReportPdf(path, run, m_bEnglish, ToUtf8(message));
-                 });
+  StartFlow flow(
+      messages, m_bEnglish, [&progress](const SourceProgress& at) { progress.OnRow(at); }, {},
+      [this](const std::string& path, const LastRun& run, const CString& message) {
+        return WriteReportPdf(path, run, m_bEnglish, ToUtf8(message));
+      });
   m_lastRun = flow.Start(GetDlgItemText(IDC_SOURCE_PATH), GetDlgItemText(IDC_TARGET_FOLDER));
 }
 

@@ -74,7 +74,8 @@ bool ExecPicker(QFileDialog& picker) {
     style->setParent(&picker);  // made after the box, so it outlives it
     lookIn->setStyle(style);
   }
-  for (auto* view : picker.findChildren<QAbstractItemView*>(QRegularExpression(QStringLiteral("^(treeView|listView)$"))))
+  for (auto* view : picker.findChildren<QAbstractItemView*>(
+           QRegularExpression(QStringLiteral("^(treeView|listView)$"))))
     view->setItemDelegate(new IsolatingDelegate(view));
   DropButtonIcons(&picker);
 
@@ -82,8 +83,9 @@ bool ExecPicker(QFileDialog& picker) {
   auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
   if (model) {
     // The rows come from a thread of the model's own: each folder is fitted once it is read.
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, &picker,
-                     [&picker, view] { FitColumns(picker, *view); }, Qt::QueuedConnection);
+    QObject::connect(
+        model, &QFileSystemModel::directoryLoaded, &picker,
+        [&picker, view] { FitColumns(picker, *view); }, Qt::QueuedConnection);
   }
   return picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty();
 }

@@ -4,7 +4,8 @@
 #include <QLibraryInfo>
 
 ScopedQtHebrew::ScopedQtHebrew() {
-  if (m_translator.load(QStringLiteral("qtbase_he"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (m_translator.load(QStringLiteral("qtbase_he"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     m_installed = QCoreApplication::installTranslator(&m_translator);
 }
 

@@ -5,11 +5,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <algorithm>
 
 #include "ui/Picker.h"
@@ -29,7 +29,8 @@ Qt::Alignment TextAlignment(unsigned flags) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags, QWidget* parent) {
+std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
+                                              QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(parent);
   // The caption of every box is the program's name.
   box->setWindowTitle(QCoreApplication::applicationName());
@@ -102,7 +103,8 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
   for (qsizetype i = 0; i < records.size(); ++i) {
     QTextBlockFormat record;
     record.setLayoutDirection(direction);
-    record.setBackground(m_details->palette().brush(i % 2 ? QPalette::AlternateBase : QPalette::Base));
+    record.setBackground(
+        m_details->palette().brush(i % 2 ? QPalette::AlternateBase : QPalette::Base));
     if (i == 0)
       cursor.setBlockFormat(record);
     else
@@ -154,8 +156,7 @@ int QtMessageService::Show(const CString& text, unsigned flags) {
   return IDOK;
 }
 
-int QtMessageService::ShowWithDetails(const CString& text, unsigned flags,
-                                      const CString& details) {
+int QtMessageService::ShowWithDetails(const CString& text, unsigned flags, const CString& details) {
   DetailsBox box(text, flags, details, QApplication::activeModalWidget());
   Exec(box);
   return IDOK;
@@ -170,29 +171,35 @@ QPushButton* DetailsBox::AddButton(const QString& text) {
 void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
                          const ReportSaver& saveReport) {
   const bool hebrew = flags & MB_RTLREADING;
-  QPushButton* save = box.AddButton(hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…"));
+  QPushButton* save =
+      box.AddButton(hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…"));
   // Written only when the user asks, where the user chooses; the outcome stays meanwhile.
-  QObject::connect(save, &QPushButton::clicked, &box, [&box, flags, hebrew, suggestedPath, saveReport] {
-    QFileDialog picker(&box, hebrew ? QStringLiteral("שמירת דוח ההמרה") : QStringLiteral("Save the conversion report"));
-    picker.setAcceptMode(QFileDialog::AcceptSave);
-    picker.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-    picker.setDefaultSuffix(QStringLiteral("pdf"));
-    picker.selectFile(ToQString(suggestedPath));
-    if (!ExecPicker(picker) || picker.selectedFiles().isEmpty()) return;
-    if (const std::optional<std::string> reason = saveReport(picker.selectedFiles().first().toStdString())) {
-      const CString failed = (hebrew ? CString(u"לא ניתן היה לשמור את הדוח: ")
-                                     : CString(u"The report could not be saved: ")) +
-                             FromUtf8(*reason);
-      auto problem = CreateMessageBox(failed, (flags & (MB_RTLREADING | MB_RIGHT)) | MB_ICONERROR, &box);
-      problem->exec();
-    }
-  });
+  QObject::connect(
+      save, &QPushButton::clicked, &box, [&box, flags, hebrew, suggestedPath, saveReport] {
+        QFileDialog picker(&box, hebrew ? QStringLiteral("שמירת דוח ההמרה")
+                                        : QStringLiteral("Save the conversion report"));
+        picker.setAcceptMode(QFileDialog::AcceptSave);
+        picker.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+        picker.setDefaultSuffix(QStringLiteral("pdf"));
+        picker.selectFile(ToQString(suggestedPath));
+        if (!ExecPicker(picker) || picker.selectedFiles().isEmpty()) return;
+        if (const std::optional<std::string> reason =
+                saveReport(picker.selectedFiles().first().toStdString())) {
+          const CString failed = (hebrew ? CString(u"לא ניתן היה לשמור את הדוח: ")
+                                         : CString(u"The report could not be saved: ")) +
+                                 FromUtf8(*reason);
+          auto problem =
+              CreateMessageBox(failed, (flags & (MB_RTLREADING | MB_RIGHT)) | MB_ICONERROR, &box);
+          problem->exec();
+        }
+      });
   DropButtonIcons(&box);
 }
 
 int QtMessageService::ShowOutcome(const CString& text, unsigned flags, const CString& details,
                                   const CString& suggestedPath, const ReportSaver& saveReport) {
-  if (!saveReport) return MessageService::ShowOutcome(text, flags, details, suggestedPath, saveReport);
+  if (!saveReport)
+    return MessageService::ShowOutcome(text, flags, details, suggestedPath, saveReport);
   DetailsBox box(text, flags, details, QApplication::activeModalWidget());
   if (details.empty()) box.DetailsButton()->hide();
   AddSaveReportButton(box, flags, suggestedPath, saveReport);

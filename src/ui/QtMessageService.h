@@ -31,7 +31,8 @@ class DetailsBox : public QDialog {
  public:
   static constexpr int kDetailLines = 12;
 
-  DetailsBox(const CString& text, unsigned flags, const CString& details, QWidget* parent = nullptr);
+  DetailsBox(const CString& text, unsigned flags, const CString& details,
+             QWidget* parent = nullptr);
 
   QLabel* Text() const { return m_text; }
   QTextEdit* Details() const { return m_details; }

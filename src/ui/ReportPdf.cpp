@@ -42,9 +42,11 @@ constexpr Message kUnknown{u"unknown", u"לא ידוע"};
 constexpr Message kNotAddedUp{u"not added up: an amount is not a number, or too large",
                               u"לא סוכמו: סכום שאינו מספר, או גדול מדי"};
 constexpr Message kRuleLine{u"%1 left out: %2", u"%1 הושארו בחוץ: %2"};
-constexpr Message kNotFromSource{u"records of the new file not made from a record of the old one: %1",
-                                 u"רשומות בקובץ החדש שלא נוצרו מרשומה של הישן: %1"};
-constexpr Message kRefusedTitle{u"Records the new database refused: %1", u"רשומות שהמסד החדש דחה: %1"};
+constexpr Message kNotFromSource{
+    u"records of the new file not made from a record of the old one: %1",
+    u"רשומות בקובץ החדש שלא נוצרו מרשומה של הישן: %1"};
+constexpr Message kRefusedTitle{u"Records the new database refused: %1",
+                                u"רשומות שהמסד החדש דחה: %1"};
 constexpr Message kRecord{u"Record", u"רשומה"};
 constexpr Message kDetails{u"What identifies it", u"פרטים מזהים"};
 constexpr Message kWhy{u"Why", u"הסיבה"};
@@ -82,8 +84,9 @@ class Html {
   void Paragraph(const QString& html) { m_html += "<p>" + html + "</p>"; }
   void Table(const QString& attributes) { m_html += "<table " + attributes + ">"; }
   void GridTable() {
-    Table("width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
-          "style=\"border-collapse: collapse; border-style: solid; border-color: #808080\"");
+    Table(
+        "width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
+        "style=\"border-collapse: collapse; border-style: solid; border-color: #808080\"");
   }
   // Qt lays a table's columns out left to right whatever the text's direction: a Hebrew row
   // starts on the right by listing its cells the other way round.
@@ -99,7 +102,8 @@ class Html {
     m_html += "</thead>";
   }
   QString Document() const {
-    return "<html><body dir=\"" + QString(m_english ? "ltr" : "rtl") + "\">" + m_html + "</body></html>";
+    return "<html><body dir=\"" + QString(m_english ? "ltr" : "rtl") + "\">" + m_html +
+           "</body></html>";
   }
 
  private:
@@ -118,12 +122,13 @@ void AddFiles(Html& html, const LastRun& run) {
   };
   const QString none = html.Word(kNone);
   // Its place on the page follows the text's direction, as its columns do not.
-  html.Table(QString("cellspacing=\"0\" cellpadding=\"3\" align=\"") + (html.English() ? "left" : "right") +
-             "\"");
+  html.Table(QString("cellspacing=\"0\" cellpadding=\"3\" align=\"") +
+             (html.English() ? "left" : "right") + "\"");
   row(kSource, html.LeftToRight(run.sourcePath));
   row(kTarget, run.targetPath.empty() ? none : html.LeftToRight(run.targetPath));
   row(kBackup, run.backupPath ? html.LeftToRight(*run.backupPath) : none);
-  row(kWhen, html.LeftToRight(FromQString(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"))));
+  row(kWhen,
+      html.LeftToRight(FromQString(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"))));
   html.Add("</table>");
 }
 
@@ -135,9 +140,10 @@ void AddLedger(Html& html, const Ledger& ledger) {
   const auto balance = [&html](long long off, const QString& offText) {
     return Cell(off == 0 ? html.Word(kYes) : html.Word(kOff).arg(offText));
   };
-  const long long rowsOff = ledger.rowsRead - ledger.rowsWritten - ledger.rowsRefused - ledger.rowsLeftOut;
-  html.Row({Cell("<b>" + Html::Text(ledger.kind) + "</b><br><small>" + html.LeftToRight(ledger.sourceTable) +
-                     "</small>",
+  const long long rowsOff =
+      ledger.rowsRead - ledger.rowsWritten - ledger.rowsRefused - ledger.rowsLeftOut;
+  html.Row({Cell("<b>" + Html::Text(ledger.kind) + "</b><br><small>" +
+                     html.LeftToRight(ledger.sourceTable) + "</small>",
                  "rowspan=\"" + QString::number(lines) + "\""),
             Cell(html.Word(kCount)), NumberCell(html.Count(ledger.rowsRead)),
             NumberCell(html.Count(ledger.rowsWritten)), NumberCell(html.Count(ledger.rowsRefused)),
@@ -145,19 +151,22 @@ void AddLedger(Html& html, const Ledger& ledger) {
   if (ledger.money && !ledger.amountsCountable) {
     html.Row({Cell(html.Word(kAmounts)), Cell(html.Word(kNotAddedUp), "colspan=\"5\"")});
   } else if (ledger.money) {
-    const long long off =
-        ledger.amountRead - ledger.amountWritten - ledger.amountRefused - ledger.amountLeftOut.value_or(0);
+    const long long off = ledger.amountRead - ledger.amountWritten - ledger.amountRefused -
+                          ledger.amountLeftOut.value_or(0);
     html.Row({Cell(html.Word(kAmounts)), NumberCell(html.Amount(ledger.amountRead)),
-              NumberCell(html.Amount(ledger.amountWritten)), NumberCell(html.Amount(ledger.amountRefused)),
+              NumberCell(html.Amount(ledger.amountWritten)),
+              NumberCell(html.Amount(ledger.amountRefused)),
               ledger.amountLeftOut ? NumberCell(html.Amount(*ledger.amountLeftOut))
                                    : Cell(html.Word(kUnknown)),
               balance(off, html.Amount(off))});
   }
   for (const auto& [rule, rows] : ledger.leftOutRules)
-    html.Row({Cell(html.Word(kRuleLine).arg(html.Count(rows), Html::Text(RuleWords(rule, html.English()))),
-                   "colspan=\"6\"")});
+    html.Row({Cell(
+        html.Word(kRuleLine).arg(html.Count(rows), Html::Text(RuleWords(rule, html.English()))),
+        "colspan=\"6\"")});
   if (ledger.rowsNotFromSource > 0)
-    html.Row({Cell(html.Word(kNotFromSource).arg(html.Count(ledger.rowsNotFromSource)), "colspan=\"6\"")});
+    html.Row({Cell(html.Word(kNotFromSource).arg(html.Count(ledger.rowsNotFromSource)),
+                   "colspan=\"6\"")});
 }
 
 void AddRefused(Html& html, const std::vector<Refusal>& refused) {
@@ -192,13 +201,19 @@ QString ReportHtml(const LastRun& run, bool english, const std::string& message)
   if (!report.ledgers.empty()) {
     html.Heading(html.Word(kLedgers));
     html.GridTable();
-    html.HeaderRow({html.Word(kRecords), {}, html.Word(kRead), html.Word(kWritten), html.Word(kRefused),
-                    html.Word(kLeftOut), html.Word(kBalances)});
+    html.HeaderRow({html.Word(kRecords),
+                    {},
+                    html.Word(kRead),
+                    html.Word(kWritten),
+                    html.Word(kRefused),
+                    html.Word(kLeftOut),
+                    html.Word(kBalances)});
     for (const Ledger& ledger : report.ledgers) AddLedger(html, ledger);
     html.Add("</table>");
   }
   // A run that did not reach its commit kept nothing, so nothing was refused either.
-  if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors) AddRefused(html, report.refused);
+  if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors)
+    AddRefused(html, report.refused);
   return html.Document();
 }
 
@@ -227,7 +242,8 @@ class ApplicationForWriting {
  public:
   ApplicationForWriting() {
     if (QCoreApplication::instance() != nullptr) return;
-    m_previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    m_previousHandler =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     m_application.emplace(m_argc, m_argv);
   }
   ~ApplicationForWriting() {
@@ -254,5 +270,6 @@ std::optional<std::string> WriteReportPdf(const std::string& path, const LastRun
                                           const std::string& message) {
   const ApplicationForWriting application;
   const QByteArray pdf = RenderPdf(ReportHtml(run, english, message), english);
-  return WriteFileSafely(path, [&pdf](std::ostream& out) { out.write(pdf.constData(), pdf.size()); });
+  return WriteFileSafely(path,
+                         [&pdf](std::ostream& out) { out.write(pdf.constData(), pdf.size()); });
 }

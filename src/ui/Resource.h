@@ -1,8 +1,8 @@
 #pragma once
 // Resource and command ids of the conversion program.
 
-#include "ui/KolvexConvDlg.h"  // IDC_SOURCE_PATH, IDC_TARGET_FOLDER, IDC_START
 #include "platform/MessageBox.h"  // IDOK
+#include "ui/KolvexConvDlg.h"     // IDC_SOURCE_PATH, IDC_TARGET_FOLDER, IDC_START
 
 enum : int {
   IDD_ABOUT_HE = 100,

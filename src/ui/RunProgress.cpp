@@ -86,8 +86,8 @@ ProgressWindow::ProgressWindow(QWidget* owner, bool english)
   // As wide as the longest line it can show, so it does not change as the run goes on.
   int widest = 0;
   for (const Part& part : kParts)
-    widest = std::max(widest, m_part->fontMetrics().horizontalAdvance(
-                                  RunProgress::Text(english, part.table, kWidestCount, kWidestCount)));
+    widest = std::max(widest, m_part->fontMetrics().horizontalAdvance(RunProgress::Text(
+                                  english, part.table, kWidestCount, kWidestCount)));
   const QMargins margins = layout->contentsMargins();
   const int width = widest + margins.left() + margins.right();
   setFixedSize(width, heightForWidth(width));
@@ -117,7 +117,8 @@ void ProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 QString RunProgress::PartName(bool english, const CString& table) {
   for (const Part& part : kParts)
-    if (table == part.table) return english ? QString::fromUtf8(part.english) : QString::fromUtf16(part.hebrew);
+    if (table == part.table)
+      return english ? QString::fromUtf8(part.english) : QString::fromUtf16(part.hebrew);
   return ToQString(table);
 }
 
@@ -159,8 +160,9 @@ int ProgressClosingMessages::ShowWithDetails(const CString& text, unsigned flags
   return m_shown.ShowWithDetails(text, flags, details);
 }
 
-int ProgressClosingMessages::ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                                         const CString& suggestedPath, const ReportSaver& saveReport) {
+int ProgressClosingMessages::ShowOutcome(const CString& text, unsigned flags,
+                                         const CString& details, const CString& suggestedPath,
+                                         const ReportSaver& saveReport) {
   m_progress.Close();
   return m_shown.ShowOutcome(text, flags, details, suggestedPath, saveReport);
 }

@@ -18,9 +18,10 @@ class QLabel;
 class QProgressBar;
 
 // The window of a running conversion: the part and its counts, a bar of the whole run with its
-// percentage beside it (never on the bar, where a style may paint it over the bar's own colour), and a line saying
-// that the run cannot be stopped. It is as wide as its longest text in the interface language,
-// whatever it shows, and stays until the run closes it: Escape and the close box do nothing.
+// percentage beside it (never on the bar, where a style may paint it over the bar's own colour),
+// and a line saying that the run cannot be stopped. It is as wide as its longest text in the
+// interface language, whatever it shows, and stays until the run closes it: Escape and the close
+// box do nothing.
 class ProgressWindow : public QDialog {
   Q_OBJECT
 
@@ -76,7 +77,8 @@ class RunProgress {
 // The messages of a run, each shown through shown after the progress window has closed.
 class ProgressClosingMessages : public MessageService {
  public:
-  ProgressClosingMessages(RunProgress& progress, MessageService& shown) : m_progress(progress), m_shown(shown) {}
+  ProgressClosingMessages(RunProgress& progress, MessageService& shown)
+      : m_progress(progress), m_shown(shown) {}
   int Show(const CString& text, unsigned flags) override;
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
   int ShowOutcome(const CString& text, unsigned flags, const CString& details,

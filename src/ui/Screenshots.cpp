@@ -56,13 +56,15 @@ void Save(QWidget* window, const QString& name) {
   painter.setFont(font);
   const bool rtl = window->layoutDirection() == Qt::RightToLeft;
   const QRect captionRect(8, 0, size.width() - 14, bar);
-  QTextOption caption((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+  QTextOption caption((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
+                      Qt::AlignVCenter);
   caption.setTextDirection(window->layoutDirection());
   painter.drawText(captionRect, window->windowTitle(), caption);
   const Qt::WindowFlags flags = window->windowFlags();
   if (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint))
-    painter.drawText(captionRect, QStringLiteral("✕"),
-                     QTextOption((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter));
+    painter.drawText(
+        captionRect, QStringLiteral("✕"),
+        QTextOption((rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter));
   painter.end();
   const QString path = QDir(g_outDir).filePath(name);
   if (!framed.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -123,7 +125,9 @@ class PicturedMessages : public MessageService {
 void PictureFilePicker(QWidget* window, const QString& name) {
   AtNextModal([name, window](QWidget* modal) {
     auto* picker = qobject_cast<QFileDialog*>(modal);
-    const QString box = qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))->text();
+    const QString box =
+        qobject_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
+            ->text();
     if (!box.isEmpty()) picker->setDirectory(QFileInfo(box).absolutePath());
     Settle(500);
     Save(picker, name);

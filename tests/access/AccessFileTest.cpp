@@ -78,7 +78,8 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
         const nlohmann::json& cell = rows[r][c];
         CString value;
         rs.GetFieldValue(U(column), value);
-        EXPECT_EQ(rs.IsFieldNull(U(column)), cell.is_null()) << name << " row " << r << " " << column;
+        EXPECT_EQ(rs.IsFieldNull(U(column)), cell.is_null())
+            << name << " row " << r << " " << column;
         EXPECT_EQ(U8(value), cell.is_null() ? "" : cell.get<std::string>())
             << name << " row " << r << " " << column;
       }
@@ -87,8 +88,9 @@ TEST_P(AccessFileTest, ReadsEveryValueOfEveryTableInScanOrder) {
     rs.Close();
     // The catalog's row count of the table, as its reading found it.
     const std::vector<CDatabase::TableCount>& counts = db.RowsRead();
-    const auto count = std::find_if(counts.begin(), counts.end(),
-                                    [&name](const CDatabase::TableCount& c) { return U8(c.table) == name; });
+    const auto count =
+        std::find_if(counts.begin(), counts.end(),
+                     [&name](const CDatabase::TableCount& c) { return U8(c.table) == name; });
     ASSERT_NE(count, counts.end()) << name;
     EXPECT_EQ(count->catalogRows, static_cast<long long>(rows.size())) << name;
     EXPECT_EQ(count->rowsFound, static_cast<long long>(rows.size())) << name;
@@ -147,9 +149,10 @@ TEST(AccessFileTablesTest, AFilteredTableKeepsItsCatalogCount) {
 // The counts the catalog's listing gives before any table is read are those each table's own
 // reading gives, in files of every Access version.
 TEST(AccessFileTablesTest, CatalogCountsKnownBeforeReading) {
-  for (const char* file : {"v1-sample.mdb", "jet3-hebrew/access97-cp1255-hebrew-names.mdb",
-                           "real-access/jackcess-V1997-testV1997.mdb", "real-access/jackcess-V2003-test2V2003.mdb",
-                           "real-access/jackcess-V2007-testV2007.accdb"}) {
+  for (const char* file :
+       {"v1-sample.mdb", "jet3-hebrew/access97-cp1255-hebrew-names.mdb",
+        "real-access/jackcess-V1997-testV1997.mdb", "real-access/jackcess-V2003-test2V2003.mdb",
+        "real-access/jackcess-V2007-testV2007.accdb"}) {
     SCOPED_TRACE(file);
     CDatabase db;
     db.Open(OpenAccessFile(U(TestData(file))));

@@ -35,13 +35,13 @@ TEST(AccessValuesTest, DatesOfAnyYearToTheSecond) {
       {0.0, "1899-12-30 00:00:00"},
       {0.0 + 18.5 / 24, "1899-12-30 18:30:00"},  // a time of day alone
       {1.25, "1899-12-31 06:00:00"},
-      {-1.25, "1899-12-29 06:00:00"},             // before 1899-12-30 the fraction keeps its sign
+      {-1.25, "1899-12-29 06:00:00"},  // before 1899-12-30 the fraction keeps its sign
       {-(18187 + 18.5 / 24), "1850-03-15 18:30:00"},
       {-36522.0, "1800-01-01 00:00:00"},
       {-657434.0, "0100-01-01 00:00:00"},
       {2958465.0, "9999-12-31 00:00:00"},
       {39950.0, "2009-05-17 00:00:00"},
-      {86399.6 / 86400, "1899-12-30 23:59:59"},   // never 24:00:00
+      {86399.6 / 86400, "1899-12-30 23:59:59"},  // never 24:00:00
       {1.0 / 86400, "1899-12-30 00:00:01"},
       {-700000.0, "-0017-06-18 00:00:00"},  // beyond Access's years: the sign before the year
       {1e8, "275690-09-11 00:00:00"},
@@ -65,10 +65,10 @@ TEST(AccessValuesTest, RealsAreTheShortestTextThatReadsBack) {
 }
 
 TEST(AccessValuesTest, IntegersAsToStringWritesThem) {
-  for (const std::int64_t value : {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1},
-                                   std::int64_t{255}, std::int64_t{-32768}, std::int64_t{1000000},
-                                   std::numeric_limits<std::int64_t>::max(),
-                                   std::numeric_limits<std::int64_t>::min()})
+  for (const std::int64_t value :
+       {std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, std::int64_t{255}, std::int64_t{-32768},
+        std::int64_t{1000000}, std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::int64_t>::min()})
     EXPECT_EQ(U8(FormatInteger, value), std::to_string(value));
 }
 
@@ -106,8 +106,8 @@ TEST(AccessValuesTest, Jet3TextInItsCodePageKeepsTheLastLetter) {
 
 TEST(AccessValuesTest, GuidInBraces) {
   std::basic_string<unsigned char> keep;
-  EXPECT_EQ(U8(FormatGuid, Bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99,
-                                  0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF},
+  EXPECT_EQ(U8(FormatGuid, Bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA,
+                                  0xBB, 0xCC, 0xDD, 0xEE, 0xFF},
                                  keep)),
             "{00112233-4455-6677-8899-AABBCCDDEEFF}");
 }

@@ -68,9 +68,9 @@ TEST(LongMemoTest, ReaderDeliversTheWholeBodyAndEveryOtherValueUnchanged) {
       rs.GetFieldValue(column, value);
       EXPECT_EQ(rs.IsFieldNull(column), cell.is_null()) << "row " << r << " " << U8(column);
       const CString expected = cell.is_null() ? CString() : U(cell.get<std::string>());
-      EXPECT_TRUE(value == expected) << "row " << r << " " << U8(column) << ": " << value.size()
-                                     << " units, expected " << expected.size()
-                                     << ", first difference at " << FirstDifference(value, expected);
+      EXPECT_TRUE(value == expected)
+          << "row " << r << " " << U8(column) << ": " << value.size() << " units, expected "
+          << expected.size() << ", first difference at " << FirstDifference(value, expected);
     }
   }
   EXPECT_EQ(r, rows.size());
@@ -78,18 +78,21 @@ TEST(LongMemoTest, ReaderDeliversTheWholeBodyAndEveryOtherValueUnchanged) {
 
 TEST(LongMemoTest, ConversionStoresTheWholeBody) {
   TempDir dir;
-  ASSERT_TRUE(RunConversion(U(TestData("v1-long-memo.mdb")), U(dir / "Kolvex2.dat"), {}).reachedEnd);
+  ASSERT_TRUE(
+      RunConversion(U(TestData("v1-long-memo.mdb")), U(dir / "Kolvex2.dat"), {}).reachedEnd);
 
   // A letter whose subject came before is refused by the target's key; the first one stays.
   const nlohmann::json table = ExpectedLetters();
   std::vector<std::pair<std::string, std::string>> expected;
   for (const nlohmann::json& row : table["rows"]) {
     const std::string subject = row[1];
-    if (std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return e.first == subject; }))
+    if (std::any_of(expected.begin(), expected.end(),
+                    [&](const auto& e) { return e.first == subject; }))
       continue;
     expected.emplace_back(subject, row[2].is_null() ? "" : row[2].get<std::string>());
   }
-  const Rows letters = QueryRows(dir / "Kolvex2.dat", "SELECT subject, body FROM letters ORDER BY rowid");
+  const Rows letters =
+      QueryRows(dir / "Kolvex2.dat", "SELECT subject, body FROM letters ORDER BY rowid");
   ASSERT_EQ(letters.size(), expected.size());
   for (std::size_t r = 0; r < letters.size(); ++r) {
     EXPECT_EQ(letters[r][0], expected[r].first);

@@ -28,8 +28,8 @@ ReaderLimits Strict() {
 
 TEST(ReaderProcessTest, MessagesOnDescriptor3AreRead) {
   // printf writes the tag, a 32-bit 2 and the two UTF-16 units of "hi".
-  ReaderProcess process({"/bin/sh", "-c", R"(printf 'N\002\000\000\000h\000i\000E' >&3; echo noise)"},
-                        Strict());
+  ReaderProcess process(
+      {"/bin/sh", "-c", R"(printf 'N\002\000\000\000h\000i\000E' >&3; echo noise)"}, Strict());
   EXPECT_EQ(process.ReadTag(), 'N');
   CString text;
   process.ReadText(text);

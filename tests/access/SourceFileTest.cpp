@@ -26,7 +26,8 @@ std::string CutCopy(const std::string& source, std::uintmax_t size, const TempDi
 }
 
 bool StoppedAsDamaged(const RunReport& report) {
-  if (report.sourceOpenError) return *report.sourceOpenError == CDBException::Damaged().GetErrorMessage();
+  if (report.sourceOpenError)
+    return *report.sourceOpenError == CDBException::Damaged().GetErrorMessage();
   return report.stoppedBy && report.stoppedBy->m_nRetCode == CDBException::kDamaged;
 }
 
@@ -54,38 +55,38 @@ TEST_P(CutSourceTest, EveryCutIsDamagedAndTheWholeFileConverts) {
     sizes.push_back(static_cast<std::uintmax_t>(kept < 0 ? pages + kept : kept) * kPageSize);
   sizes.push_back(size - 100);  // a last page cut in its middle
   for (std::uintmax_t cut : sizes) {
-    SCOPED_TRACE(fs::path(source).filename().string() + " cut to " + std::to_string(cut) +
-                 " of " + std::to_string(size) + " bytes");
+    SCOPED_TRACE(fs::path(source).filename().string() + " cut to " + std::to_string(cut) + " of " +
+                 std::to_string(size) + " bytes");
     const std::string copy = CutCopy(source, cut, dir);
     const RunReport report = RunConversion(U(copy), U(copy + ".dat"), {});
     EXPECT_FALSE(report.reachedEnd);
-    EXPECT_TRUE(StoppedAsDamaged(report))
-        << (report.sourceOpenError ? U8(*report.sourceOpenError)
-            : report.stoppedBy     ? report.stoppedBy->what()
-                                   : "no error");
+    EXPECT_TRUE(StoppedAsDamaged(report)) << (report.sourceOpenError ? U8(*report.sourceOpenError)
+                                              : report.stoppedBy     ? report.stoppedBy->what()
+                                                                     : "no error");
     fs::remove(copy);
   }
 }
 
 // The last pages hold rows of a table; a few pages in hold the catalog's rows (page 14) and
 // table definitions; the long memo's chain fills the end of its file.
-INSTANTIATE_TEST_SUITE_P(
-    Files, CutSourceTest,
-    testing::Values(CutCase{TestData("v1-sample.mdb"), {-1, -2, -3, -8, 58, 25, 14, 5}},
-                    CutCase{TestData("v1-long-memo.mdb"), {-1, -50, -98}},
-                    CutCase{KOLVEX_BENCH_FILE, {-1, 1000}}),
-    [](const testing::TestParamInfo<CutCase>& instance) {
-      std::string name;
-      for (char c : fs::path(instance.param.file).stem().string())
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, CutSourceTest,
+                         testing::Values(CutCase{TestData("v1-sample.mdb"),
+                                                 {-1, -2, -3, -8, 58, 25, 14, 5}},
+                                         CutCase{TestData("v1-long-memo.mdb"), {-1, -50, -98}},
+                                         CutCase{KOLVEX_BENCH_FILE, {-1, 1000}}),
+                         [](const testing::TestParamInfo<CutCase>& instance) {
+                           std::string name;
+                           for (char c : fs::path(instance.param.file).stem().string())
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 // Every row of every table of a SQLite file, table by table.
 std::vector<Rows> AllRows(const std::string& path) {
   std::vector<Rows> tables;
-  for (const auto& name : QueryRows(path, "SELECT name FROM sqlite_master WHERE type='table' "
-                                          "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+  for (const auto& name : QueryRows(path,
+                                    "SELECT name FROM sqlite_master WHERE type='table' "
+                                    "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
     tables.push_back(QueryRows(path, "SELECT * FROM \"" + *name[0] + "\" ORDER BY rowid"));
   return tables;
 }
@@ -114,10 +115,12 @@ TEST(SourceReplacedTest, ARunReadsOnlyTheFileItOpened) {
   const std::vector<Rows> expected = AllRows(dir / "original.dat");
   const std::vector<Rows> actual = AllRows(dir / "replaced.dat");
   ASSERT_EQ(actual.size(), expected.size());
-  for (std::size_t t = 0; t < expected.size(); ++t) EXPECT_EQ(actual[t], expected[t]) << "table " << t;
+  for (std::size_t t = 0; t < expected.size(); ++t)
+    EXPECT_EQ(actual[t], expected[t]) << "table " << t;
   EXPECT_EQ(run.rowsRead.size(), original.rowsRead.size());
   for (std::size_t t = 0; t < original.rowsRead.size() && t < run.rowsRead.size(); ++t)
-    EXPECT_EQ(run.rowsRead[t].rowsRead, original.rowsRead[t].rowsRead) << U8(original.rowsRead[t].table);
+    EXPECT_EQ(run.rowsRead[t].rowsRead, original.rowsRead[t].rowsRead)
+        << U8(original.rowsRead[t].table);
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
   } cases[] = {
       {{"--help", "--lang", "en"}, 0, "Exit codes", ""},
       {{"--lang", "en", "-h"}, 0, "Usage:", ""},
-      {{"--lang", "en", "--help", "--bogus"}, 0, "5 converted, but the report could not be written", ""},
+      {{"--lang", "en", "--help", "--bogus"},
+       0,
+       "5 converted, but the report could not be written",
+       ""},
       {{"--help"}, 0, "קודי יציאה", ""},
       {{"--version"}, 0, "kolvexconv ", ""},
       {{"--quiet", "--version", sample}, 0, "kolvexconv ", ""},
@@ -51,7 +54,10 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
       {{"--lang"}, 2, "", "--lang דורש he או en"},
       {{"--yes", "--no", sample, target, "--lang", "en"}, 2, "", "exclude each other"},
       {{"--lang", "en", "--report"}, 2, "", "--report needs a file name"},
-      {{"--bogus", sample, target, "--lang", "en"}, 2, "", "kolvexconv: unknown option --bogus\n\nUsage:"},
+      {{"--bogus", sample, target, "--lang", "en"},
+       2,
+       "",
+       "kolvexconv: unknown option --bogus\n\nUsage:"},
       {{"--bogus", sample, target}, 2, "", "אפשרות לא מוכרת --bogus"},
       {{"--lang", "en", sample}, 2, "", "give SOURCE and TARGET_FOLDER"},
       {{"--dump"}, 2, "", "kolvexconv [--lang he|en]"},
@@ -59,11 +65,17 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
       {{"--lang", "en", dir / "missing.mdb", target}, 2, "", "Database is not found!"},
       {{dir / "missing.mdb", target}, 2, "", "אין אפשרות למצוא את מסד הנתונים!"},
       {{"--lang", "en", sample, dir / "missing"}, 2, "", "Target folder does not exist!"},
-      {{"--lang", "en", dir / "text.mdb", target}, 3, "", "An error occurred while trying to convert"},
+      {{"--lang", "en", dir / "text.mdb", target},
+       3,
+       "",
+       "An error occurred while trying to convert"},
       {{dir / "text.mdb", target}, 3, "", "אירעה שגיאה במהלך המרת מסד הנתונים."},
       {{"--lang", "en", "--quiet", TestData("v1-no-table-TBdoc.mdb"), target}, 4, "", "TBdoc"},
       {{"--lang", "en", sample, target}, 0, "Database convereted successfully!", ""},
-      {{"--lang", "en", TestData("v1-members-missing-obligation-column.mdb"), target}, 1, "Errors to report: ", ""},
+      {{"--lang", "en", TestData("v1-members-missing-obligation-column.mdb"), target},
+       1,
+       "Errors to report: ",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.out + c.err);
@@ -90,10 +102,14 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
     int exitCode;
     std::vector<std::string> lines;
   } cases[] = {
-      {TestData("v1-sample.mdb"), "en", 3,
+      {TestData("v1-sample.mdb"),
+       "en",
+       3,
        {"An error occurred while trying to convert the database.\nA folder named 'Kolvex2.dat' "
         "stands where the new file should be.\nNothing was converted."}},
-      {TestData("v1-sample.mdb"), "he", 3,
+      {TestData("v1-sample.mdb"),
+       "he",
+       3,
        {"אירעה שגיאה במהלך המרת מסד הנתונים.\nתיקיה בשם 'Kolvex2.dat'", "שום דבר לא הומר."}},
   };
   for (const Case& c : cases) {
@@ -107,9 +123,11 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
   Session missing;
   fs::create_directory(dir.Path() / "b");
   EXPECT_EQ(missing.Run({"--lang", "en", TestData("v1-no-table-TBdoc.mdb"), dir / "b"}), 4);
-  EXPECT_NE((missing.out.str() + missing.err.str()).find("TBdoc' does not exist in the old database.\n"),
+  EXPECT_NE(
+      (missing.out.str() + missing.err.str()).find("TBdoc' does not exist in the old database.\n"),
+      std::string::npos);
+  EXPECT_NE((missing.out.str() + missing.err.str()).find("\nNothing was converted.\n"),
             std::string::npos);
-  EXPECT_NE((missing.out.str() + missing.err.str()).find("\nNothing was converted.\n"), std::string::npos);
 }
 
 // A check converts into a temporary folder of its own, tells what would happen, keeps nothing.
@@ -119,27 +137,33 @@ TEST(CommandLineInProcess, ACheckKeepsNoFile) {
   const std::string previousTmp = previous ? previous : "";
   setenv("TMPDIR", dir.Path().c_str(), 1);
   Session session;
-  const int exitCode = session.Run({"--check", "--lang", "en", "--report", dir / "report.json",
-                                    TestData("v1-sample.mdb")});
+  const int exitCode = session.Run(
+      {"--check", "--lang", "en", "--report", dir / "report.json", TestData("v1-sample.mdb")});
   previous ? setenv("TMPDIR", previousTmp.c_str(), 1) : unsetenv("TMPDIR");
 
   EXPECT_EQ(exitCode, 0) << session.err.str();
   const std::string out = session.out.str();
-  EXPECT_NE(out.find("Rows each table of the new database would get:\n  members: 150\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  letter מכתב תודה לתורם: another letter already has the same name or date\n"),
-            std::string::npos) << out;
+  EXPECT_NE(out.find("Rows each table of the new database would get:\n  members: 150\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find("  letter מכתב תודה לתורם: another letter already has the same name or date\n"),
+      std::string::npos)
+      << out;
   const nlohmann::json report = LoadJson(dir / "report.json");
   EXPECT_EQ(report["outcome"], "success");
   EXPECT_EQ(report["refused"].size(), 7u);
   EXPECT_TRUE(report["target"].is_null());
   // Only the report is left in the folder that held the temporary one.
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"report.json"});
 
   // A check takes the source alone.
   Session two;
-  EXPECT_EQ(two.Run({"--check", "--lang", "en", TestData("v1-sample.mdb"), dir.Path().string()}), 2);
+  EXPECT_EQ(two.Run({"--check", "--lang", "en", TestData("v1-sample.mdb"), dir.Path().string()}),
+            2);
   EXPECT_NE(two.err.str().find("--check takes SOURCE alone"), std::string::npos);
 }
 

@@ -40,10 +40,12 @@ Result RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                   const std::string& stdoutRedirection = "") {
   std::string command = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
   for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null " + (stdoutRedirection.empty() ? ">" + Quote(dir / "out.txt") : stdoutRedirection) +
+  command += " </dev/null " +
+             (stdoutRedirection.empty() ? ">" + Quote(dir / "out.txt") : stdoutRedirection) +
              " 2>" + Quote(dir / "err.txt");
   int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"),
+          ReadFile(dir / "err.txt")};
 }
 
 // The exit code of a shell command; -1 when it ended by a signal.
@@ -55,15 +57,17 @@ int ExitCodeOf(const std::string& command) {
 TEST(CommandLine, ConvertsAndReports) {
   TempDir dir;
   fs::create_directory(dir.Path() / "out");
-  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
+  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json",
+                              TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Database convereted successfully!"), std::string::npos);
   EXPECT_NE(r.out.find("TBmitpall: "), std::string::npos);  // the summary
 
   nlohmann::json report = LoadJson(dir / "report.json");
   EXPECT_EQ(report["outcome"], "success");
-  EXPECT_EQ(report["counters"], (nlohmann::json{{"final_db_error_code", 0}, {"member_row_errors", 0},
-                                                {"letter_body_errors", 0}}));
+  EXPECT_EQ(report["counters"],
+            (nlohmann::json{
+                {"final_db_error_code", 0}, {"member_row_errors", 0}, {"letter_body_errors", 0}}));
   EXPECT_GT(report["refused_statements"].get<int>(), 0);
   EXPECT_EQ(report["tables"].size(), 12u);
   EXPECT_EQ(report["tables"][0]["source"], "TBmitpall");
@@ -75,33 +79,50 @@ TEST(CommandLine, ConvertsAndReports) {
   const nlohmann::json& refused = report["refused"];
   ASSERT_EQ(refused.size(), report["refused_statements"].get<std::size_t>());
   nlohmann::json first = refused[0];
-  EXPECT_EQ(first["record"], (nlohmann::json{{"kind", "member"}, {"label", "no. 0, \u2068מספר אפס חבר\u2069"},
-                                             {"amount", nullptr}, {"date", nullptr},
-                                             {"reason", "another member already has the number 0"}}));
+  EXPECT_EQ(first["record"],
+            (nlohmann::json{{"kind", "member"},
+                            {"label", "no. 0, \u2068מספר אפס חבר\u2069"},
+                            {"amount", nullptr},
+                            {"date", nullptr},
+                            {"reason", "another member already has the number 0"}}));
   first.erase("record");
-  EXPECT_EQ(first, (nlohmann::json{{"source_table", "TBmitpall"}, {"source_row", 40}, {"source_key", "0"},
-                                   {"target_table", "members"}, {"code", 1555},
+  EXPECT_EQ(first, (nlohmann::json{{"source_table", "TBmitpall"},
+                                   {"source_row", 40},
+                                   {"source_key", "0"},
+                                   {"target_table", "members"},
+                                   {"code", 1555},
                                    {"reason", "UNIQUE constraint failed: members.id"}}));
   // The summary names each record in a person's words.
   EXPECT_NE(r.out.find("  receipt no. 1006, member 137, 2012-05-31, 54.50, to קבלה כפולה: another "
                        "receipt already has the number 1006\n"),
-            std::string::npos) << r.out;
+            std::string::npos)
+      << r.out;
   // Every record and amount accounted for, in one line of the outcome and a ledger per table.
-  EXPECT_NE(report["message"].get<std::string>().find("\nEvery record is accounted for: "), std::string::npos);
+  EXPECT_NE(report["message"].get<std::string>().find("\nEvery record is accounted for: "),
+            std::string::npos);
   ASSERT_EQ(report["ledgers"].size(), 12u);
-  for (const nlohmann::json& ledger : report["ledgers"]) EXPECT_TRUE(ledger["balanced"].get<bool>()) << ledger;
-  EXPECT_EQ(report["ledgers"][2],
-            (nlohmann::json{{"source_table", "TBkabalot"}, {"kind", "receipts"}, {"rows_read", 114},
-                            {"rows_written", 113}, {"rows_refused", 1}, {"rows_left_out", 0},
-                            {"left_out_rules", nlohmann::json::array()}, {"rows_not_from_source", 0},
-                            {"amount_read", 71879.92}, {"amount_written", 71825.42},
-                            {"amount_refused", 54.5}, {"amount_left_out", 0.0}, {"balanced", true}}));
+  for (const nlohmann::json& ledger : report["ledgers"])
+    EXPECT_TRUE(ledger["balanced"].get<bool>()) << ledger;
+  EXPECT_EQ(report["ledgers"][2], (nlohmann::json{{"source_table", "TBkabalot"},
+                                                  {"kind", "receipts"},
+                                                  {"rows_read", 114},
+                                                  {"rows_written", 113},
+                                                  {"rows_refused", 1},
+                                                  {"rows_left_out", 0},
+                                                  {"left_out_rules", nlohmann::json::array()},
+                                                  {"rows_not_from_source", 0},
+                                                  {"amount_read", 71879.92},
+                                                  {"amount_written", 71825.42},
+                                                  {"amount_refused", 54.5},
+                                                  {"amount_left_out", 0.0},
+                                                  {"balanced", true}}));
   // What arrived is what the file holds, and the file is sound.
   const std::string target = dir.Path() / "out" / "Kolvex2.dat";
   ASSERT_EQ(report["written"].size(), 20u);
   for (const nlohmann::json& t : report["written"])
     EXPECT_EQ(QueryRows(target, "select count(*) from " + t["table"].get<std::string>()),
-              (Rows{{Cell(std::to_string(t["rows"].get<long long>()))}})) << t;
+              (Rows{{Cell(std::to_string(t["rows"].get<long long>()))}}))
+        << t;
   EXPECT_EQ(report["written"][0], (nlohmann::json{{"table", "members"}, {"rows", 150}}));
   EXPECT_EQ(report["integrity"], "ok");
 
@@ -112,13 +133,16 @@ TEST(CommandLine, ConvertsAndReports) {
   EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "refused");
   EXPECT_FALSE(fs::exists(dir.Path() / "out" / "Kolvex2.dat.bak"));
 
-  r = RunProgram(dir, {"--yes", "--quiet", "--report", dir / "report.json", TestData("v1-sample.mdb"), dir / "out"});
+  r = RunProgram(dir, {"--yes", "--quiet", "--report", dir / "report.json",
+                       TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
   // The message names the backup (in Hebrew here).
-  EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."), std::string::npos)
+  EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."),
+            std::string::npos)
       << r.out;
-  EXPECT_EQ(LoadJson(dir / "report.json")["backup"], (dir.Path() / "out" / "Kolvex2.dat.bak").string());
+  EXPECT_EQ(LoadJson(dir / "report.json")["backup"],
+            (dir.Path() / "out" / "Kolvex2.dat.bak").string());
   EXPECT_TRUE(fs::exists(dir.Path() / "out" / "Kolvex2.dat.bak"));
 }
 
@@ -126,8 +150,8 @@ TEST(CommandLine, ConvertsAndReports) {
 // there is no zone to read cells for).
 TEST(CommandLine, ReportsEmptyTables) {
   TempDir dir;
-  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json", TestData("v1-empty.mdb"),
-                              dir.Path().string()});
+  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json",
+                              TestData("v1-empty.mdb"), dir.Path().string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("TBteromot: 0"), std::string::npos) << r.out;
   nlohmann::json report = LoadJson(dir / "report.json");
@@ -166,23 +190,27 @@ TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
   struct Case {
     std::string source, lang, warning;  // warning: none when empty
   };
-  for (const Case& c : {Case{TestData("v1-sample.mdb"), "en", ""},
-                        Case{stale, "en",
-                             "Table TBeroeihashboa: the old database's catalog lists 70 rows, but 65 were "
-                             "found in it (the count may be out of date, or rows were lost)."},
-                        Case{stale, "he", "טבלה TBeroeihashboa: לפי הקטלוג של המסד הישן יש בה 70 רשומות, אך נמצאו בה 65"}}) {
+  for (const Case& c :
+       {Case{TestData("v1-sample.mdb"), "en", ""},
+        Case{stale, "en",
+             "Table TBeroeihashboa: the old database's catalog lists 70 rows, but 65 were "
+             "found in it (the count may be out of date, or rows were lost)."},
+        Case{stale, "he",
+             "טבלה TBeroeihashboa: לפי הקטלוג של המסד הישן יש בה 70 רשומות, אך נמצאו בה 65"}}) {
     SCOPED_TRACE(c.source + " " + c.lang);
     for (const bool quiet : {false, true}) {
       fs::remove_all(dir.Path() / "out");
       fs::create_directory(dir.Path() / "out");
-      std::vector<std::string> args = {"--lang", c.lang, "--report", dir / "report.json", c.source, dir / "out"};
+      std::vector<std::string> args = {"--lang", c.lang,     "--report", dir / "report.json",
+                                       c.source, dir / "out"};
       if (quiet) args.insert(args.begin(), "--quiet");
       Result r = RunProgram(dir, args);
       EXPECT_EQ(r.exitCode, 0) << r.err;
       const nlohmann::json report = LoadJson(dir / "report.json");
       for (const nlohmann::json& table : report["tables"]) {
         const bool staleTable = !c.warning.empty() && table["source"] == "TBeroeihashboa";
-        EXPECT_EQ(table["catalog_rows"], staleTable ? nlohmann::json(70) : table["rows_read"]) << table;
+        EXPECT_EQ(table["catalog_rows"], staleTable ? nlohmann::json(70) : table["rows_read"])
+            << table;
       }
       if (c.warning.empty()) {
         EXPECT_EQ(report["warnings"], nlohmann::json::array());
@@ -192,9 +220,11 @@ TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
       ASSERT_EQ(report["warnings"].size(), 1u) << report["warnings"];
       // The report keeps the warning as the dialog shows it, the table's name set apart.
       std::string shown = c.warning;
-      if (c.lang == "he") shown.replace(shown.find("TBeroeihashboa"), 14, "\u2066TBeroeihashboa\u2069");
+      if (c.lang == "he")
+        shown.replace(shown.find("TBeroeihashboa"), 14, "\u2066TBeroeihashboa\u2069");
       EXPECT_EQ(report["warnings"][0].get<std::string>().rfind(shown, 0), 0u) << report["warnings"];
-      EXPECT_EQ(r.err.rfind((c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning, 0), 0u) << r.err;
+      EXPECT_EQ(r.err.rfind((c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning, 0), 0u)
+          << r.err;
       EXPECT_EQ(r.out.find(c.warning), std::string::npos);  // a warning goes to standard error
     }
   }
@@ -260,8 +290,9 @@ TEST(CommandLine, AFolderInUseIsRefused) {
   };
   for (int waited = 0; waited < 3000 && !running(); ++waited) usleep(1000);
   ASSERT_TRUE(running()) << ReadFile(dir / "first.txt");
-  for (const auto& [lang, text] : {std::pair{"en", "Another conversion into this target folder is in progress."},
-                                   std::pair{"he", "המרה אחרת לתיקית היעד הזו מתבצעת כעת."}}) {
+  for (const auto& [lang, text] :
+       {std::pair{"en", "Another conversion into this target folder is in progress."},
+        std::pair{"he", "המרה אחרת לתיקית היעד הזו מתבצעת כעת."}}) {
     Result r = runsInto(lang);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
@@ -269,7 +300,8 @@ TEST(CommandLine, AFolderInUseIsRefused) {
   }
   // The first run holds the folder until it ends, after its new file has taken the name.
   const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  for (int waited = 0; waited < 60000 && flock(held, LOCK_EX | LOCK_NB) != 0; ++waited) usleep(1000);
+  for (int waited = 0; waited < 60000 && flock(held, LOCK_EX | LOCK_NB) != 0; ++waited)
+    usleep(1000);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << ReadFile(dir / "first.txt");
   EXPECT_EQ(ReadFile(folder / "Kolvex2.dat.bak"), "earlier");
   fs::remove(folder / "Kolvex2.dat");
@@ -277,7 +309,8 @@ TEST(CommandLine, AFolderInUseIsRefused) {
 
   Result r = runsInto("en");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("Another program holds a lock on the target folder."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Another program holds a lock on the target folder."), std::string::npos)
+      << r.err;
   close(held);
   EXPECT_EQ(ReadFile(folder / "Kolvex2.dat"), "earlier");
   EXPECT_FALSE(fs::exists(folder / "Kolvex2.dat.bak"));
@@ -303,12 +336,16 @@ TEST(CommandLine, OutputsThatNameAnInputAreRefused) {
     std::string message;
   } cases[] = {
       {{"--report", source, source, dir / "out"}, "is the old database or the new one"},
-      {{"--report", dir / "link-to-source", source, dir / "out"}, "is the old database or the new one"},
-      {{"--report", dir / "out/../out/Kolvex2.dat", source, dir / "out"}, "is the old database or the new one"},
-      {{"--report", earlier + "/./Kolvex2.dat", source, earlier}, "is the old database or the new one"},
+      {{"--report", dir / "link-to-source", source, dir / "out"},
+       "is the old database or the new one"},
+      {{"--report", dir / "out/../out/Kolvex2.dat", source, dir / "out"},
+       "is the old database or the new one"},
+      {{"--report", earlier + "/./Kolvex2.dat", source, earlier},
+       "is the old database or the new one"},
       {{"--dump", source, dir / "link-to-source"}, "is the old database itself"},
       {{"--dump", source, source}, "is the old database itself"},
-      {{sourceInTarget + "/Kolvex2.dat", sourceInTarget}, "is the file 'Kolvex2.dat' of the target folder"},
+      {{sourceInTarget + "/Kolvex2.dat", sourceInTarget},
+       "is the file 'Kolvex2.dat' of the target folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -324,7 +361,8 @@ TEST(CommandLine, OutputsThatNameAnInputAreRefused) {
   EXPECT_TRUE(fs::is_empty(dir / "out"));
   EXPECT_EQ(ReadFile(earlier + "/Kolvex2.dat"), "earlier");
   EXPECT_EQ(ReadFile(sourceInTarget + "/Kolvex2.dat"), sourceBytes);
-  for (const std::string& folder : {earlier, sourceInTarget}) EXPECT_FALSE(fs::exists(folder + "/Kolvex2.dat.bak"));
+  for (const std::string& folder : {earlier, sourceInTarget})
+    EXPECT_FALSE(fs::exists(folder + "/Kolvex2.dat.bak"));
 }
 
 // A link at TARGET/Kolvex2.dat, live or dangling, is an earlier file: asked about, and moved
@@ -334,7 +372,8 @@ TEST(CommandLine, ALinkInPlaceOfTheTargetIsMovedAsideAsItIs) {
   TempDir dir;
   fs::create_directory(dir / "elsewhere");
   std::ofstream(dir / "elsewhere/other.dat") << "other";
-  for (const std::string& named : {std::string(dir / "elsewhere/other.dat"), std::string(dir / "elsewhere/missing.dat")}) {
+  for (const std::string& named :
+       {std::string(dir / "elsewhere/other.dat"), std::string(dir / "elsewhere/missing.dat")}) {
     SCOPED_TRACE(named);
     const fs::path folder = dir.Path() / "out";
     fs::remove_all(folder);
@@ -343,7 +382,8 @@ TEST(CommandLine, ALinkInPlaceOfTheTargetIsMovedAsideAsItIs) {
 
     Result r = RunProgram(dir, {"--lang", "en", TestData("v1-sample.mdb"), folder.string()});
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-    EXPECT_NE(r.err.find("There is already a file named 'Kolvex2.dat'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("There is already a file named 'Kolvex2.dat'"), std::string::npos)
+        << r.err;
     EXPECT_TRUE(fs::is_symlink(folder / "Kolvex2.dat"));
 
     r = RunProgram(dir, {"--lang", "en", "--yes", TestData("v1-sample.mdb"), folder.string()});
@@ -351,7 +391,8 @@ TEST(CommandLine, ALinkInPlaceOfTheTargetIsMovedAsideAsItIs) {
     EXPECT_TRUE(fs::is_symlink(folder / "Kolvex2.dat.bak"));
     EXPECT_EQ(fs::read_symlink(folder / "Kolvex2.dat.bak"), named);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "Kolvex2.dat")));
-    EXPECT_EQ(QueryRows(folder / "Kolvex2.dat", "select count(*) from members"), (Rows{{Cell("150")}}));
+    EXPECT_EQ(QueryRows(folder / "Kolvex2.dat", "select count(*) from members"),
+              (Rows{{Cell("150")}}));
   }
   EXPECT_EQ(ReadFile(dir / "elsewhere/other.dat"), "other");
   EXPECT_FALSE(fs::exists(dir / "elsewhere/missing.dat"));
@@ -378,7 +419,8 @@ TEST(CommandLine, AnUnwritableReportIsTold) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     Result r = RunProgram(dir, args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
-    EXPECT_NE(r.err.find("The report could not be written to " + report + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The report could not be written to " + report + ": "), std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(dir / "missing"));
   }
 }
@@ -392,7 +434,8 @@ TEST(CommandLine, DumpNeverReplacesWhatItDidNotCreate) {
   std::vector<std::string> outputs = {pipe};
   // A copy of /dev/null's node, made only where the test may make device nodes.
   const std::string device = dir / "null";
-  if (geteuid() == 0 && mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) outputs.push_back(device);
+  if (geteuid() == 0 && mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    outputs.push_back(device);
 
   for (const std::string& output : outputs) {
     for (const std::string source : {"damaged/nullderef_map_find_next_jet3.mdb", "v1-sample.mdb"}) {
@@ -448,8 +491,9 @@ TEST(CommandLine, DumpToAClosedStandardOutputFails) {
 TEST(CommandLine, NoDesktopIsToldInWords) {
   TempDir dir;
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " </dev/null >" +
-                              Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+                              Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+                              " </dev/null >" + Quote(dir / "out.txt") + " 2>" +
+                              Quote(dir / "err.txt");
   EXPECT_EQ(ExitCodeOf(command), 2);
   const std::string err = ReadFile(dir / "err.txt");
   EXPECT_NE(err.find("the conversion dialog needs a desktop"), std::string::npos) << err;
@@ -461,16 +505,20 @@ TEST(CommandLine, NoDesktopIsToldInWords) {
 TEST(CommandLine, ClosedOutputAndFileSizeLimitEndInWords) {
   TempDir dir;
   fs::create_directory(dir / "out");
-  const std::string run = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") + " --lang en --report " +
-                          Quote(dir / "report.json") + " " + Quote(TestData("v1-sample.mdb")) + " " +
-                          Quote(dir / "out");
+  const std::string run = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+                          " --lang en --report " + Quote(dir / "report.json") + " " +
+                          Quote(TestData("v1-sample.mdb")) + " " + Quote(dir / "out");
   // The summary's reader is gone before the run ends; the run still ends and reports.
-  EXPECT_EQ(ExitCodeOf("bash -c " + Quote(run + " 2>" + Quote(dir / "err.txt") + " | true; exit ${PIPESTATUS[0]}")), 0);
+  EXPECT_EQ(ExitCodeOf("bash -c " + Quote(run + " 2>" + Quote(dir / "err.txt") +
+                                          " | true; exit ${PIPESTATUS[0]}")),
+            0);
   EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], "success");
 
   // A file-size limit (32 KB) is a full disk, told as one.
   fs::remove(dir / "out/Kolvex2.dat");
-  EXPECT_EQ(ExitCodeOf("bash -c " + Quote("ulimit -f 32; " + run + " >" + Quote(dir / "out.txt") + " 2>&1")), 3);
+  EXPECT_EQ(ExitCodeOf("bash -c " +
+                       Quote("ulimit -f 32; " + run + " >" + Quote(dir / "out.txt") + " 2>&1")),
+            3);
   const std::string out = ReadFile(dir / "out.txt");
   EXPECT_NE(out.find("the disk is full"), std::string::npos) << out;
   EXPECT_NE(out.find("Nothing was converted."), std::string::npos) << out;
@@ -494,15 +542,17 @@ TEST(CommandLine, HelpAndVersion) {
 // out.
 std::string PdfText(const std::string& pdf, bool layout) {
   const std::string out = pdf + ".txt";
-  EXPECT_EQ(ExitCodeOf("pdftotext -enc UTF-8 " + std::string(layout ? "-layout " : "") + Quote(pdf) + " " +
-                       Quote(out) + " 2>/dev/null"),
-            0) << "pdftotext (poppler-utils) could not read " << pdf;
+  EXPECT_EQ(ExitCodeOf("pdftotext -enc UTF-8 " + std::string(layout ? "-layout " : "") +
+                       Quote(pdf) + " " + Quote(out) + " 2>/dev/null"),
+            0)
+      << "pdftotext (poppler-utils) could not read " << pdf;
   std::string text = ReadFile(out);
   const std::pair<std::string, std::string> replacements[] = {
-      {"\u202a", ""}, {"\u202b", ""}, {"\u202c", ""}, {"\u202d", ""}, {"\u202e", ""},
+      {"\u202a", ""},   {"\u202b", ""},   {"\u202c", ""},   {"\u202d", ""},    {"\u202e", ""},
       {"\ufb00", "ff"}, {"\ufb01", "fi"}, {"\ufb02", "fl"}, {"\ufb03", "ffi"}, {"\ufb04", "ffl"}};
   for (const auto& [from, to] : replacements)
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
       text.replace(at, from.size(), to);
   return text;
 }
@@ -512,8 +562,10 @@ std::string Words(const std::string& text) {
   std::string words;
   for (char c : text) {
     const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-    if (!space) words += c;
-    else if (!words.empty() && words.back() != ' ') words += ' ';
+    if (!space)
+      words += c;
+    else if (!words.empty() && words.back() != ' ')
+      words += ' ';
   }
   return words;
 }
@@ -531,8 +583,9 @@ TEST(CommandLine, WritesAPrintableReport) {
       {"en",
        "report.pdf",
        {"Conversion report", "Backup of the earlier file none",
-        "Outcome Database convereted successfully!", "receipts 71,825.42 (and 54.50 refused, listed below)",
-        "Warnings none", "Records and amounts: read = written + refused + left out", "receipts TBkabalot",
+        "Outcome Database convereted successfully!",
+        "receipts 71,825.42 (and 54.50 refused, listed below)", "Warnings none",
+        "Records and amounts: read = written + refused + left out", "receipts TBkabalot",
         "3 left out: fees whose number is not above 0 are not converted",
         "Records the new database refused: 7", "no. 1006, member 137, 2012-05-31, 54.50, to",
         "another receipt already has the number 1006"}},
@@ -569,16 +622,18 @@ TEST(CommandLine, WritesAPrintableReport) {
   }
 
   // A run that converted nothing reports it too: here the overwrite question unanswered.
-  Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "again.Pdf", source, dir / "out-en"});
+  Result r =
+      RunProgram(dir, {"--lang", "en", "--report", dir / "again.Pdf", source, dir / "out-en"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(Words(PdfText(dir / "again.Pdf", false)).find("Outcome No answer could be given here"),
             std::string::npos);
   // One that cannot be written is told, and the conversion ends with 5.
-  r = RunProgram(dir,
-                 {"--lang", "en", "--yes", "--report", dir / "missing/report.pdf", source, dir / "out-en"});
+  r = RunProgram(dir, {"--lang", "en", "--yes", "--report", dir / "missing/report.pdf", source,
+                       dir / "out-en"});
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_NE(r.err.find("The report could not be written to " + dir / "missing/report.pdf" + ": "),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace
@@ -596,15 +651,21 @@ TEST(CommandLine, UnreachableDesktopIsToldInWords) {
   };
   for (const auto& [environment, named] : cases) {
     TempDir dir;
-    const std::string command = environment + " " + Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
-                                " </dev/null >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+    const std::string command =
+        environment + " " + Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+        " </dev/null >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
     EXPECT_EQ(ExitCodeOf(command), 2) << environment;
     const std::string err = ReadFile(dir / "err.txt");
-    EXPECT_NE(err.find("the conversion dialog needs a desktop, and the one named here could not be reached (" +
-                       named + ")"),
-              std::string::npos) << err;
-    EXPECT_NE(err.find("חלון ההמרה זקוק לשולחן עבודה, ולא ניתן היה להגיע לזה שצוין כאן (" + named + ")"),
-              std::string::npos) << err;
+    EXPECT_NE(
+        err.find(
+            "the conversion dialog needs a desktop, and the one named here could not be reached (" +
+            named + ")"),
+        std::string::npos)
+        << err;
+    EXPECT_NE(
+        err.find("חלון ההמרה זקוק לשולחן עבודה, ולא ניתן היה להגיע לזה שצוין כאן (" + named + ")"),
+        std::string::npos)
+        << err;
     EXPECT_NE(err.find("kolvexconv --help"), std::string::npos) << err;
   }
 }

@@ -12,8 +12,8 @@ const std::initializer_list<std::string> kAliyahColumns = {"ID",      "IDחבר"
 
 TEST(ConvertAliyot, KeepsKindsOneToEightAndShiftsLaterKindsByFour) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> kinds = {
-      {"1", "1"},   {"8", "8"},   {"9", "13"}, {"20", "24"},
-      {"0", "0"},   {"-3", "-3"}, {"", "0"},   {std::nullopt, "0"},
+      {"1", "1"}, {"8", "8"},   {"9", "13"}, {"20", "24"},
+      {"0", "0"}, {"-3", "-3"}, {"", "0"},   {std::nullopt, "0"},
   };
   std::vector<SourceRow> rows;
   Rows expected;
@@ -24,8 +24,7 @@ TEST(ConvertAliyot, KeepsKindsOneToEightAndShiftsLaterKindsByFour) {
     ++id;
   }
   ConvertedTarget target;
-  target.Convert({Table("TBaliot", kAliyahColumns, std::move(rows))},
-                 {&ConvertAliyot});
+  target.Convert({Table("TBaliot", kAliyahColumns, std::move(rows))}, {&ConvertAliyot});
   EXPECT_EQ(target.Query("SELECT id, type FROM aliot ORDER BY id"), expected);
 }
 
@@ -48,8 +47,8 @@ TEST(ConvertAliyot, CopiesEachAliyahUnderItsNumber) {
 
 TEST(ConvertAliyot, LinksUnpaidDonationsToTheLastAliyahNamingThem) {
   const auto donation = [](const std::string& id, const std::string& paid) {
-    return Row({id, "1", "1", "", paid, "", "2009-01-01 00:00:00", "2009-01-01 00:00:00", "1",
-                "", "0", "", ""});
+    return Row({id, "1", "1", "", paid, "", "2009-01-01 00:00:00", "2009-01-01 00:00:00", "1", "",
+                "0", "", ""});
   };
   const auto aliyah = [](const std::string& id, std::optional<std::string> donationId) {
     return Row({id, "1", "1", donationId, "2009-01-01 00:00:00", ""});
@@ -64,15 +63,13 @@ TEST(ConvertAliyot, LinksUnpaidDonationsToTheLastAliyahNamingThem) {
        Table("TBkabalot", {"ID", "תאריך", "IDחבר", "סכום", "מקור", "בוטל", "עבור", "לכבוד"}, {}),
        Table("TBaliot", kAliyahColumns,
              {
-                 aliyah("10", "1"),
-                 aliyah("11", "2"),
+                 aliyah("10", "1"), aliyah("11", "2"),
                  aliyah("12", "1"),           // the later aliyah wins debt 1
                  aliyah("13", "3"),           // a paid donation: nothing to link
                  aliyah("14", std::nullopt),  // an empty number names debt 0
                  aliyah("10", "4"),           // a repeated aliyah still links its debt
              })},
-      {&ConvertReceipts, &ConvertCredits,
-       &ConvertAliyot});
+      {&ConvertReceipts, &ConvertCredits, &ConvertAliyot});
 
   EXPECT_EQ(target.Query("SELECT id, alia_id FROM debts ORDER BY id"),
             (Rows{Cells{"0", "14"}, Cells{"1", "12"}, Cells{"2", "11"}, Cells{"4", "10"}}));

@@ -8,39 +8,38 @@ namespace {
 using Cells = std::vector<Cell>;
 
 const std::initializer_list<std::string> kDonationColumns = {
-    "ID",   "IDחבר",       "סכום", "סיבה", "שולם",    "באמצעות", "תאריך_תשלום", "תאריך_התחייבות",
+    "ID",   "IDחבר",     "סכום", "סיבה",   "שולם", "באמצעות", "תאריך_תשלום", "תאריך_התחייבות",
     "type", "מספר_קבלה", "בנק",  "אסמכתא", "הערות"};
 
 MemoryTable Receipts(std::initializer_list<std::string> numbers) {
   std::vector<SourceRow> rows;
   for (const auto& number : numbers)
-    rows.push_back(Row({number, "2009-01-01 00:00:00", "1", "1.0000", "1", "0", "", "", std::nullopt}));
+    rows.push_back(
+        Row({number, "2009-01-01 00:00:00", "1", "1.0000", "1", "0", "", "", std::nullopt}));
   return Table("TBkabalot",
                {"ID", "תאריך", "IDחבר", "סכום", "מקור", "בוטל", "עבור", "לכבוד", "תאריך_ביטול"},
                std::move(rows));
 }
 
-const std::vector<Converter> kReceiptsThenCredits = {&ConvertReceipts,
-                                                     &ConvertCredits};
+const std::vector<Converter> kReceiptsThenCredits = {&ConvertReceipts, &ConvertCredits};
 
 TEST(ConvertCredits, SplitsByThePaidFlagWithTheMatchingDate) {
   ConvertedTarget target;
-  target.Convert(
-      {Receipts({"100"}),
-       Table("TBteromot", kDonationColumns,
-             {
-                 Row({"1", "5", "18.0000", "it's", "1", "שק", "2009-03-04 00:00:00",
-                      "2009-01-02 00:00:00", "3", "100", "1", "cheque 'A'", "note"}),
-                 Row({"2", "6", "36.5000", "pledge", "0", "שק", "2009-03-04 00:00:00",
-                      "2009-01-02 00:00:00", "1", "100", "1", "ref", std::nullopt}),
-                 // No paid flag, no type, no dates: a debt of type -1 dated 0000-00-00.
-                 Row({"3", "7", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      "2009-03-04 00:00:00", std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt, std::nullopt, std::nullopt}),
-                 Row({"4", "8", "1", "", "-1", "", std::nullopt, "2009-01-02 00:00:00", "2",
-                      std::nullopt, "0", std::nullopt, std::nullopt}),
-             })},
-      kReceiptsThenCredits);
+  target.Convert({Receipts({"100"}),
+                  Table("TBteromot", kDonationColumns,
+                        {
+                            Row({"1", "5", "18.0000", "it's", "1", "שק", "2009-03-04 00:00:00",
+                                 "2009-01-02 00:00:00", "3", "100", "1", "cheque 'A'", "note"}),
+                            Row({"2", "6", "36.5000", "pledge", "0", "שק", "2009-03-04 00:00:00",
+                                 "2009-01-02 00:00:00", "1", "100", "1", "ref", std::nullopt}),
+                            // No paid flag, no type, no dates: a debt of type -1 dated 0000-00-00.
+                            Row({"3", "7", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 "2009-03-04 00:00:00", std::nullopt, std::nullopt, std::nullopt,
+                                 std::nullopt, std::nullopt, std::nullopt}),
+                            Row({"4", "8", "1", "", "-1", "", std::nullopt, "2009-01-02 00:00:00",
+                                 "2", std::nullopt, "0", std::nullopt, std::nullopt}),
+                        })},
+                 kReceiptsThenCredits);
 
   EXPECT_EQ(target.Query("SELECT id, member_id, printf('%.6f', amount), comment, receipt_id, "
                          "date, bank_id, means, reference FROM credits ORDER BY id"),
@@ -59,7 +58,7 @@ TEST(ConvertCredits, SplitsByThePaidFlagWithTheMatchingDate) {
 
 TEST(ConvertCredits, MeansCodeByExactWord) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
-      {"שק", "1"},   {"הוראת קבע", "2"}, {"שק ", "0"},        {" שק", "0"},
+      {"שק", "1"},    {"הוראת קבע", "2"}, {"שק ", "0"},        {" שק", "0"},
       {"מזומן", "0"}, {"", "0"},          {std::nullopt, "0"}, {"הוראת  קבע", "0"},
   };
   std::vector<SourceRow> rows;
@@ -84,8 +83,7 @@ TEST(ConvertCredits, LinksReceiptsToTheLastCreditNamingThem) {
   };
   target.Convert({Receipts({"100", "200", "300"}),
                   Table("TBteromot", kDonationColumns,
-                        {paid("1", "100"), paid("2", "200"), paid("3", "100"),
-                         paid("4", "999")})},
+                        {paid("1", "100"), paid("2", "200"), paid("3", "100"), paid("4", "999")})},
                  kReceiptsThenCredits);
 
   EXPECT_EQ(target.Query("SELECT id, credit_id FROM receipts ORDER BY id"),
@@ -102,11 +100,11 @@ TEST(ConvertCredits, RefusedCreditLeavesItsReceiptUnlinked) {
     return Row({id, "1", "1", "", paid, "", "2009-01-01 00:00:00", "2009-01-01 00:00:00", "1",
                 receipt, "0", "", ""});
   };
-  target.Convert({Receipts({"100", "200"}),
-                  Table("TBteromot", kDonationColumns,
-                        {donation("1", "1", "100"), donation("7", "0", ""),
-                         donation("1", "1", "200")})},
-                 kReceiptsThenCredits);
+  target.Convert(
+      {Receipts({"100", "200"}),
+       Table("TBteromot", kDonationColumns,
+             {donation("1", "1", "100"), donation("7", "0", ""), donation("1", "1", "200")})},
+      kReceiptsThenCredits);
 
   EXPECT_EQ(target.Query("SELECT id, credit_id FROM receipts ORDER BY id"),
             (Rows{Cells{"100", "1"}, Cells{"200", "-1"}}));

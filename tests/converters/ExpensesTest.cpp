@@ -24,16 +24,16 @@ TEST(ConvertExpenses, CopiesEachExpenseWithItsKindAndBank) {
              })},
       {&ConvertExpenses});
 
-  EXPECT_EQ(target.Query("SELECT id, printf('%.6f', amount), comment, date, type, bank_id, "
-                         "provider_id, reference FROM expenses ORDER BY id"),
-            (Rows{
-                Cells{"1", "747.800000", "קניית סידורים", "2007-01-19", "1", "1", "-1",
-                      "חשבונית 9452"},
-                Cells{"2", "10.000000", "it's", "2007-03-04", "2", "-1", "-1", "ref 'x'"},
-                Cells{"3", "0.000000", "", "0000-00-00", "2", "-1", "-1", ""},
-                Cells{"4", "0.000000", "", "0000-00-00", "2", "1", "-1", ""},
-                Cells{"5", "1.000000", "trailing blank", "2008-01-01", "2", "1", "-1", ""},
-            }));
+  EXPECT_EQ(
+      target.Query("SELECT id, printf('%.6f', amount), comment, date, type, bank_id, "
+                   "provider_id, reference FROM expenses ORDER BY id"),
+      (Rows{
+          Cells{"1", "747.800000", "קניית סידורים", "2007-01-19", "1", "1", "-1", "חשבונית 9452"},
+          Cells{"2", "10.000000", "it's", "2007-03-04", "2", "-1", "-1", "ref 'x'"},
+          Cells{"3", "0.000000", "", "0000-00-00", "2", "-1", "-1", ""},
+          Cells{"4", "0.000000", "", "0000-00-00", "2", "1", "-1", ""},
+          Cells{"5", "1.000000", "trailing blank", "2008-01-01", "2", "1", "-1", ""},
+      }));
 }
 
 }  // namespace

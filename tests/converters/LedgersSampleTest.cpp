@@ -94,10 +94,11 @@ class LedgersSample : public ::testing::TestWithParam<Source> {
     if (!slot) {
       slot = std::make_unique<ConvertedTarget>();
       CDatabase source;
-      if (GetParam() == Source::kJson) source.Open(MakeMemorySource(TablesFromJson(sampleTruth)));
-      else source.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
-      slot->Convert(source, {&ConvertReceipts, &ConvertCredits,
-                             &ConvertExpenses, &ConvertAliyot,
+      if (GetParam() == Source::kJson)
+        source.Open(MakeMemorySource(TablesFromJson(sampleTruth)));
+      else
+        source.Open(OpenAccessFile(U(TestData("v1-sample.mdb"))));
+      slot->Convert(source, {&ConvertReceipts, &ConvertCredits, &ConvertExpenses, &ConvertAliyot,
                              &ConvertRegularEvents});
     }
     target = slot.get();
@@ -110,10 +111,10 @@ class LedgersSample : public ::testing::TestWithParam<Source> {
 TEST_P(LedgersSample, ReceiptsCreditsAndDebts) {
   std::map<long, Cells> receipts;  // by id; the first row with a number stays
   for (const JsonRow& r : RowsOf(*truth, "TBkabalot"))
-    receipts.emplace(r.Int("ID"), Cells{Str(r.Int("ID")), Str(r.Int("IDחבר")), r.Amount("סכום"),
-                                        "-1", r.Flag("מקור") ? "1" : "0",
-                                        r.Flag("בוטל") ? "1" : "0", r.Date("תאריך"),
-                                        r.Text("עבור"), r.Text("לכבוד")});
+    receipts.emplace(r.Int("ID"),
+                     Cells{Str(r.Int("ID")), Str(r.Int("IDחבר")), r.Amount("סכום"), "-1",
+                           r.Flag("מקור") ? "1" : "0", r.Flag("בוטל") ? "1" : "0", r.Date("תאריך"),
+                           r.Text("עבור"), r.Text("לכבוד")});
   const std::size_t kCreditId = 3;
 
   std::map<long, Cells> credits;
@@ -122,14 +123,15 @@ TEST_P(LedgersSample, ReceiptsCreditsAndDebts) {
     const long id = r.Int("ID");
     if (r.Flag("שולם")) {
       const std::string means = r.Text("באמצעות");
-      const bool written =
-          credits
-              .emplace(id, Cells{Str(id), Str(r.Int("IDחבר")), r.Amount("סכום"), r.Text("סיבה"),
-                                 Str(r.Int("מספר_קבלה")), r.Date("תאריך_תשלום"),
-                                 r.Flag("בנק") ? "1" : "-1",
-                                 means == "שק" ? "1" : means == "הוראת קבע" ? "2" : "0",
-                                 r.Text("אסמכתא")})
-              .second;
+      const bool written = credits
+                               .emplace(id, Cells{Str(id), Str(r.Int("IDחבר")), r.Amount("סכום"),
+                                                  r.Text("סיבה"), Str(r.Int("מספר_קבלה")),
+                                                  r.Date("תאריך_תשלום"), r.Flag("בנק") ? "1" : "-1",
+                                                  means == "שק"          ? "1"
+                                                  : means == "הוראת קבע" ? "2"
+                                                                         : "0",
+                                                  r.Text("אסמכתא")})
+                               .second;
       auto receipt = receipts.find(r.Int("מספר_קבלה"));
       if (written && receipt != receipts.end()) receipt->second[kCreditId] = Str(id);
     } else {
@@ -157,8 +159,7 @@ TEST_P(LedgersSample, Expenses) {
   std::map<long, Cells> expenses;
   for (const JsonRow& r : RowsOf(*truth, "TBhothahot"))
     expenses.emplace(r.Int("ID"), Cells{Str(r.Int("ID")), r.Amount("סכום"), r.Text("תיאור"),
-                                        r.Date("תאריך_תשלום"),
-                                        r.Text("typ") == "הוצאה" ? "1" : "2",
+                                        r.Date("תאריך_תשלום"), r.Text("typ") == "הוצאה" ? "1" : "2",
                                         r.Flag("בנק") ? "1" : "-1", "-1", r.Text("אסמכתא")});
   EXPECT_EQ(target->Query("SELECT id, printf('%.4f', amount), comment, date, type, bank_id, "
                           "provider_id, reference FROM expenses ORDER BY id"),
@@ -169,9 +170,9 @@ TEST_P(LedgersSample, Aliyot) {
   std::map<long, Cells> aliyot;
   for (const JsonRow& r : RowsOf(*truth, "TBaliot")) {
     const long kind = r.Int("עליהID");
-    aliyot.emplace(r.Int("ID"), Cells{Str(r.Int("ID")), Str(r.Int("IDחבר")),
-                                      Str(kind <= 8 ? kind : kind + 4), r.Date("תאריך"),
-                                      r.Text("הערה")});
+    aliyot.emplace(r.Int("ID"),
+                   Cells{Str(r.Int("ID")), Str(r.Int("IDחבר")), Str(kind <= 8 ? kind : kind + 4),
+                         r.Date("תאריך"), r.Text("הערה")});
   }
   EXPECT_EQ(target->Query("SELECT id, member_id, type, date, comment FROM aliot ORDER BY id"),
             Values(aliyot));

@@ -18,7 +18,8 @@ Rows RowsOf(const nlohmann::json& rows) {
   Rows out;
   for (const auto& row : rows) {
     std::vector<Cell> cells;
-    for (const auto& cell : row) cells.push_back(cell.is_null() ? Cell() : Cell(cell.get<std::string>()));
+    for (const auto& cell : row)
+      cells.push_back(cell.is_null() ? Cell() : Cell(cell.get<std::string>()));
     out.push_back(std::move(cells));
   }
   return out;
@@ -33,7 +34,8 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.fixture << (c.from == From::kJson ? " from JSON" : " from .mdb") << (c.english ? ", English" : ", Hebrew");
+  *os << c.fixture << (c.from == From::kJson ? " from JSON" : " from .mdb")
+      << (c.english ? ", English" : ", Hebrew");
 }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {

@@ -16,15 +16,57 @@ using namespace testing_support;
 namespace {
 
 // Every column of the member table, in the old program's order.
-const std::vector<std::string> kMemberColumns = {
-    "ID", "family", "privt", "privt1", "ID_aba", "min", "D_leda", "woman", "woman1", "status",
-    "nam_av", "nam_av1", "nam_em", "nam_em1", "address", "city", "zip_cod", "הערה", "telephone",
-    "tel_work", "selolar", "married", "dat_married", "תאריך_עליה", "typ", "tariff", "Email", "חזן",
-    "דבר_תורה", "cnst", "parashat_br_mitzva", "zhot", "nam_am_woman", "nam_am_woman1",
-    "nam_av_woman", "nam_av_woman1", "D_leda_woman", "det_P_av", "det_P_em",
-    "תאריך_חיוב_לועזי0", "תיאור_חיוב0", "שם_חיוב_ראשון0", "שם_חיוב_שני0",
-    "תאריך_חיוב_לועזי1", "תיאור_חיוב1", "שם_חיוב_ראשון1", "שם_חיוב_שני1",
-    "תאריך_חיוב_לועזי2", "תיאור_חיוב2", "שם_חיוב_ראשון2", "שם_חיוב_שני2"};
+const std::vector<std::string> kMemberColumns = {"ID",
+                                                 "family",
+                                                 "privt",
+                                                 "privt1",
+                                                 "ID_aba",
+                                                 "min",
+                                                 "D_leda",
+                                                 "woman",
+                                                 "woman1",
+                                                 "status",
+                                                 "nam_av",
+                                                 "nam_av1",
+                                                 "nam_em",
+                                                 "nam_em1",
+                                                 "address",
+                                                 "city",
+                                                 "zip_cod",
+                                                 "הערה",
+                                                 "telephone",
+                                                 "tel_work",
+                                                 "selolar",
+                                                 "married",
+                                                 "dat_married",
+                                                 "תאריך_עליה",
+                                                 "typ",
+                                                 "tariff",
+                                                 "Email",
+                                                 "חזן",
+                                                 "דבר_תורה",
+                                                 "cnst",
+                                                 "parashat_br_mitzva",
+                                                 "zhot",
+                                                 "nam_am_woman",
+                                                 "nam_am_woman1",
+                                                 "nam_av_woman",
+                                                 "nam_av_woman1",
+                                                 "D_leda_woman",
+                                                 "det_P_av",
+                                                 "det_P_em",
+                                                 "תאריך_חיוב_לועזי0",
+                                                 "תיאור_חיוב0",
+                                                 "שם_חיוב_ראשון0",
+                                                 "שם_חיוב_שני0",
+                                                 "תאריך_חיוב_לועזי1",
+                                                 "תיאור_חיוב1",
+                                                 "שם_חיוב_ראשון1",
+                                                 "שם_חיוב_שני1",
+                                                 "תאריך_חיוב_לועזי2",
+                                                 "תיאור_חיוב2",
+                                                 "שם_חיוב_ראשון2",
+                                                 "שם_חיוב_שני2"};
 
 // A source row by column name; columns not named are NULL.
 using Member = std::map<std::string, std::string>;
@@ -68,7 +110,8 @@ class MembersTest : public ::testing::Test {
 
   // member_id, date, pref, comment, hebmonth, hebday of every record, in id order.
   Rows Prefs() {
-    return Query("SELECT member_id, date, pref, comment, hebmonth, hebday FROM member_prefs ORDER BY id");
+    return Query(
+        "SELECT member_id, date, pref, comment, hebmonth, hebday FROM member_prefs ORDER BY id");
   }
 
   std::unique_ptr<ConvertedTarget> m_target;
@@ -102,10 +145,11 @@ TEST_F(MembersTest, NamesPhonesAndPartnerNamesAreTrimmedPerColumn) {
                         {"address", " Main 1 "},
                         {"zip_cod", " 123 "}},
                        {{"ID", "2"}, {"woman1", "Lea"}, {"tel_work", "050"}, {"nam_em1", "x"}}}));
-  EXPECT_EQ(Query("SELECT lname, fname, mname, partner_name, father_name, mother_name, phone, "
-                  "partner_mother_name, partner_father_name, address, zip FROM members WHERE id = 1"),
-            (Rows{{" Cohen ", "\tDavid", "M ", "Rachel Lea", "Avraham z\"l", "Chana",
-                   "02-6234567, 03-1111111", " Sara  Lea", "  Yaakov", " Main 1 ", " 123 "}}));
+  EXPECT_EQ(
+      Query("SELECT lname, fname, mname, partner_name, father_name, mother_name, phone, "
+            "partner_mother_name, partner_father_name, address, zip FROM members WHERE id = 1"),
+      (Rows{{" Cohen ", "\tDavid", "M ", "Rachel Lea", "Avraham z\"l", "Chana",
+             "02-6234567, 03-1111111", " Sara  Lea", "  Yaakov", " Main 1 ", " 123 "}}));
   // An empty first part leaves the separator at the start; texts never stay NULL.
   EXPECT_EQ(Query("SELECT partner_name, phone, mother_name, lname, email, comment FROM members "
                   "WHERE id = 2"),
@@ -113,12 +157,19 @@ TEST_F(MembersTest, NamesPhonesAndPartnerNamesAreTrimmedPerColumn) {
 }
 
 TEST_F(MembersTest, NumbersAndFlags) {
-  Convert(MemberTable({{{"ID", "1"}, {"ID_aba", "7"}, {"min", "1"}, {"married", "1"},
-                        {"חזן", "1"}, {"דבר_תורה", "-1"}, {"cnst", "1"}, {"typ", "כהן"},
-                        {"status", "נפטר"}},
-                       {{"ID", "2"}, {"ID_aba", "0"}, {"min", ""}, {"typ", "לוי"}, {"status", " נפטר"}},
-                       {{"ID", "3"}, {"ID_aba", "-4"}, {"min", "0"}, {"typ", "כהן "}, {"status", "נפטר "}},
-                       {{"ID", "4"}, {"min", "abc"}, {"married", "0"}}}));
+  Convert(MemberTable(
+      {{{"ID", "1"},
+        {"ID_aba", "7"},
+        {"min", "1"},
+        {"married", "1"},
+        {"חזן", "1"},
+        {"דבר_תורה", "-1"},
+        {"cnst", "1"},
+        {"typ", "כהן"},
+        {"status", "נפטר"}},
+       {{"ID", "2"}, {"ID_aba", "0"}, {"min", ""}, {"typ", "לוי"}, {"status", " נפטר"}},
+       {{"ID", "3"}, {"ID_aba", "-4"}, {"min", "0"}, {"typ", "כהן "}, {"status", "נפטר "}},
+       {{"ID", "4"}, {"min", "abc"}, {"married", "0"}}}));
   EXPECT_EQ(Query("SELECT id, father_id, sex, married, kore, chazan, dover, ole, status, dead "
                   "FROM members WHERE id > 0 ORDER BY id"),
             (Rows{{"1", "7", "0", "1", "1", "1", "1", "1", "2", "1"},
@@ -141,9 +192,10 @@ TEST_F(MembersTest, DatesAndTheNoDateValue) {
                         {"dat_married", " 2009-05-17 00:00:00 "},
                         {"תאריך_עליה", " 2010-1-2 00:00:00"},
                         {"D_leda_woman", "1950-12-31 00:00:00"}}}));
-  EXPECT_EQ(Query("SELECT birth, mitzva, wedding, last_alia, partner_birth FROM members WHERE id > 0 "
-                  "ORDER BY id"),
-            (Rows{{"", "", "", "", ""}, {"", "", "2009-05-17", "2010-01-02", "1950-12-31"}}));
+  EXPECT_EQ(
+      Query("SELECT birth, mitzva, wedding, last_alia, partner_birth FROM members WHERE id > 0 "
+            "ORDER BY id"),
+      (Rows{{"", "", "", "", ""}, {"", "", "2009-05-17", "2010-01-02", "1950-12-31"}}));
   // Only the wedding of member 2 is a record; married 0 does not matter. 17 May 2009 is
   // 23 Iyar 5769.
   EXPECT_EQ(Prefs(), (Rows{{"2", "2009-05-17", "-2", std::nullopt, "8", "23"}}));
@@ -165,7 +217,8 @@ TEST_F(MembersTest, BirthdayRecordAndBarBatMitzvahDate) {
   };
   std::vector<Member> members;
   for (std::size_t i = 0; i < cases.size(); ++i)
-    members.push_back({{"ID", std::to_string(i + 1)}, {"min", cases[i].min},
+    members.push_back({{"ID", std::to_string(i + 1)},
+                       {"min", cases[i].min},
                        {"D_leda", cases[i].birth + " 00:00:00"}});
   Convert(MemberTable(members));
   Rows prefs = Prefs();
@@ -173,7 +226,8 @@ TEST_F(MembersTest, BirthdayRecordAndBarBatMitzvahDate) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int id = static_cast<int>(i + 1);
     EXPECT_EQ(Column("birth", id), cases[i].birth);
-    EXPECT_EQ(Column("mitzva", id), cases[i].mitzva) << "min '" << cases[i].min << "' " << cases[i].birth;
+    EXPECT_EQ(Column("mitzva", id), cases[i].mitzva)
+        << "min '" << cases[i].min << "' " << cases[i].birth;
     EXPECT_EQ(prefs[i], (std::vector<Cell>{std::to_string(id), cases[i].birth, "-1", std::nullopt,
                                            cases[i].hebmonth, cases[i].hebday}));
   }
@@ -184,11 +238,18 @@ TEST_F(MembersTest, PortionPositionIgnoresSpacesAndCaseAndTakesTheLastMatch) {
     std::string text, position;
   };
   const std::vector<Case> cases = {
-      {"לך לך", "2"},           {"לךלך", "2"},        {" לך  לך ", "2"},
-      {"בראשית", "0"},          {"", "0"},            {"פרשה שלא קיימת", "0"},
+      {"לך לך", "2"},
+      {"לךלך", "2"},
+      {" לך  לך ", "2"},
+      {"בראשית", "0"},
+      {"", "0"},
+      {"פרשה שלא קיימת", "0"},
       {"בהר : בחו\"ל אמור", "84"},  // stored at 82 and 84
-      {"בהר:בחו\"לאמור", "84"},  {"שבועות", "119"},   {"אחרי-קדושים", "100"},
-      {"בשלח - שבת שירה", "15"}, {"בשלח", "0"},
+      {"בהר:בחו\"לאמור", "84"},
+      {"שבועות", "119"},
+      {"אחרי-קדושים", "100"},
+      {"בשלח - שבת שירה", "15"},
+      {"בשלח", "0"},
   };
   std::vector<Member> members;
   for (std::size_t i = 0; i < cases.size(); ++i)
@@ -250,16 +311,18 @@ TEST_F(MembersTest, NumberedObligationComments) {
                         {"תאריך_חיוב_לועזי0", date},
                         {"תיאור_חיוב0", std::string("Azkara\0old", 10)},
                         {"שם_חיוב_ראשון0", "Moshe"}}}));
-  EXPECT_EQ(Query("SELECT member_id, comment, pref, hebmonth, hebday FROM member_prefs ORDER BY id"),
-            (Rows{{"1", "Yahrzeit -", "0", "6", "15"},
-                  {"1", "-", "0", "6", "15"},
-                  {"1", "Yahrzeit  - Levi", "0", "6", "15"},
-                  {"2", "Azkara - Moshe ben Sara", "0", "6", "15"},
-                  {"3", "Azkara - Moshe", "0", "6", "15"}}));  // cut at the NUL
+  EXPECT_EQ(
+      Query("SELECT member_id, comment, pref, hebmonth, hebday FROM member_prefs ORDER BY id"),
+      (Rows{{"1", "Yahrzeit -", "0", "6", "15"},
+            {"1", "-", "0", "6", "15"},
+            {"1", "Yahrzeit  - Levi", "0", "6", "15"},
+            {"2", "Azkara - Moshe ben Sara", "0", "6", "15"},
+            {"3", "Azkara - Moshe", "0", "6", "15"}}));  // cut at the NUL
 }
 
 TEST_F(MembersTest, FeeLinkForEveryRowAlsoWithoutTariff) {
-  Convert(MemberTable({{{"ID", "1"}, {"tariff", "3"}}, {{"ID", "2"}}, {{"ID", "3"}, {"tariff", "x"}}}));
+  Convert(
+      MemberTable({{{"ID", "1"}, {"tariff", "3"}}, {{"ID", "2"}}, {{"ID", "3"}, {"tariff", "x"}}}));
   EXPECT_EQ(Query("SELECT id, fee_id, member_id FROM fees_members ORDER BY id"),
             (Rows{{"1", "3", "1"}, {"2", "0", "2"}, {"3", "0", "3"}}));
 }
@@ -274,7 +337,8 @@ TEST_F(MembersTest, MemberIdZeroCollidesWithThePlaceholderButKeepsItsRecords) {
             0);
   EXPECT_EQ(Query("SELECT id, fname FROM members ORDER BY id"),
             (Rows{{"0", std::nullopt}, {"1", "Kept"}}));
-  EXPECT_EQ(Query("SELECT member_id, pref FROM member_prefs ORDER BY id"), (Rows{{"0", "-1"}, {"0", "0"}}));
+  EXPECT_EQ(Query("SELECT member_id, pref FROM member_prefs ORDER BY id"),
+            (Rows{{"0", "-1"}, {"0", "0"}}));
   EXPECT_EQ(Query("SELECT fee_id, member_id FROM fees_members ORDER BY id"),
             (Rows{{"2", "0"}, {"0", "1"}}));
 }
@@ -283,8 +347,11 @@ TEST_F(MembersTest, MemberIdZeroCollidesWithThePlaceholderButKeepsItsRecords) {
 // row before it stay written.
 TEST_F(MembersTest, MissingColumnFailsEachRowOnceKeepingEarlierStatements) {
   const std::vector<Member> members = {
-      {{"ID", "1"}, {"D_leda", "2010-03-01 00:00:00"}, {"dat_married", "2009-05-17 00:00:00"},
-       {"det_P_av", "2010-03-01 00:00:00"}, {"det_P_em", "2010-03-01 00:00:00"}},
+      {{"ID", "1"},
+       {"D_leda", "2010-03-01 00:00:00"},
+       {"dat_married", "2009-05-17 00:00:00"},
+       {"det_P_av", "2010-03-01 00:00:00"},
+       {"det_P_em", "2010-03-01 00:00:00"}},
       {{"ID", "2"}, {"D_leda", "2011-02-14 00:00:00"}, {"det_P_av", "2011-02-14 00:00:00"}},
   };
   // Before the members insert: the birthday and wedding records stay, nothing after them.

@@ -39,8 +39,7 @@ TEST(ConvertRegularEvents, WritesNameAndTimeSettingsByPosition) {
 
 TEST(ConvertRegularEvents, EmptyTableWritesNoSetting) {
   ConvertedTarget target;
-  target.Convert({Table("TBeroeimkvoeim", {"ID", "אירוע", "זמן"}, {})},
-                 {&ConvertRegularEvents});
+  target.Convert({Table("TBeroeimkvoeim", {"ID", "אירוע", "זמן"}, {})}, {&ConvertRegularEvents});
   EXPECT_TRUE(target.Query("SELECT * FROM settings").empty());
 }
 

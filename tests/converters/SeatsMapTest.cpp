@@ -14,9 +14,9 @@ using namespace testing_support;
 
 namespace {
 
-const std::vector<std::string> kZoneColumns = {"ID", "אזור", "ארוןX", "ארוןY",
+const std::vector<std::string> kZoneColumns = {"ID",    "אזור",  "ארוןX", "ארוןY",
                                                "תיבהX", "תיבהY", "ארוןW", "ארוןH"};
-const std::vector<std::string> kCellColumns = {"ID", "אזור", "שורה", "כיסא",
+const std::vector<std::string> kCellColumns = {"ID",   "אזור",   "שורה", "כיסא",
                                                "עמוד", "family", "privt"};
 
 // The seats_mapping rows: name, hall bytes, the four bounds.
@@ -71,8 +71,7 @@ class HallReader {
   std::string Text() {
     const std::int32_t length = I32();
     CString text;
-    for (std::int32_t i = 0; i < length; ++i)
-      text += static_cast<char16_t>(Byte() | (Byte() << 8));
+    for (std::int32_t i = 0; i < length; ++i) text += static_cast<char16_t>(Byte() | (Byte() << 8));
     return U8(text);
   }
 
@@ -101,11 +100,32 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 // Header: 2 items, 114 bytes. Ark: (40, 40) 80 × 40, not a seat, label "ארון קודש" (9 units).
 // Seat: (0, 0) 20 × 20, labels "כהן" and "דוד". Then 8 zero bytes of filler.
 const std::string kExampleHex =
-    "02000000" "72000000" "00000000"
-    "28000000" "28000000" "50000000" "28000000" "00" "ffffffff"
-    "09000000" "d005e805d505df052000e705d505d305e905" "00000000" "ff" "ffff"
-    "00000000" "00000000" "14000000" "14000000" "01" "ffffffff"
-    "03000000" "db05d405df05" "03000000" "d305d505d305" "ff" "ffff"
+    "02000000"
+    "72000000"
+    "00000000"
+    "28000000"
+    "28000000"
+    "50000000"
+    "28000000"
+    "00"
+    "ffffffff"
+    "09000000"
+    "d005e805d505df052000e705d505d305e905"
+    "00000000"
+    "ff"
+    "ffff"
+    "00000000"
+    "00000000"
+    "14000000"
+    "14000000"
+    "01"
+    "ffffffff"
+    "03000000"
+    "db05d405df05"
+    "03000000"
+    "d305d505d305"
+    "ff"
+    "ffff"
     "0000000000000000";
 
 TEST(SerializeHall, WorkedExampleByteForByte) {
@@ -131,7 +151,10 @@ TEST(SerializeHall, WorkedExampleByteForByte) {
 
 TEST(SerializeHall, EmptyListIsTheHeaderAloneWithZeroBounds) {
   const HallValue hall = SerializeHall({});
-  EXPECT_EQ(Hex(hall.bytes), "00000000" "0c000000" "00000000");
+  EXPECT_EQ(Hex(hall.bytes),
+            "00000000"
+            "0c000000"
+            "00000000");
   EXPECT_EQ(std::vector<int>({hall.x1, hall.y1, hall.x2, hall.y2}), std::vector<int>({0, 0, 0, 0}));
 }
 
@@ -242,9 +265,8 @@ TEST(ConvertSeatsMap, CellsOfTheZoneInSourceOrder) {
       Row({"7", std::nullopt, "1", "1", "0", "nowhere", ""}),
       Row({"8", "צד ג", "1", "1", "0", "other zone", ""}),
   };
-  const Rows rows = ConvertSeats(
-      {Table("TBezormap", kZoneColumns, std::move(zones)),
-       Table("TBmap", kCellColumns, std::move(cells))});
+  const Rows rows = ConvertSeats({Table("TBezormap", kZoneColumns, std::move(zones)),
+                                  Table("TBmap", kCellColumns, std::move(cells))});
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][0], "צד ג'");
   EXPECT_EQ(HallItems(rows[0][1]), std::vector<std::string>({
@@ -278,11 +300,10 @@ TEST(ConvertSeatsMap, NonSeatCellsNeedNoNameColumns) {
 }
 
 TEST(ConvertSeatsMap, EmptyZoneAndDuplicateName) {
-  const Rows rows = ConvertSeats(
-      {Table("TBezormap", kZoneColumns,
-             {Row({"1", "z", "-9", "0", "-9", "0", "1", "1"}),
-              Row({"2", "z", "0", "0", "0", "0", "1", "1"})}),
-       Table("TBmap", kCellColumns, {})});
+  const Rows rows = ConvertSeats({Table("TBezormap", kZoneColumns,
+                                        {Row({"1", "z", "-9", "0", "-9", "0", "1", "1"}),
+                                         Row({"2", "z", "0", "0", "0", "0", "1", "1"})}),
+                                  Table("TBmap", kCellColumns, {})});
   // Every zone row gives an insert; the second with the same name is refused.
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][1], std::string("\0\0\0\0\x0c\0\0\0\0\0\0\0", 12));
@@ -305,8 +326,7 @@ TEST(ConvertSeatsMap, SampleGivesThePrescribedRows) {
     std::vector<std::string> fixtures;
   };
   const std::vector<Zone> zones = {
-      {"עזרת גברים",
-       {"400,20 80x60 fixed [ארון קודש][]", "380,250 80x60 fixed [בימה][]"}},
+      {"עזרת גברים", {"400,20 80x60 fixed [ארון קודש][]", "380,250 80x60 fixed [בימה][]"}},
       {"עזרת נשים", {"79,-20 40x40 fixed [בימה][]"}},
       {"בית המדרש - צד ג'", {"0,0 0x0 fixed [ארון קודש][]", "0,0 0x0 fixed [בימה][]"}},
   };

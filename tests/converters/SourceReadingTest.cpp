@@ -43,8 +43,8 @@ TEST(SourceReading, ParseSourceDate) {
 }
 
 TEST(SourceReading, TargetDatesAsPrintfWritesThem) {
-  for (const std::int32_t year : {std::numeric_limits<std::int32_t>::min(), -12345, -5, 0, 7,
-                                  100, 2009, 9999, 12345, std::numeric_limits<std::int32_t>::max()})
+  for (const std::int32_t year : {std::numeric_limits<std::int32_t>::min(), -12345, -5, 0, 7, 100,
+                                  2009, 9999, 12345, std::numeric_limits<std::int32_t>::max()})
     for (const int month : {0, 1, 12, 100, 255})
       for (const int day : {0, 5, 31, 255}) {
         SourceDate date;
@@ -109,8 +109,9 @@ TEST(SourceReading, NumbersReadAsTheCLibraryReadsThem) {
 // Integers are written without printf where that is plain; every directive still writes what
 // printf writes.
 TEST(SourceReading, IntegersAreWrittenAsPrintfWritesThem) {
-  for (const char* directive : {"%d", "%0.4d", "%0.2d", "%.0d", "%0.0d", "%.10d", "%.12d",
-                                "%0.123d", "%5d", "%05d", "%-3d", "%-05d", "%5.3d", "%0d", "%00.2d"})
+  for (const char* directive :
+       {"%d", "%0.4d", "%0.2d", "%.0d", "%0.0d", "%.10d", "%.12d", "%0.123d", "%5d", "%05d", "%-3d",
+        "%-05d", "%5.3d", "%0d", "%00.2d"})
     for (std::int32_t value : {0, 7, -5, 42, 2026, -12345, std::numeric_limits<std::int32_t>::max(),
                                std::numeric_limits<std::int32_t>::min()}) {
       char expected[256];
@@ -123,8 +124,17 @@ TEST(SourceReading, IntegersAreWrittenAsPrintfWritesThem) {
 
 // Reals by "%f" likewise, exact ties between two six-decimal texts included.
 TEST(SourceReading, RealsAreWrittenAsPrintfWritesThem) {
-  std::vector<double> values = {0.0, -0.0, 12.5, -0.0001, 1e20, 1e300, 5e-7, -5e-7, 0.1 + 0.2,
-                                123456.789012345, std::numeric_limits<double>::max(),
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                12.5,
+                                -0.0001,
+                                1e20,
+                                1e300,
+                                5e-7,
+                                -5e-7,
+                                0.1 + 0.2,
+                                123456.789012345,
+                                std::numeric_limits<double>::max(),
                                 std::numeric_limits<double>::denorm_min()};
   for (int k = -300; k <= 300; ++k) values.push_back(std::ldexp(k, -7));   // ties at the 7th place
   for (int k = -300; k <= 300; ++k) values.push_back(std::ldexp(k, -20));  // and further down

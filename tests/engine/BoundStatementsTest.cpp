@@ -57,8 +57,8 @@ std::vector<std::string> Convert(const std::string& source, SQLite::Database& ta
   target.CommitTransaction();
   target.Close();
   for (const Refusal& r : run.refused)
-    told.push_back("refused: " + U8(r.targetTable) + " " + std::to_string(r.code) + " " +
-                   r.reason + " from " +
+    told.push_back("refused: " + U8(r.targetTable) + " " + std::to_string(r.code) + " " + r.reason +
+                   " from " +
                    (r.source ? U8(r.source->table) + " row " + std::to_string(r.source->row) +
                                    " key " + U8(r.source->key.value_or(u"-"))
                              : std::string("no row")));
@@ -86,8 +86,8 @@ void ExpectSameFiles(const std::string& bound, const std::string& text) {
     const Rows textRows = QueryRows(text, query);
     EXPECT_EQ(boundRows.size(), textRows.size()) << *table[0];
     // The first row that differs, rather than the whole table.
-    const auto [b, t] = std::mismatch(boundRows.begin(), boundRows.end(), textRows.begin(),
-                                      textRows.end());
+    const auto [b, t] =
+        std::mismatch(boundRows.begin(), boundRows.end(), textRows.begin(), textRows.end());
     if (b != boundRows.end() && t != textRows.end()) {
       EXPECT_EQ(*b, *t) << *table[0];
     }

@@ -38,7 +38,6 @@ struct TruthTable {
     const long value = std::strtol(Text(row, column).c_str(), nullptr, 10);
     return std::clamp<long>(value, INT32_MIN, INT32_MAX);
   }
-
 };
 
 const json& TableOf(const json& truth, const std::string& name) {
@@ -71,8 +70,10 @@ Expected Tally(const json& truth, const std::string& name, const std::set<Key>& 
       ++expected.leftOut;
       continue;
     }
-    const double real = amountColumn.empty() ? 0 : std::strtod(table.Text(row, amountColumn).c_str(), nullptr);
-    if (!std::isfinite(real) || std::fabs(std::round(real * 100)) > 9007199254740992.0) expected.countable = false;
+    const double real =
+        amountColumn.empty() ? 0 : std::strtod(table.Text(row, amountColumn).c_str(), nullptr);
+    if (!std::isfinite(real) || std::fabs(std::round(real * 100)) > 9007199254740992.0)
+      expected.countable = false;
     const long long amount = expected.countable ? std::llround(real * 100) : 0;
     expected.amountRead += amount;
     if (!std::isfinite(real)) {
@@ -102,13 +103,16 @@ TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
     for (const Ledger& ledger : report.ledgers) ledgers[U8(ledger.sourceTable)] = &ledger;
 
     using Id = long;
-    const auto id = [](const TruthTable& t, const json& row) -> std::optional<Id> { return t.Int(row, "ID"); };
+    const auto id = [](const TruthTable& t, const json& row) -> std::optional<Id> {
+      return t.Int(row, "ID");
+    };
     const auto positiveId = [](const TruthTable& t, const json& row) -> std::optional<Id> {
       const long value = t.Int(row, "ID");
       return value > 0 ? std::optional<Id>(value) : std::nullopt;
     };
     // Paid donations and unpaid pledges go to two tables, each with its own numbers.
-    const auto donation = [](const TruthTable& t, const json& row) -> std::optional<std::pair<bool, Id>> {
+    const auto donation = [](const TruthTable& t,
+                             const json& row) -> std::optional<std::pair<bool, Id>> {
       return std::pair{t.Int(row, "שולם") != 0, t.Int(row, "ID")};
     };
     const auto aliyahKind = [](const TruthTable& t, const json& row) -> std::optional<Id> {
@@ -127,12 +131,15 @@ TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
     } cases[] = {
         // The new file's member number 0 is made before any row.
         {"TBmitpall", Tally<Id>(truth, "TBmitpall", {0}, id), {}},
-        {"TBtarifdemihaver", Tally<Id>(truth, "TBtarifdemihaver", {}, positiveId, "מחיר"),
+        {"TBtarifdemihaver",
+         Tally<Id>(truth, "TBtarifdemihaver", {}, positiveId, "מחיר"),
          {LeftOutRule::kFeeNumberNotAboveZero}},
         {"TBkabalot", Tally<Id>(truth, "TBkabalot", {}, id, "סכום"), {}},
         {"TBteromot", Tally<std::pair<bool, Id>>(truth, "TBteromot", {}, donation, "סכום"), {}},
         {"TBhothahot", Tally<Id>(truth, "TBhothahot", {}, id, "סכום"), {}},
-        {"TBtypealiot", Tally<Id>(truth, "TBtypealiot", {}, aliyahKind), {LeftOutRule::kBuiltInAliyahKind}},
+        {"TBtypealiot",
+         Tally<Id>(truth, "TBtypealiot", {}, aliyahKind),
+         {LeftOutRule::kBuiltInAliyahKind}},
         {"TBaliot", Tally<Id>(truth, "TBaliot", {}, id), {}},
         {"TBdoc", Tally<std::string>(truth, "TBdoc", {}, named("כותרת")), {}},
         {"TBezormap", Tally<std::string>(truth, "TBezormap", {}, named("אזור")), {}},
@@ -165,9 +172,11 @@ TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
       for (const json& zone : zones.table["rows"]) {
         long long count = 0;
         for (const json& cell : cells.table["rows"])
-          count += !cell[cells.Column("אזור")].is_null() && cells.Text(cell, "אזור") == zones.Text(zone, "אזור");
+          count += !cell[cells.Column("אזור")].is_null() &&
+                   cells.Text(cell, "אזור") == zones.Text(zone, "אזור");
         expected.read += count;
-        (names.insert(zones.Text(zone, "אזור")).second ? expected.written : expected.refused) += count;
+        (names.insert(zones.Text(zone, "אזור")).second ? expected.written : expected.refused) +=
+            count;
       }
       ASSERT_TRUE(ledgers.contains("TBmap"));
       EXPECT_EQ(ledgers.at("TBmap")->rowsRead, expected.read);
@@ -179,7 +188,8 @@ TEST(Ledgers, EveryRecordAndAmountOfTheFixturesIsAccountedFor) {
     for (const char* table : {"TBeroeihashboa", "TBeroeimkvoeim"}) {
       ASSERT_TRUE(ledgers.contains(table)) << table;
       EXPECT_TRUE(ledgers.at(table)->Balanced()) << table;
-      EXPECT_EQ(ledgers.at(table)->rowsRead, static_cast<long long>(TableOf(truth, table)["rows"].size()));
+      EXPECT_EQ(ledgers.at(table)->rowsRead,
+                static_cast<long long>(TableOf(truth, table)["rows"].size()));
     }
     if (ledgers.contains("TBmap")) {
       EXPECT_TRUE(ledgers.at("TBmap")->Balanced());
@@ -195,9 +205,16 @@ TEST(Ledgers, WordsOfALedger) {
   EXPECT_EQ(U8(FormatAmount(0)), "0.00");
   EXPECT_EQ(U8(FormatCount(1234567)), "1,234,567");
 
-  Ledger receipts{.sourceTable = U("TBkabalot"), .kind = U("receipts"), .rowsRead = 114,
-                  .rowsWritten = 113, .rowsRefused = 1, .money = true, .amountRead = 7182542,
-                  .amountWritten = 7177092, .amountRefused = 5450, .amountLeftOut = 0};
+  Ledger receipts{.sourceTable = U("TBkabalot"),
+                  .kind = U("receipts"),
+                  .rowsRead = 114,
+                  .rowsWritten = 113,
+                  .rowsRefused = 1,
+                  .money = true,
+                  .amountRead = 7182542,
+                  .amountWritten = 7177092,
+                  .amountRefused = 5450,
+                  .amountLeftOut = 0};
   EXPECT_TRUE(receipts.Balanced());
   EXPECT_EQ(U8(DescribeLedgers({receipts}, true)),
             "Every record is accounted for: 114 read, 113 written, 1 refused, 0 left out by the "
@@ -224,9 +241,10 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   EXPECT_EQ(record->amount, 5450);
   EXPECT_EQ(record->date, "2019-03-04");
   EXPECT_EQ(U8(record->why), "another receipt already has the number 1006");
-  EXPECT_EQ(U8(DescribeRefusal(receipt, false)),
-            "קבלה מס' 1006, חבר 12, 2019-03-04, 54.50, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה "
-            "מסוג קבלה עם המספר 1006");
+  EXPECT_EQ(
+      U8(DescribeRefusal(receipt, false)),
+      "קבלה מס' 1006, חבר 12, 2019-03-04, 54.50, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה "
+      "מסוג קבלה עם המספר 1006");
 
   Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")}, U("members"), 1555, "", {}};
   member.values = {0, U("משה"), U("כהן")};

@@ -36,22 +36,47 @@ TEST(Outcome, ClassifiedFromTheReport) {
       {"converted", [](RunReport&) {}, Outcome::kSuccess},
       {"refused rows alone", [](RunReport& r) { r.refused.resize(4); }, Outcome::kSuccess},
       {"member rows lost", [](RunReport& r) { r.counters.MemberRowErrors = 1; }, Outcome::kErrors},
-      {"letter bodies lost", [](RunReport& r) { r.counters.LetterBodyErrors = 2; }, Outcome::kErrors},
+      {"letter bodies lost", [](RunReport& r) { r.counters.LetterBodyErrors = 2; },
+       Outcome::kErrors},
       {"a ledger off", [](RunReport& r) { r.ledgers.push_back(Unbalanced()); }, Outcome::kErrors},
-      {"missing table", [](RunReport& r) { r.reachedEnd = false; r.stoppedBy = CDBException::MissingTable(u"TBdoc"); },
+      {"missing table",
+       [](RunReport& r) {
+         r.reachedEnd = false;
+         r.stoppedBy = CDBException::MissingTable(u"TBdoc");
+       },
        Outcome::kAborted},
       {"missing column",
-       [](RunReport& r) { r.reachedEnd = false; r.stoppedBy = CDBException::MissingColumn(u"ID", u"TBdoc"); },
+       [](RunReport& r) {
+         r.reachedEnd = false;
+         r.stoppedBy = CDBException::MissingColumn(u"ID", u"TBdoc");
+       },
        Outcome::kAborted},
-      {"damaged source", [](RunReport& r) { r.reachedEnd = false; r.stoppedBy = CDBException::Damaged(); },
+      {"damaged source",
+       [](RunReport& r) {
+         r.reachedEnd = false;
+         r.stoppedBy = CDBException::Damaged();
+       },
        Outcome::kFailed},
-      {"stop asked", [](RunReport& r) { r.reachedEnd = false; r.stopRequested = true; }, Outcome::kInterrupted},
+      {"stop asked",
+       [](RunReport& r) {
+         r.reachedEnd = false;
+         r.stopRequested = true;
+       },
+       Outcome::kInterrupted},
       {"not reached the commit", [](RunReport& r) { r.reachedEnd = false; }, Outcome::kFailed},
       {"commit failed, rows lost too",
-       [](RunReport& r) { r.counters.FinalDbErrorCode = 13; r.counters.MemberRowErrors = 1; }, Outcome::kFailed},
-      {"not checked", [](RunReport& r) { r.checkFailure = SQLite::Database::Failure{14, "cannot open", 0}; },
+       [](RunReport& r) {
+         r.counters.FinalDbErrorCode = 13;
+         r.counters.MemberRowErrors = 1;
+       },
        Outcome::kFailed},
-      {"integrity", [](RunReport& r) { r.integrity = "row 3 missing from index"; }, Outcome::kFailed},
+      {"not checked",
+       [](RunReport& r) {
+         r.checkFailure = SQLite::Database::Failure{14, "cannot open", 0};
+       },
+       Outcome::kFailed},
+      {"integrity", [](RunReport& r) { r.integrity = "row 3 missing from index"; },
+       Outcome::kFailed},
   };
   for (const Case& c : cases) {
     RunReport report = Converted();
@@ -68,10 +93,14 @@ TEST(Outcome, ExitCodesAndReportWords) {
     const char* word;
   };
   const Case cases[] = {
-      {Outcome::kSuccess, 0, 0, "success"},           {Outcome::kErrors, 0, 1, "errors"},
-      {Outcome::kRefused, 0, 2, "refused"},           {Outcome::kFailed, 0, 3, "failed"},
-      {Outcome::kAborted, 0, 4, "aborted"},           {Outcome::kInterrupted, SIGINT, 130, "interrupted"},
-      {Outcome::kInterrupted, SIGTERM, 143, "interrupted"}, {Outcome::kInterrupted, SIGHUP, 129, "interrupted"},
+      {Outcome::kSuccess, 0, 0, "success"},
+      {Outcome::kErrors, 0, 1, "errors"},
+      {Outcome::kRefused, 0, 2, "refused"},
+      {Outcome::kFailed, 0, 3, "failed"},
+      {Outcome::kAborted, 0, 4, "aborted"},
+      {Outcome::kInterrupted, SIGINT, 130, "interrupted"},
+      {Outcome::kInterrupted, SIGTERM, 143, "interrupted"},
+      {Outcome::kInterrupted, SIGHUP, 129, "interrupted"},
       // A signal that came after the run had ended changes nothing.
       {Outcome::kSuccess, SIGTERM, 0, "success"},
   };

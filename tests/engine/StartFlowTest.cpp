@@ -42,10 +42,12 @@ TEST(StartFlow, PathsAreCheckedInOrder) {
     std::string message;
     unsigned flags;
   } cases[] = {
-      {"", dir / "folder", true, "You must choose source database AND target folder!", MB_ICONINFORMATION},
+      {"", dir / "folder", true, "You must choose source database AND target folder!",
+       MB_ICONINFORMATION},
       {sample, " \t ", false, "אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!", kHebrewInfo},
       // The empty box is reported before anything is looked up.
-      {dir / "missing.mdb", "", true, "You must choose source database AND target folder!", MB_ICONINFORMATION},
+      {dir / "missing.mdb", "", true, "You must choose source database AND target folder!",
+       MB_ICONINFORMATION},
       {dir / "missing.mdb", dir / "folder", false, "אין אפשרות למצוא את מסד הנתונים!", kHebrewInfo},
       {dir / "folder", dir / "folder", true, "Database is not found!", MB_ICONINFORMATION},
       {sample, dir / "nowhere", true, "Target folder does not exist!", MB_ICONINFORMATION},
@@ -87,10 +89,12 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   EXPECT_EQ(run.outcome, Outcome::kSuccess);
 
   const std::string target = dir / "Kolvex2.dat";
-  EXPECT_EQ(QueryRows(target, "select value from settings where name='dbver'"), (Rows{{Cell("16")}}));
-  EXPECT_EQ(QueryRows(target, "select value from settings where name='Kolvex2Settings'"),
-            (Rows{{Cell("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><Kolvex2Settings>"
-                        "<FeesRemind Type=\"Boolean\">True</FeesRemind></Kolvex2Settings>")}}));
+  EXPECT_EQ(QueryRows(target, "select value from settings where name='dbver'"),
+            (Rows{{Cell("16")}}));
+  EXPECT_EQ(
+      QueryRows(target, "select value from settings where name='Kolvex2Settings'"),
+      (Rows{{Cell("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><Kolvex2Settings>"
+                  "<FeesRemind Type=\"Boolean\">True</FeesRemind></Kolvex2Settings>")}}));
   EXPECT_EQ(QueryRows(target, "select id, name, init_amount from bank_accounts"),
             (Rows{{Cell("1"), Cell("בנק"), Cell("0.0")}}));
   EXPECT_EQ(QueryRows(target, "select id, name from expense_types where id <= 2 order by id"),
@@ -100,14 +104,16 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   EXPECT_FALSE(QueryRows(target, "select * from member_fees").empty());
 
   // Receipts carry their member's names; a receipt whose member is unknown gets none.
-  EXPECT_EQ(QueryRows(target, "select count(*) from receipts r join members m on m.id=r.member_id "
-                              "where r.lname is not m.lname or r.fname is not m.fname or "
-                              "r.mname is not m.mname or r.prefix is not m.prefix or "
-                              "r.suffix is not m.suffix"),
+  EXPECT_EQ(QueryRows(target,
+                      "select count(*) from receipts r join members m on m.id=r.member_id "
+                      "where r.lname is not m.lname or r.fname is not m.fname or "
+                      "r.mname is not m.mname or r.prefix is not m.prefix or "
+                      "r.suffix is not m.suffix"),
             (Rows{{Cell("0")}}));
-  EXPECT_EQ(QueryRows(target, "select count(*) from receipts where member_id not in "
-                              "(select id from members) and coalesce(lname, fname, mname, prefix, "
-                              "suffix) is null"),
+  EXPECT_EQ(QueryRows(target,
+                      "select count(*) from receipts where member_id not in "
+                      "(select id from members) and coalesce(lname, fname, mname, prefix, "
+                      "suffix) is null"),
             (Rows{{Cell("1")}}));
 
   // Every source table was read, and the source file is untouched.
@@ -128,8 +134,9 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
   no.messages.answers = {IDNO};
   no.Start(sample, dir.Path().string());
   ASSERT_EQ(no.messages.messages.size(), 1u);
-  EXPECT_EQ(no.messages.messages[0].text,
-            "There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to overwrite it?.");
+  EXPECT_EQ(
+      no.messages.messages[0].text,
+      "There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to overwrite it?.");
   EXPECT_EQ(no.messages.messages[0].flags, MB_ICONINFORMATION | MB_YESNO);
   EXPECT_EQ(ReadFile(target), "old target");
   EXPECT_FALSE(fs::exists(target + ".bak~"));
@@ -194,13 +201,15 @@ TEST(StartFlow, SecondRunIntoABusyFolderStopsAtOnce) {
   Flow second(true);
   second.messages.answers = {IDYES};
   first.onSourceRow = [&](const SourceProgress&) {
-    if (second.messages.messages.empty()) second.Start(TestData("v1-sample.mdb"), dir.Path().string());
+    if (second.messages.messages.empty())
+      second.Start(TestData("v1-sample.mdb"), dir.Path().string());
   };
   first.Start(TestData("v1-sample.mdb"), dir.Path().string());
 
   ASSERT_EQ(second.messages.messages.size(), 1u);
-  EXPECT_EQ(second.messages.messages[0].text,
-            "Another conversion into this target folder is in progress. Wait for it to end, then try again.");
+  EXPECT_EQ(
+      second.messages.messages[0].text,
+      "Another conversion into this target folder is in progress. Wait for it to end, then try again.");
   EXPECT_EQ(second.messages.messages[0].flags, MB_ICONERROR);
   EXPECT_EQ(second.last.outcome, Outcome::kRefused);
   EXPECT_FALSE(second.last.backupPath);
@@ -275,11 +284,12 @@ TEST(StartFlow, CountersStartAfreshEveryRun) {
   flow.Start(TestData("v1-members-missing-obligation-column.mdb"), dir / "a");
   EXPECT_EQ(flow.last.outcome, Outcome::kErrors);
   ASSERT_GT(flow.last.report.counters.MemberRowErrors, 0);
-  EXPECT_EQ(flow.messages.messages.back().text.rfind(
-                "Errors to report: 0, " + std::to_string(flow.last.report.counters.MemberRowErrors) +
-                    ", 0\nPlease report these errors to " KOLVEX_SUPPORT_EMAIL,
-                0),
-            0u);
+  EXPECT_EQ(
+      flow.messages.messages.back().text.rfind(
+          "Errors to report: 0, " + std::to_string(flow.last.report.counters.MemberRowErrors) +
+              ", 0\nPlease report these errors to " KOLVEX_SUPPORT_EMAIL,
+          0),
+      0u);
   flow.Start(TestData("v1-sample.mdb"), dir / "b");
   EXPECT_EQ(flow.last.outcome, Outcome::kSuccess);
   EXPECT_EQ(flow.last.report.counters.MemberRowErrors, 0);
@@ -297,7 +307,9 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
     if (reader) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
       ASSERT_EQ(sqlite3_open(entry.path().c_str(), &reader), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr), SQLITE_OK);
+      ASSERT_EQ(
+          sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr),
+          SQLITE_OK);
     }
   };
   flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
@@ -320,19 +332,25 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
     bool english;
     std::string line;
   } cases[] = {
-      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject"}, true,
+      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject"},
+       true,
        "TBdoc row 5 (\u2068ID 12\u2069), not written to letters: repeats a number or name already written (letters.subject)"},
-      {{row, U("letters"), 1555, "UNIQUE constraint failed: letters.subject"}, false,
+      {{row, U("letters"), 1555, "UNIQUE constraint failed: letters.subject"},
+       false,
        "\u2066TBdoc\u2069 שורה 5 (\u2068ID 12\u2069), לא נכתבה לטבלה \u2066letters\u2069: מספר או שם שכבר "
        "נכתבו חוזרים (\u2066letters.subject\u2069)"},
       {{CDatabase::RowPosition{U("TBmitpall"), 3, std::nullopt}, U("members"), 1299,
-        "NOT NULL constraint failed: members.fname"}, true,
+        "NOT NULL constraint failed: members.fname"},
+       true,
        "TBmitpall row 3, not written to members: a required value is missing (members.fname)"},
-      {{row, U("debts"), 3091, "cannot store TEXT value in INTEGER column debts.id"}, true,
+      {{row, U("debts"), 3091, "cannot store TEXT value in INTEGER column debts.id"},
+       true,
        "TBdoc row 5 (\u2068ID 12\u2069), not written to debts: a value of the wrong kind"},
-      {{row, U("credits"), 1, "no such column: nan"}, true,
+      {{row, U("credits"), 1, "no such column: nan"},
+       true,
        "TBdoc row 5 (\u2068ID 12\u2069), not written to credits: no such column: nan"},
-      {{std::nullopt, U("receipts"), 1, "database or disk is full"}, false,
+      {{std::nullopt, U("receipts"), 1, "database or disk is full"},
+       false,
        "(לא מרשומת מקור אחת), לא נכתבה לטבלה \u2066receipts\u2069: \u2066database or disk is full\u2069"},
   };
   for (const Case& c : cases) EXPECT_EQ(U8(DescribeRefusal(c.refusal, c.english)), c.line);

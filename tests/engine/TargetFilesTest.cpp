@@ -11,8 +11,8 @@
 #include <fstream>
 #include <map>
 
-#include "engine/TargetFiles.h"
 #include "TestSupport.h"
+#include "engine/TargetFiles.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -29,20 +29,29 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
   return files;
 }
 
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 }  // namespace
 
 TEST(TargetFiles, RunFileNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"Kolvex2.dat", true},          {"Kolvex2.dat-wal", true},
-      {"Kolvex2.dat-journal", true},  {"Kolvex2.dat-shm", true},
-      {"Kolvex2.dat.bak", true},      {"Kolvex2.dat.bak-wal", true},
-      {"Kolvex2.dat.bak~~~", true},   {"Kolvex2.dat.bak~~-journal", true},
+      {"Kolvex2.dat", true},
+      {"Kolvex2.dat-wal", true},
+      {"Kolvex2.dat-journal", true},
+      {"Kolvex2.dat-shm", true},
+      {"Kolvex2.dat.bak", true},
+      {"Kolvex2.dat.bak-wal", true},
+      {"Kolvex2.dat.bak~~~", true},
+      {"Kolvex2.dat.bak~~-journal", true},
       {"Kolvex2.dat.kolvexconv-0a1b2c", true},
-      {"Kolvex2.dat.bak.old", false}, {"Kolvex2.dat-wal2", false},
-      {"Kolvex2.dat.kolvexconv-xyz", false},  {"kolvex2.dat", false},
-      {"report.json", false},         {"Kolvex2.datx", false},
+      {"Kolvex2.dat.bak.old", false},
+      {"Kolvex2.dat-wal2", false},
+      {"Kolvex2.dat.kolvexconv-xyz", false},
+      {"kolvex2.dat", false},
+      {"report.json", false},
+      {"Kolvex2.datx", false},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(IsRunFileName(name), expected) << name;
   EXPECT_TRUE(IsRunFileName("Kolvex2.dat.bak" + std::string(63, '~')));

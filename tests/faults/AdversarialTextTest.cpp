@@ -97,8 +97,9 @@ class AdversarialText : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_dir = new TempDir;
-    s_run = new ChildResult(RunChild({"--lang", "en", "--yes", "--quiet",
-                                      TestData("v1-random-text-seed1.mdb"), s_dir->Path().string()}));
+    s_run =
+        new ChildResult(RunChild({"--lang", "en", "--yes", "--quiet",
+                                  TestData("v1-random-text-seed1.mdb"), s_dir->Path().string()}));
     s_truth = new nlohmann::json(LoadJson(TestData("v1-random-text-seed1.json")));
   }
   static void TearDownTestSuite() {
@@ -108,7 +109,8 @@ class AdversarialText : public testing::Test {
   }
   // A failure here fails every case (one in the suite's set-up would only skip them).
   void SetUp() override {
-    ASSERT_TRUE(s_run->exited && (s_run->exitCode == 0 || s_run->exitCode == 1)) << Describe(*s_run);
+    ASSERT_TRUE(s_run->exited && (s_run->exitCode == 0 || s_run->exitCode == 1))
+        << Describe(*s_run);
   }
   static std::string Target() { return *s_dir / "Kolvex2.dat"; }
   static SourceTable Source(const std::string& name) { return SourceTable(*s_truth, name); }
@@ -133,7 +135,8 @@ TEST_F(AdversarialText, MembersNamesAddressesAndComposedNames) {
   const SourceTable s = Source("TBmitpall");
   // The id-0 row is there before the source rows, so a source id of 0 is refused.
   auto expected = ExpectedById(
-      s, [&](std::size_t r) -> std::optional<std::int64_t> {
+      s,
+      [&](std::size_t r) -> std::optional<std::int64_t> {
         return s.Int(r, "ID") == 0 ? std::nullopt : std::optional<std::int64_t>(s.Int(r, "ID"));
       },
       [&](std::size_t r) {
@@ -177,7 +180,9 @@ TEST_F(AdversarialText, FeesAliyahKindsAndLetters) {
                     if (fees.Int(r, "ID") <= 0 || !fees.FiniteReal(r, "מחיר")) return std::nullopt;
                     return fees.Int(r, "ID");
                   },
-                  [&](std::size_t r) { return Expected{{"desc", Cut(fees.Text(r, "שם"))}}; }));
+                  [&](std::size_t r) {
+                    return Expected{{"desc", Cut(fees.Text(r, "שם"))}};
+                  }));
 
   const SourceTable kinds = Source("TBtypealiot");
   ExpectTexts(Target(), "aliot_types", {"name"},
@@ -187,14 +192,16 @@ TEST_F(AdversarialText, FeesAliyahKindsAndLetters) {
                     if (kinds.Int(r, "ID") <= 8) return std::nullopt;
                     return kinds.Int(r, "ID") - 8;
                   },
-                  [&](std::size_t r) { return Expected{{"name", Cut(kinds.Text(r, "Ups"))}}; }));
+                  [&](std::size_t r) {
+                    return Expected{{"name", Cut(kinds.Text(r, "Ups"))}};
+                  }));
 
   // Letters take new numbers in the order of the source rows.
   const SourceTable letters = Source("TBdoc");
   std::map<std::int64_t, Expected> expected;
   for (std::size_t r = 0; r < letters.Size(); ++r)
     expected[static_cast<std::int64_t>(r) + 1] = {{"subject", Cut(letters.Text(r, "כותרת"))},
-                                                   {"body", Cut(letters.Text(r, "מכתב"))}};
+                                                  {"body", Cut(letters.Text(r, "מכתב"))}};
   ExpectTexts(Target(), "letters", {"subject", "body"}, expected);
 }
 
@@ -203,7 +210,9 @@ TEST_F(AdversarialText, LedgerComments) {
   ExpectTexts(Target(), "receipts", {"comment"},
               ExpectedById(
                   receipts, [&](std::size_t r) { return IdWithAmount(receipts, r, "סכום"); },
-                  [&](std::size_t r) { return Expected{{"comment", Cut(receipts.Text(r, "עבור"))}}; }));
+                  [&](std::size_t r) {
+                    return Expected{{"comment", Cut(receipts.Text(r, "עבור"))}};
+                  }));
 
   // Paid donations become credits, the others debts; each table keeps its own numbers.
   const SourceTable donations = Source("TBteromot");
@@ -233,10 +242,13 @@ TEST_F(AdversarialText, LedgerComments) {
                   }));
 
   const SourceTable aliyot = Source("TBaliot");
-  ExpectTexts(Target(), "aliot", {"comment"},
-              ExpectedById(
-                  aliyot, [&](std::size_t r) { return std::optional<std::int64_t>(aliyot.Int(r, "ID")); },
-                  [&](std::size_t r) { return Expected{{"comment", Cut(aliyot.Text(r, "הערה"))}}; }));
+  ExpectTexts(
+      Target(), "aliot", {"comment"},
+      ExpectedById(
+          aliyot, [&](std::size_t r) { return std::optional<std::int64_t>(aliyot.Int(r, "ID")); },
+          [&](std::size_t r) {
+            return Expected{{"comment", Cut(aliyot.Text(r, "הערה"))}};
+          }));
 }
 
 TEST_F(AdversarialText, RegularEventsInSettings) {
@@ -244,12 +256,14 @@ TEST_F(AdversarialText, RegularEventsInSettings) {
   const SourceTable events = Source("TBeroeimkvoeim");
   std::map<std::string, std::string> expected;
   for (std::size_t r = 0; r < events.Size(); ++r) {
-    const auto position = static_cast<std::int32_t>(static_cast<std::uint32_t>(events.Int(r, "ID")) - 1u);
+    const auto position =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(events.Int(r, "ID")) - 1u);
     expected["regular_event_" + std::to_string(position)] = Cut(events.Text(r, "אירוע"));
     expected["regular_event_t" + std::to_string(position)] = Cut(events.Text(r, "זמן"));
   }
   const testing_support::Rows rows = testing_support::QueryRows(
-      Target(), "SELECT name, value FROM settings WHERE name LIKE 'regular\\_event\\_%' ESCAPE '\\'");
+      Target(),
+      "SELECT name, value FROM settings WHERE name LIKE 'regular\\_event\\_%' ESCAPE '\\'");
   std::map<std::string, std::string> actual;
   for (const auto& row : rows) actual[row[0].value_or("")] = row[1].value_or("<NULL>");
   EXPECT_EQ(actual, expected);

@@ -10,8 +10,8 @@
 #include <grp.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <sstream>
 
 namespace fault_support {
@@ -45,7 +45,8 @@ void AdoptOrphans() {
     limit.rlim_cur = *options.addressSpaceLimit;
     setrlimit(RLIMIT_AS, &limit);
   }
-  for (const std::string& variable : options.environment) putenv(const_cast<char*>(variable.c_str()));
+  for (const std::string& variable : options.environment)
+    putenv(const_cast<char*>(variable.c_str()));
   if (options.user) {
     if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)
       _exit(126);
@@ -144,8 +145,8 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
 std::string Describe(const ChildResult& result) {
   std::ostringstream text;
   text << "exit " << result.exitCode << ", signal " << result.signal
-       << (result.timedOut ? ", timed out" : "") << (result.leftovers ? ", leftovers" : "")
-       << ", " << result.seconds << " s, " << result.maxRssKb << " KB; output:\n"
+       << (result.timedOut ? ", timed out" : "") << (result.leftovers ? ", leftovers" : "") << ", "
+       << result.seconds << " s, " << result.maxRssKb << " KB; output:\n"
        << result.output;
   return text.str();
 }

@@ -19,10 +19,11 @@ namespace fault_support {
 constexpr uid_t kNobody = 65534;
 
 struct ChildOptions {
-  std::optional<rlim_t> fileSizeLimit;  // bytes; the limit's signal is ignored, as a full disk sends none
+  std::optional<rlim_t>
+      fileSizeLimit;  // bytes; the limit's signal is ignored, as a full disk sends none
   // Bytes of address space, as a soft limit only: the program's reader still sets its own.
   std::optional<rlim_t> addressSpaceLimit;
-  std::optional<uid_t> user;            // run as this user (needs root)
+  std::optional<uid_t> user;                           // run as this user (needs root)
   std::optional<std::chrono::milliseconds> killAfter;  // SIGKILL to the program after this
   std::chrono::milliseconds timeLimit{60000};          // then the whole group is killed
   // This signal to the program's whole group (as a terminal's Ctrl-C) once the file at

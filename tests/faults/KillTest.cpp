@@ -47,7 +47,10 @@ TEST(Kill, AtAnyMomentLeavesTheEarlierFileOrTheCompleteNewOne) {
   const std::optional<TargetTables> complete = ReadTargetTables(reference / "Kolvex2.dat");
   ASSERT_TRUE(complete && !AllEmpty(*complete));
   TempDir earlierRun;
-  ASSERT_EQ(RunChild({"--lang", "en", "--quiet", TestData("v1-sample.mdb"), earlierRun.Path().string()}).exitCode, 0);
+  ASSERT_EQ(
+      RunChild({"--lang", "en", "--quiet", TestData("v1-sample.mdb"), earlierRun.Path().string()})
+          .exitCode,
+      0);
   const std::string earlier = ReadFile(earlierRun / "Kolvex2.dat");
 
   constexpr int kTrials = 30;
@@ -66,12 +69,15 @@ TEST(Kill, AtAnyMomentLeavesTheEarlierFileOrTheCompleteNewOne) {
     const ChildResult run = RunChild(RunArgs(dir.Path()), options);
     EXPECT_FALSE(run.timedOut) << Describe(run);
     EXPECT_FALSE(run.leftovers) << "the reader outlived the killed program";
-    if (run.signal == SIGKILL) ++killedBeforeTheEnd;
-    else EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
+    if (run.signal == SIGKILL)
+      ++killedBeforeTheEnd;
+    else
+      EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
 
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
-      if (!IsTemporary(entry.path().filename().string())) names.insert(entry.path().filename().string());
+      if (!IsTemporary(entry.path().filename().string()))
+        names.insert(entry.path().filename().string());
     if (names == std::set<std::string>{"Kolvex2.dat"}) {
       EXPECT_EQ(ReadFile(dir / "Kolvex2.dat"), earlier);
     } else {

@@ -28,22 +28,24 @@ constexpr long kMemoryLimitKb = 512 * 1024;
 constexpr std::chrono::seconds kTimeLimit{30};
 
 // Access 97 files have pages of 2048 bytes, later versions 4096 (the version byte at 0x14).
-std::size_t PageSize(const Bytes& file) { return file.size() > 0x14 && file[0x14] == 0 ? 2048 : 4096; }
+std::size_t PageSize(const Bytes& file) {
+  return file.size() > 0x14 && file[0x14] == 0 ? 2048 : 4096;
+}
 
 enum class Kind { kBitFlips, kTruncation, kZeroedPages, kSwappedPages };
 
 Bytes Mutate(Bytes file, Kind kind, std::mt19937& random) {
   const std::size_t page = PageSize(file);
   const std::size_t pages = file.size() / page;
-  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
   switch (kind) {
     case Kind::kBitFlips:
       for (std::size_t flips = 1 + below(16); flips > 0; --flips)
         file[below(file.size())] ^= static_cast<char>(1 << below(8));
       break;
-    case Kind::kTruncation:
-      file.resize(below(file.size()));
-      break;
+    case Kind::kTruncation: file.resize(below(file.size())); break;
     case Kind::kZeroedPages:
       for (std::size_t n = 1 + below(3); n > 0; --n) {
         const std::size_t at = below(pages) * page;
@@ -75,7 +77,8 @@ TEST_P(Mutants, EndCleanlyWithinSeconds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(static_cast<unsigned>(seed * 4 + static_cast<int>(GetParam())));
     const Bytes mutant = Mutate(sample, GetParam(), random);
-    std::ofstream(source, std::ios::binary | std::ios::trunc).write(mutant.data(), static_cast<std::streamsize>(mutant.size()));
+    std::ofstream(source, std::ios::binary | std::ios::trunc)
+        .write(mutant.data(), static_cast<std::streamsize>(mutant.size()));
     fs::remove(target / "Kolvex2.dat");
 
     ChildOptions options;

@@ -41,9 +41,11 @@ TEST(UnreadableSource, IsToldAsAPermissionNotAsAForeignFile) {
     GTEST_SKIP() << "this user may read any file";
 
   for (const char* lang : {"en", "he"}) {
-    const ChildResult run = RunChild({"--lang", lang, "--yes", "--quiet", source, folder.string()}, options);
+    const ChildResult run =
+        RunChild({"--lang", lang, "--yes", "--quiet", source, folder.string()}, options);
     EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
-    EXPECT_NE(run.output.find("you do not have permission to read it"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("you do not have permission to read it"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("אין לך הרשאה לקרוא אותו"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("not an Access database"), std::string::npos) << run.output;
   }

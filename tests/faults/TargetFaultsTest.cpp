@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -118,7 +118,8 @@ TEST(EarlierFile, IsMovedAsideWhole) {
     EXPECT_EQ(testing_support::QueryRows(target + ".bak", "pragma integrity_check"),
               (testing_support::Rows{{testing_support::Cell("ok")}}));
     // The new file has no companion of the earlier one beside it.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(target + suffix)) << suffix;
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+      EXPECT_FALSE(fs::exists(target + suffix)) << suffix;
   }
 }
 
@@ -128,12 +129,14 @@ TEST(EarlierFile, InUseByAnotherProgramIsNotMoved) {
   const std::string target = dir / "Kolvex2.dat";
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(target.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(Exec(other, "CREATE TABLE t(x);" + InsertRows(10, 10) + "BEGIN IMMEDIATE;" + InsertRows(5, 10)),
+  ASSERT_EQ(Exec(other, "CREATE TABLE t(x);" + InsertRows(10, 10) + "BEGIN IMMEDIATE;" +
+                            InsertRows(5, 10)),
             SQLITE_OK);
 
   const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
-  EXPECT_NE(run.output.find("Close the program that uses it and try again."), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Close the program that uses it and try again."), std::string::npos)
+      << run.output;
   EXPECT_FALSE(fs::exists(target + ".bak"));
 
   // The other program commits as if nothing happened.
@@ -151,7 +154,8 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
   ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
   const auto size = static_cast<rlim_t>(fs::file_size(reference.Path() / "Kolvex2.dat"));
 
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, size / 4, size / 2, size * 9 / 10, size - 1}) {
+  for (const rlim_t limit :
+       {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, size / 4, size / 2, size * 9 / 10, size - 1}) {
     SCOPED_TRACE("file-size limit " + std::to_string(limit) + " of " + std::to_string(size));
     TempDir dir;
     std::ofstream(dir / "Kolvex2.dat") << "earlier";
@@ -162,8 +166,9 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
     EXPECT_EQ(run.exitCode, 3) << Describe(run);
     // The cause, and that nothing was kept.
     EXPECT_NE(run.output.find("the disk is full"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
+        std::string::npos)
         << run.output;
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
@@ -241,8 +246,9 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
     }
     ASSERT_EQ(run.exitCode, 3) << Describe(run);
     EXPECT_NE(run.output.find("memory"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."),
+        std::string::npos)
         << run.output;
     EXPECT_EQ(names, (std::set<std::string>{"Kolvex.dat", "Kolvex2.dat"}));
     EXPECT_EQ(testing_support::ReadFile(target), earlier) << "an earlier file was lost";
@@ -276,9 +282,11 @@ TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
     ASSERT_TRUE(run.exited) << Describe(run);
     EXPECT_EQ(run.exitCode, exitCode) << Describe(run);
     EXPECT_FALSE(run.leftovers) << Describe(run);
-    EXPECT_NE(run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
-                              "The earlier Kolvex2.dat was left as it was."),
-              std::string::npos) << run.output;
+    EXPECT_NE(
+        run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
+                        "The earlier Kolvex2.dat was left as it was."),
+        std::string::npos)
+        << run.output;
     EXPECT_EQ(testing_support::ReadFile(target.string()), earlier);
     EXPECT_FALSE(fs::exists(target.string() + ".bak"));
     const nlohmann::json report = testing_support::LoadJson(dir.Path() / "report.json");

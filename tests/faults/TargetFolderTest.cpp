@@ -3,8 +3,8 @@
 // beside it, and whatever path names it. The real program, as the user nobody where
 // permissions matter.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -35,14 +35,19 @@ Snapshot Snap(const fs::path& folder) {
   Snapshot entries;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-    else if (entry.is_directory()) entries[name] = "<folder>";
-    else entries[name] = ReadFile(entry.path().string());
+    if (entry.is_symlink())
+      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      entries[name] = "<folder>";
+    else
+      entries[name] = ReadFile(entry.path().string());
   }
   return entries;
 }
 
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 std::vector<std::string> Args(const std::string& source, const fs::path& folder) {
   return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
@@ -89,8 +94,9 @@ TEST(TargetFolder, ARunThatDoesNotConvertChangesNothing) {
       const ChildResult run = RunChild(Args(c.source, dir.Path()));
       EXPECT_TRUE(run.exited && run.exitCode == c.exitCode) << Describe(run);
       EXPECT_EQ(Snap(dir.Path()), before);
-      EXPECT_NE(run.output.find(earlier ? "Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."
-                                        : "Nothing was converted.\nNo file was made."),
+      EXPECT_NE(run.output.find(
+                    earlier ? "Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."
+                            : "Nothing was converted.\nNo file was made."),
                 std::string::npos)
           << run.output;
     }
@@ -105,11 +111,14 @@ TEST(TargetFolder, CompanionsAndStaleBackupJournalsAreNeverSeparatedOrReplayed) 
     Snapshot moved;  // where the earlier entries are afterwards
   } cases[] = {
       {{{"Kolvex2.dat-wal", "orphan wal"}}, {{"Kolvex2.dat.bak-wal", "orphan wal"}}},
-      {{{"Kolvex2.dat-journal", "orphan journal"}}, {{"Kolvex2.dat.bak-journal", "orphan journal"}}},
+      {{{"Kolvex2.dat-journal", "orphan journal"}},
+       {{"Kolvex2.dat.bak-journal", "orphan journal"}}},
       {{{"Kolvex2.dat", "earlier"}, {"Kolvex2.dat.bak-journal", "stale"}},
        {{"Kolvex2.dat.bak~", "earlier"}, {"Kolvex2.dat.bak-journal", "stale"}}},
       {{{"Kolvex2.dat", "earlier"}, {"Kolvex2.dat-shm", "shm"}, {"Kolvex2.dat.bak", "older"}},
-       {{"Kolvex2.dat.bak~", "earlier"}, {"Kolvex2.dat.bak~-shm", "shm"}, {"Kolvex2.dat.bak", "older"}}},
+       {{"Kolvex2.dat.bak~", "earlier"},
+        {"Kolvex2.dat.bak~-shm", "shm"},
+        {"Kolvex2.dat.bak", "older"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before.begin()->first);
@@ -123,8 +132,9 @@ TEST(TargetFolder, CompanionsAndStaleBackupJournalsAreNeverSeparatedOrReplayed) 
     after.erase("Kolvex2.dat");
     EXPECT_EQ(after, c.moved);
     const std::string backup = c.moved.contains("Kolvex2.dat.bak~") ? ".bak~" : ".bak";
-    EXPECT_NE(run.output.find("The earlier file was kept as '" + (dir / "Kolvex2.dat") + backup + "'."),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("The earlier file was kept as '" + (dir / "Kolvex2.dat") + backup + "'."),
+        std::string::npos)
         << run.output;
   }
 }
@@ -145,10 +155,12 @@ TEST(TargetFolder, PathsAreCheckedAsTheRunUsesThem) {
     std::string message;
   } cases[] = {
       {{"--report", source, " " + source + " ", t}, "is the old database or the new one"},
-      {{"--report", t + "/Kolvex2.dat", source, " " + t + "/ "}, "is the old database or the new one"},
+      {{"--report", t + "/Kolvex2.dat", source, " " + t + "/ "},
+       "is the old database or the new one"},
       {{"--report", t + "/Kolvex2.dat.bak", source, t}, "is the old database or the new one"},
       {{"--report", t + "/Kolvex2.dat.bak-wal", source, t}, "is the old database or the new one"},
-      {{"--report", t + "/Kolvex2.dat.kolvexconv-00aa11", source, t}, "is the old database or the new one"},
+      {{"--report", t + "/Kolvex2.dat.kolvexconv-00aa11", source, t},
+       "is the old database or the new one"},
       {{t + "/Kolvex2.dat-wal", t}, "is the file 'Kolvex2.dat' of the target folder"},
       {{"--dump", source, "--help"}, "kolvexconv --dump SOURCE [OUT.json]"},
   };
@@ -253,9 +265,10 @@ TEST(TargetFolder, StopSignalsLeaveNothingBehind) {
     options.signalWhenExists = (folder / "Kolvex2.dat.kolvexconv-*").string();
     ChildResult run = RunChild(Args(KOLVEX_BENCH_FILE, folder), options);
     EXPECT_TRUE(run.exited && run.exitCode == exitCode) << Describe(run);
-    EXPECT_NE(run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
-                              "The earlier Kolvex2.dat was left as it was."),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
+                        "The earlier Kolvex2.dat was left as it was."),
+        std::string::npos)
         << run.output;
     EXPECT_EQ(Snap(folder), (Snapshot{{"Kolvex2.dat", "earlier"}}));
 
@@ -277,13 +290,17 @@ TEST(TargetFolder, ACheckSaysSoAndAlwaysReports) {
   ChildOptions options;
   options.environment = {"TMPDIR=" + (dir / "missing")};
   const std::string report = dir / "report.json";
-  ChildResult run = RunChild({"--check", "--quiet", "--lang", "en", "--report", report, TestData("v1-sample.mdb")}, options);
+  ChildResult run = RunChild(
+      {"--check", "--quiet", "--lang", "en", "--report", report, TestData("v1-sample.mdb")},
+      options);
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
-  EXPECT_NE(run.output.find("Check: No temporary folder could be made for the check"), std::string::npos)
+  EXPECT_NE(run.output.find("Check: No temporary folder could be made for the check"),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(LoadJson(report)["outcome"], "failed");
 
-  run = RunChild({"--check", "--quiet", "--lang", "en", "--report", report, TestData("v1-sample.mdb")});
+  run = RunChild(
+      {"--check", "--quiet", "--lang", "en", "--report", report, TestData("v1-sample.mdb")});
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
   EXPECT_EQ(run.output.rfind("Check: Database convereted successfully!", 0), 0u) << run.output;
   EXPECT_EQ(LoadJson(report)["outcome"], "success");
@@ -297,9 +314,10 @@ TEST(TargetFolder, LeftoversAndTakenBackupNames) {
   Write(dir.Path() / "Kolvex2.dat.kolvexconv-notmine", "not the program's");
   ChildResult run = RunChild(Args(TestData("v1-sample.mdb"), dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
-  EXPECT_NE(run.output.find("Removed 1 unfinished file(s) of conversions that were stopped earlier: "
-                            "Kolvex2.dat.kolvexconv-0a0b0c"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("Removed 1 unfinished file(s) of conversions that were stopped earlier: "
+                      "Kolvex2.dat.kolvexconv-0a0b0c"),
+      std::string::npos)
       << run.output;
   EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.kolvexconv-0a0b0c"));
   EXPECT_TRUE(fs::exists(dir / "Kolvex2.dat.kolvexconv-notmine"));
@@ -309,7 +327,8 @@ TEST(TargetFolder, LeftoversAndTakenBackupNames) {
   const Snapshot before = Snap(dir.Path());
   run = RunChild(Args(TestData("v1-sample.mdb"), dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
-  EXPECT_NE(run.output.find("Every backup name for the existing 'Kolvex2.dat' is taken"), std::string::npos)
+  EXPECT_NE(run.output.find("Every backup name for the existing 'Kolvex2.dat' is taken"),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(Snap(dir.Path()), before);
 }
@@ -345,8 +364,10 @@ TEST(TargetFolder, AQuestionInterruptedStillReports) {
   for (int waited = 0; waited < 3000 && asked.find("[y/N]") == std::string::npos; ++waited) {
     char buffer[256];
     const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n > 0) asked.append(buffer, static_cast<std::size_t>(n));
-    else usleep(10000);
+    if (n > 0)
+      asked.append(buffer, static_cast<std::size_t>(n));
+    else
+      usleep(10000);
   }
   ASSERT_NE(asked.find("Do you want to overwrite it?."), std::string::npos) << asked;
   kill(pid, SIGINT);
@@ -356,9 +377,10 @@ TEST(TargetFolder, AQuestionInterruptedStillReports) {
   ASSERT_TRUE(WIFEXITED(status)) << ReadFile(output);
   EXPECT_EQ(WEXITSTATUS(status), 130) << ReadFile(output);
   EXPECT_EQ(LoadJson(report)["outcome"], "interrupted");
-  EXPECT_NE(ReadFile(output).find("The conversion was stopped before it ended.\nNothing was converted.\n"
-                                  "The earlier Kolvex2.dat was left as it was."),
-            std::string::npos)
+  EXPECT_NE(
+      ReadFile(output).find("The conversion was stopped before it ended.\nNothing was converted.\n"
+                            "The earlier Kolvex2.dat was left as it was."),
+      std::string::npos)
       << ReadFile(output);
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))

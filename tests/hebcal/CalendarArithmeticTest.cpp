@@ -55,17 +55,13 @@ TEST(CalendarArithmetic, HebrewYears) {
     int length;
   };
   const Case cases[] = {
-      {5770, 0, 7, 7, 355},  // molad Saturday 16 h 853 p, not postponed
-      {5771, 1, 5, 5, 385},
-      {5772, 0, 3, 5, 354},  // molad Tuesday 23 h: Wednesday, then Thursday
-      {5773, 0, 1, 2, 353},  // molad Sunday: Monday
-      {5777, 0, 7, 2, 353},  // molad Saturday 20 h: Sunday, then Monday
-      {5688, 0, 2, 3, 354},  // molad Monday 16 h 271 p after a leap year
-      {5620, 0, 3, 5, 354},  // common year, molad Tuesday 10 h 798 p
-      {5774, 1, 5, 5, 385},
-      {5776, 1, 1, 2, 385},
-      {5779, 1, 2, 2, 385},
-      {110999, 0, 0, 0, 355},
+      {5770, 0, 7, 7, 355},                        // molad Saturday 16 h 853 p, not postponed
+      {5771, 1, 5, 5, 385}, {5772, 0, 3, 5, 354},  // molad Tuesday 23 h: Wednesday, then Thursday
+      {5773, 0, 1, 2, 353},                        // molad Sunday: Monday
+      {5777, 0, 7, 2, 353},                        // molad Saturday 20 h: Sunday, then Monday
+      {5688, 0, 2, 3, 354},                        // molad Monday 16 h 271 p after a leap year
+      {5620, 0, 3, 5, 354},                        // common year, molad Tuesday 10 h 798 p
+      {5774, 1, 5, 5, 385}, {5776, 1, 1, 2, 385}, {5779, 1, 2, 2, 385}, {110999, 0, 0, 0, 355},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);

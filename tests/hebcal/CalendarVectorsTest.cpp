@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "TestSupport.h"
 #include "hebcal/CalendarArithmetic.h"
 #include "hebcal/DateConversions.h"
 #include "hebcal/HebrewNumerals.h"
 #include "hebcal/ParashaNames.h"
 #include "hebcal/WeeklyPortions.h"
-#include "TestSupport.h"
 
 using testing_support::LoadJson;
 using testing_support::TestData;

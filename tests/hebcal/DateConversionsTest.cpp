@@ -87,9 +87,12 @@ TEST(DateConversions, HebrewToGregorian) {
     HebrewDate hebrew, civil;
   };
   const Case cases[] = {
-      {D(5770, 1, 1), D(2009, 9, 19)},     {D(3761, 1, 1), D(-1, 9, 18)},
-      {D(3762, 1, 1), D(1, 9, 8)},         {D(1, 1, 1), D(-3761, 10, 7)},
-      {D(110999, 12, 29), D(107240, 12, 19)}, {D(5343, 1, 19), D(1582, 10, 15)},
+      {D(5770, 1, 1), D(2009, 9, 19)},
+      {D(3761, 1, 1), D(-1, 9, 18)},
+      {D(3762, 1, 1), D(1, 9, 8)},
+      {D(1, 1, 1), D(-3761, 10, 7)},
+      {D(110999, 12, 29), D(107240, 12, 19)},
+      {D(5343, 1, 19), D(1582, 10, 15)},
       {D(5343, 1, 18), D(1582, 10, 4)},
   };
   for (const Case& c : cases) EXPECT_EQ(HebrewToGregorian(c.hebrew), c.civil) << c.hebrew;
@@ -102,12 +105,11 @@ TEST(DateConversions, ToTargetHebrewMonthDay) {
     std::int32_t month, day;
   };
   const Case cases[] = {
-      {D(2011, 2, 14), 20, 10},  // Adar I
-      {D(2011, 3, 16), 30, 10},  // Adar II
-      {D(2011, 4, 1), 30, 26},
-      {D(2011, 9, 1), 12, 2},  // Elul of a leap year
-      {D(2010, 3, 1), 6, 15},  // Adar of a common year
-      {D(2011, 4, 19), 7, 15},  // Nisan of a leap year
+      {D(2011, 2, 14), 20, 10},                          // Adar I
+      {D(2011, 3, 16), 30, 10},                          // Adar II
+      {D(2011, 4, 1), 30, 26},  {D(2011, 9, 1), 12, 2},  // Elul of a leap year
+      {D(2010, 3, 1), 6, 15},                            // Adar of a common year
+      {D(2011, 4, 19), 7, 15},                           // Nisan of a leap year
   };
   for (const Case& c : cases) {
     std::int32_t month = -1;
@@ -129,10 +131,8 @@ TEST(DateConversions, AddHebrewYears) {
       {1, D(5771, 7, 15), D(5772, 6, 15)},   // Adar II to Adar
       {1, D(5770, 7, 10), D(5771, 8, 10)},   // Nisan keeps its place
       {2, D(5770, 2, 30), D(5772, 2, 29)},   // long Heshvan into a short one
-      {1, D(110999, 1, 1), D(110999, 12, 29)},
-      {kMaxInt, D(5770, 1, 1), D(110999, 12, 29)},
-      {-1, D(1, 12, 29), D(1, 1, 1)},
-      {kMinInt, D(110999, 12, 29), D(1, 1, 1)},
+      {1, D(110999, 1, 1), D(110999, 12, 29)}, {kMaxInt, D(5770, 1, 1), D(110999, 12, 29)},
+      {-1, D(1, 12, 29), D(1, 1, 1)},          {kMinInt, D(110999, 12, 29), D(1, 1, 1)},
       {0, D(5771, 13, 29), D(5771, 13, 29)},
   };
   for (const Case& c : cases)

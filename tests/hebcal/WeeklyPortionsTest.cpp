@@ -73,9 +73,9 @@ TEST(HebrewNumerals, ParseHebrewNumeral) {
     std::int32_t value;
   };
   const Case cases[] = {
-      {u"תשסט", 769},     {u"תשס\"ט", 769},   {u"ה'תשסט", 5769},   {u"תשעא", 771},
-      {u"ט'", 9000},      {u"א'ב'ג", 1005},   {u"ךםןףץ", 280},     {u"ה\u05F3תשע", 775},
-      {u"תשס\u05F4ט", 769}, {u"abc", 0},      {u"", 0},            {u"תש 12 ע", 770},
+      {u"תשסט", 769},       {u"תשס\"ט", 769}, {u"ה'תשסט", 5769}, {u"תשעא", 771},
+      {u"ט'", 9000},        {u"א'ב'ג", 1005}, {u"ךםןףץ", 280},   {u"ה\u05F3תשע", 775},
+      {u"תשס\u05F4ט", 769}, {u"abc", 0},      {u"", 0},          {u"תש 12 ע", 770},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseHebrewNumeral(c.text), c.value) << U8(CString(c.text));
 }
@@ -89,10 +89,9 @@ TEST(WeeklyPortions, ParashaNameOf) {
       {D(5770, 1, 1), u"שבת ראש השנה"},
       {GregorianToHebrew(D(2009, 10, 17)), u"בראשית"},
       {GregorianToHebrew(D(2010, 9, 4)), u"ניצבים-וילך"},  // the last Shabbat of 5770
-      {D(5770, 12, 29), u"האזינו - שבת שובה"},           // named for 5771's first Shabbat
+      {D(5770, 12, 29), u"האזינו - שבת שובה"},             // named for 5771's first Shabbat
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(U8(CString(ParashaNameOf(c.hebrew))), U8(CString(c.name)));
+  for (const Case& c : cases) EXPECT_EQ(U8(CString(ParashaNameOf(c.hebrew))), U8(CString(c.name)));
 }
 
 TEST(WeeklyPortions, ShabbatOfPortion) {
@@ -107,7 +106,7 @@ TEST(WeeklyPortions, ShabbatOfPortion) {
       {u"תשס\"ט", u"נח", D(2008, 11, 1)},
       {u"תשעא", u"ויקהל", D(2011, 2, 26)},
       {u"תשעא", u"ויקהל - שקלים", D(2011, 10, 1)},  // not read in 5771
-      {u"", u"נח", D(1239, 10, 1)},                  // year 5000
+      {u"", u"נח", D(1239, 10, 1)},                 // year 5000
       {u"abc", u"נח", D(1239, 10, 1)},
       // Years at and past the calendar's last year give its last day at once.
       {u"קה'תתקצט", u"נח", D(107240, 12, 19)},

@@ -98,7 +98,9 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
     long long row;
     std::optional<CString> key;
   } expected[] = {
-      {"TBsource", 5, u"1"}, {"TBinner", 2, std::nullopt}, {"TBsource", 300, u"1"},
+      {"TBsource", 5, u"1"},
+      {"TBinner", 2, std::nullopt},
+      {"TBsource", 300, u"1"},
       {"TBsource", 1999, u"1"},
   };
   ASSERT_EQ(m_refused.size(), std::size(expected) + 1);
@@ -192,7 +194,8 @@ TEST_F(TargetWriterTest, TheReadingWaitsForTheWriting) {
   EXPECT_LE(mostAhead, 4096);  // a few batches, not the run
   EXPECT_TRUE(m_refused.empty());
   const Cell all = std::to_string(kStatements);
-  EXPECT_EQ(Query("SELECT count(*), sum(v = 'given ' || id), max(id) FROM t"), (Rows{{all, all, all}}));
+  EXPECT_EQ(Query("SELECT count(*), sum(v = 'given ' || id), max(id) FROM t"),
+            (Rows{{all, all, all}}));
 }
 
 }  // namespace

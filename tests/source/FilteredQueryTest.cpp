@@ -34,8 +34,8 @@ class CountingSource : public SourceBackend {
 MemoryTable Cells() {
   MemoryTable table{u"TBmap", {u"ID", u"אזור"}, {}};
   const std::vector<std::pair<const char16_t*, std::optional<CString>>> rows = {
-      {u"1", u"Main"}, {u"2", u"צד ג'"}, {u"3", u"MAIN"}, {u"4", std::nullopt},
-      {u"5", u"main "}, {u"6", u"main"}, {u"7", u""},
+      {u"1", u"Main"},  {u"2", u"צד ג'"}, {u"3", u"MAIN"}, {u"4", std::nullopt},
+      {u"5", u"main "}, {u"6", u"main"},  {u"7", u""},
   };
   for (const auto& [id, zone] : rows) table.rows.push_back({CString(id), zone});
   return table;
@@ -106,9 +106,19 @@ TEST(FilteredQuery, RowsOfTheValueInTableOrder) {
 // The rows are kept encoded between the filters: every kind of value comes back as it was.
 TEST(FilteredQuery, EveryValueComesBackAsRead) {
   const std::vector<SourceValue> values = {
-      std::nullopt, u"", u"12", u"caf\u00e9 \u00ff", u"\u00ff\u0100", u"משה", u"a ש 1",
-      CString(1, u'\0'), CString(u"\xD800x"), u"\U0001F600", CString(200, u'ש'),
-      CString(20000, u'x'), u"Zone",
+      std::nullopt,
+      u"",
+      u"12",
+      u"caf\u00e9 \u00ff",
+      u"\u00ff\u0100",
+      u"משה",
+      u"a ש 1",
+      CString(1, u'\0'),
+      CString(u"\xD800x"),
+      u"\U0001F600",
+      CString(200, u'ש'),
+      CString(20000, u'x'),
+      u"Zone",
   };
 
   // The filter column in more than one letter case, its first spelling included, and NULL.

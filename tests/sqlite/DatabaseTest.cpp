@@ -123,7 +123,8 @@ TEST(Database, ExecuteWithBlobFailsAsExecuteDoes) {
     std::vector<std::string> told;
     const SQLite::Database::FailureSink sink(
         db, [&told](std::u16string_view sql, const SQLite::Database::Failure& failure) {
-          told.push_back(std::to_string(failure.code) + " " + failure.message + " in " + U8(CString(sql)));
+          told.push_back(std::to_string(failure.code) + " " + failure.message + " in " +
+                         U8(CString(sql)));
         });
     EXPECT_EQ(db.ExecuteWithBlob(c.withBlob, c.data, c.size), c.code) << U8(c.withBlob);
     EXPECT_EQ(db.LastErrorCode(), c.code) << U8(c.withBlob);
@@ -203,7 +204,8 @@ TEST(DatabaseDeathTest, AFailureOnAnotherThreadThanTheSinksStopsTheProgram) {
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
   int told = 0;
   {
-    const SQLite::Database::FailureSink sink(db, [&told](std::u16string_view, const SQLite::Database::Failure&) { ++told; });
+    const SQLite::Database::FailureSink sink(
+        db, [&told](std::u16string_view, const SQLite::Database::Failure&) { ++told; });
     EXPECT_EQ(db.Execute(u"insert into nowhere values(1)"), SQLite::kError);
     EXPECT_DEATH(std::thread([&db] { db.Execute(u"insert into nowhere values(2)"); }).join(), "");
   }
@@ -223,8 +225,9 @@ TEST(Database, TextArrivesAsUtf8) {
   lone += u"b')";
   ASSERT_EQ(db.Execute(lone), 0);
   db.Close();
-  EXPECT_EQ(QueryRows(dir / "a.db", "select s from t order by id"),
-            (Rows{{Cell("שלום 😀")}, {Cell("a\xEF\xBF\xBD" "b")}}));
+  EXPECT_EQ(QueryRows(dir / "a.db", "select s from t order by id"), (Rows{{Cell("שלום 😀")},
+                                                                          {Cell("a\xEF\xBF\xBD"
+                                                                                "b")}}));
 }
 
 // Two connections side by side: one takes each template with its arguments, the other the text
@@ -239,9 +242,11 @@ class BoundAndText {
       EXPECT_EQ(db->Execute(u"create table u (k integer PRIMARY KEY)"), 0);
       std::vector<std::string>& failures = db == &m_bound ? m_boundFailures : m_textFailures;
       (db == &m_bound ? m_boundSink : m_textSink)
-          .emplace(*db, [&failures](std::u16string_view sql, const SQLite::Database::Failure& failure) {
-            failures.push_back(U8(CString(sql)) + ": " + std::to_string(failure.code) + " " + failure.message);
-          });
+          .emplace(*db,
+                   [&failures](std::u16string_view sql, const SQLite::Database::Failure& failure) {
+                     failures.push_back(U8(CString(sql)) + ": " + std::to_string(failure.code) +
+                                        " " + failure.message);
+                   });
     }
   }
 
@@ -288,21 +293,21 @@ TEST(Database, TemplateStoresWhatItsFormattedTextStores) {
   for (const std::int32_t v : {0, -1, 42, INT32_MIN, INT32_MAX})
     paths.Run(u"INSERT INTO t VALUES(%d, %d, %d, %d, %d)", v, v, v, v, v);
   // A real is the number SQLite reads from six decimals; inf and nan spell names, not numbers.
-  for (const double v : std::initializer_list<double>{0.0, -0.0, 1.5, -2.25, 4e-7, 5e-7, -5e-7, 0.1 + 0.2, 123456789.1234565,
-                         2.0000005, 1e20, 9007199254740993.0, -1e300, DBL_MAX, DBL_MIN, 5e-324,
-                         INFINITY, -INFINITY, NAN})
+  for (const double v : std::initializer_list<double>{
+           0.0, -0.0, 1.5, -2.25, 4e-7, 5e-7, -5e-7, 0.1 + 0.2, 123456789.1234565, 2.0000005, 1e20,
+           9007199254740993.0, -1e300, DBL_MAX, DBL_MIN, 5e-324, INFINITY, -INFINITY, NAN})
     paths.Run(u"INSERT INTO t VALUES(%f, %f, %f, %f, %f)", v, v, v, v, v);
   // Quoted texts arrive with their quotes doubled; a U+0000 ends the text; a lone quote ends
   // the literal early, and what follows runs as SQL, as it always did.
   const CString lone = CString(u"a") + static_cast<char16_t>(0xD800) + u"b";
-  for (const CString& v : {CString(), CString(u"plain"), CString(u"it''s"), CString(u"''"),
-                           CString(u"12"), CString(u"-3"), CString(u"1.5"), CString(u" 12 "),
-                           CString(u"1e3"), CString(u"0x10"), CString(u"שלום 😀"), lone,
-                           CString(u"before\0after", 12), CString(u"%d %s"), CString(u"it's"),
-                           CString(u"x', 'y', 'z', 'w', 'v'); DELETE FROM u; --")})
+  for (const CString& v :
+       {CString(), CString(u"plain"), CString(u"it''s"), CString(u"''"), CString(u"12"),
+        CString(u"-3"), CString(u"1.5"), CString(u" 12 "), CString(u"1e3"), CString(u"0x10"),
+        CString(u"שלום 😀"), lone, CString(u"before\0after", 12), CString(u"%d %s"),
+        CString(u"it's"), CString(u"x', 'y', 'z', 'w', 'v'); DELETE FROM u; --")})
     paths.Run(u"INSERT INTO t VALUES('%s', '%s', '%s', '%s', '%s')", v, v, v, v, v);
-  paths.Run(u"INSERT INTO t (x, n, b) VALUES('%0.4d-%0.2d-%0.2d', 'event_%d', 'a''%s')", 2024, 2,
-            9, -3, CString(u"b''c"));
+  paths.Run(u"INSERT INTO t (x, n, b) VALUES('%0.4d-%0.2d-%0.2d', 'event_%d', 'a''%s')", 2024, 2, 9,
+            -3, CString(u"b''c"));
   paths.Run(u"INSERT INTO t (i, r) VALUES(7 %% %d, %f)", 3, 2.5);
   paths.Run(u"UPDATE t SET n=%d WHERE i=%d", 5, 42);
   // Refusals: a repeated key, a missing table.

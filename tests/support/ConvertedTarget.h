@@ -23,8 +23,8 @@ class ConvertedTarget {
   }
 
   // Runs the converters in the given order on the source, in one transaction as a run does.
-  // Should one throw, what was given before is written and committed, so that a test can see how far
-  // it got.
+  // Should one throw, what was given before is written and committed, so that a test can see how
+  // far it got.
   void Convert(std::vector<MemoryTable> tables, const std::vector<Converter>& converters) {
     CDatabase source;
     source.Open(MakeMemorySource(std::move(tables)));

@@ -71,12 +71,15 @@ std::string ReadFile(const std::string& path) {
 MemoryTable TableFromJson(const nlohmann::json& table) {
   MemoryTable out;
   out.name = U(table.at("name").get<std::string>());
-  for (const auto& column : table.at("columns")) out.columns.push_back(U(column.at("name").get<std::string>()));
+  for (const auto& column : table.at("columns"))
+    out.columns.push_back(U(column.at("name").get<std::string>()));
   for (const auto& row : table.at("rows")) {
     SourceRow cells;
     for (const auto& cell : row) {
-      if (cell.is_null()) cells.emplace_back(std::nullopt);
-      else cells.emplace_back(U(cell.get<std::string>()));
+      if (cell.is_null())
+        cells.emplace_back(std::nullopt);
+      else
+        cells.emplace_back(U(cell.get<std::string>()));
     }
     out.rows.push_back(std::move(cells));
   }

@@ -46,11 +46,16 @@ class DefaultPathsTest : public QObject {
     QTest::addColumn<QString>("targetUnder");  // Program Files folder holding Kolvex2/
     QTest::addColumn<bool>("desktop");
     QTest::addColumn<bool>("english");
-    QTest::newRow("both-32bit-hebrew") << "Program Files (x86)" << "Program Files (x86)" << true << false;
-    QTest::newRow("split-english") << "Program Files (x86)" << "Program Files" << true << true;
-    QTest::newRow("source-only-desktop") << "Program Files" << "" << true << false;
-    QTest::newRow("nothing-desktop") << "" << "" << true << true;
-    QTest::newRow("nothing-no-desktop") << "" << "" << false << false;
+    QTest::newRow("both-32bit-hebrew") << "Program Files (x86)"
+                                       << "Program Files (x86)" << true << false;
+    QTest::newRow("split-english") << "Program Files (x86)"
+                                   << "Program Files" << true << true;
+    QTest::newRow("source-only-desktop") << "Program Files"
+                                         << "" << true << false;
+    QTest::newRow("nothing-desktop") << ""
+                                     << "" << true << true;
+    QTest::newRow("nothing-no-desktop") << ""
+                                        << "" << false << false;
   }
   void defaults() {
     QFETCH(QString, sourceUnder);
@@ -92,7 +97,8 @@ class DefaultPathsTest : public QObject {
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
     const Shown shown = OpenDialog(false);
-    QCOMPARE(shown.source, QString::fromStdString(home / ".wine/drive_c/Program Files/Kolvex/Kolvex.dat"));
+    QCOMPARE(shown.source,
+             QString::fromStdString(home / ".wine/drive_c/Program Files/Kolvex/Kolvex.dat"));
     QCOMPARE(shown.target, QString::fromStdString(home / "Schreibtisch"));
   }
 

@@ -17,17 +17,25 @@ struct Place {
 
 // The conversion dialog's controls in template order, in dialog units.
 std::vector<Place> ConvertPlaces(bool hebrew) {
-  return {{IDC_STATIC, 5, 4, 169, 10},       {IDC_SOURCE_PATH, 5, 16, 267, 13},
-          {IDC_STATIC, 5, 39, 223, 10},      {IDC_TARGET_FOLDER, 5, 50, 267, 13},
-          {IDC_BROWSE_SOURCE, 277, 16, 38, 12}, {IDC_BROWSE_TARGET, 277, 50, 38, 12},
-          {IDC_STATIC, 7, 97, 306, hebrew ? 17 : 23}, {IDC_START, 89, 118, 66, 27},
-          {IDOK, 156, 118, 66, 27},          {IDC_LANGUAGE, 277, 118, 38, 27},
+  return {{IDC_STATIC, 5, 4, 169, 10},
+          {IDC_SOURCE_PATH, 5, 16, 267, 13},
+          {IDC_STATIC, 5, 39, 223, 10},
+          {IDC_TARGET_FOLDER, 5, 50, 267, 13},
+          {IDC_BROWSE_SOURCE, 277, 16, 38, 12},
+          {IDC_BROWSE_TARGET, 277, 50, 38, 12},
+          {IDC_STATIC, 7, 97, 306, hebrew ? 17 : 23},
+          {IDC_START, 89, 118, 66, 27},
+          {IDOK, 156, 118, 66, 27},
+          {IDC_LANGUAGE, 277, 118, 38, 27},
           {IDC_STATIC, 7, 67, 306, 28}};
 }
 
 std::vector<Place> AboutPlaces() {
-  return {{IDOK, 93, 35, 50, 16}, {IDC_STATIC, 0, 1, 235, 8}, {IDC_STATIC, 0, 10, 235, 9},
-          {IDC_STATIC, 0, 18, 235, 15}, {IDC_STATIC, 11, 25, 20, 20}};
+  return {{IDOK, 93, 35, 50, 16},
+          {IDC_STATIC, 0, 1, 235, 8},
+          {IDC_STATIC, 0, 10, 235, 9},
+          {IDC_STATIC, 0, 18, 235, 15},
+          {IDC_STATIC, 11, 25, 20, 20}};
 }
 
 QString TextOf(QWidget* control) {
@@ -41,9 +49,9 @@ QString TextOf(QWidget* control) {
 // height, rounded to the nearest pixel.
 QRect Expected(const QFont& font, int x, int y, int cx, int cy) {
   const QFontMetrics metrics(font);
-  const double width =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-      52.0;
+  const double width = metrics.horizontalAdvance(
+                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                       52.0;
   const int unitX = static_cast<int>(width + 0.5);
   const int unitY = metrics.height();
   auto px = [](int du, int unit, int per) { return (du * unit + per / 2) / per; };
@@ -61,20 +69,32 @@ class DialogLayoutTest : public QObject {
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("convert-hebrew")
         << int(IDD_CONVERT_HE) << QStringLiteral("המרת מסד נתונים מקולווקס לקולווקס 2")
-        << QStringList{"בחר את הנתיב למסד הנתונים הישן:", "", "בחר את נתיב היעד:", "",
-                       "עיון...", "עיון...",
+        << QStringList{"בחר את הנתיב למסד הנתונים הישן:",
+                       "",
+                       "בחר את נתיב היעד:",
+                       "",
+                       "עיון...",
+                       "עיון...",
                        "לאחר ההמרה עליך לוודא שמסד הנתונים המומר יהיה ממוקם באותה תיקיה יחד עם "
                        "תוכנת קולווקס 2.",
-                       "התחל בהמרה", "סגור", "English\nאנגלית",
+                       "התחל בהמרה",
+                       "סגור",
+                       "English\nאנגלית",
                        "מסד הנתונים להמרה חייב להיות מקולווקס גירסא 1.121 ומעלה.\n\nתמונות של "
                        "מתפללים לא יומרו למסד הנתונים החדש!"};
     QTest::newRow("convert-english")
         << int(IDD_CONVERT_EN) << QStringLiteral("Convert database from Kolvex 1 to Kolvex 2")
-        << QStringList{"Choose the path to the old database:", "", "Choose the target path:", "",
-                       "Browse...", "Browse...",
+        << QStringList{"Choose the path to the old database:",
+                       "",
+                       "Choose the target path:",
+                       "",
+                       "Browse...",
+                       "Browse...",
                        "After the conversion you must make sure that the converted database will "
                        "be placed in the same folder as the Kolvex2 software.",
-                       "Start Converting", "Close", "עברית\nHebrew",
+                       "Start Converting",
+                       "Close",
+                       "עברית\nHebrew",
                        "The soure database must be of Kolvex version 1.121.*\n\nProfile pictures "
                        "will NOT be converted to the new database!"};
     QTest::newRow("about-hebrew") << int(IDD_ABOUT_HE) << QStringLiteral("אודות...")
@@ -107,9 +127,9 @@ class DialogLayoutTest : public QObject {
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.GetDlgItem(IDC_SOURCE_PATH)->setFocus();
-    const std::vector<int> order = {IDC_TARGET_FOLDER, IDC_BROWSE_SOURCE, IDC_BROWSE_TARGET,
-                                    IDC_START,         IDOK,              IDC_LANGUAGE,
-                                    IDC_SOURCE_PATH};
+    const std::vector<int> order = {
+        IDC_TARGET_FOLDER, IDC_BROWSE_SOURCE, IDC_BROWSE_TARGET, IDC_START, IDOK,
+        IDC_LANGUAGE,      IDC_SOURCE_PATH};
     for (int id : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), window.GetDlgItem(id));

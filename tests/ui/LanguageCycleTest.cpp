@@ -82,7 +82,8 @@ class LanguageCycleTest : public QObject {
 
   void endings_data() {
     QTest::addColumn<QString>("how");
-    for (const char* how : {"enter-in-source", "enter-in-target", "close-button", "escape", "close-box"})
+    for (const char* how :
+         {"enter-in-source", "enter-in-target", "close-button", "escape", "close-box"})
       QTest::newRow(how) << how;
   }
   void endings() {
@@ -118,10 +119,14 @@ class LanguageCycleTest : public QObject {
     QTest::addColumn<bool>("byMenu");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("hebrew-f1") << false << false << "אודות..." << "תוכנת המרת מסד נתונים לקולווקס.";
-    QTest::newRow("hebrew-menu") << false << true << "אודות..." << "תוכנת המרת מסד נתונים לקולווקס.";
-    QTest::newRow("english-f1") << true << false << "About..." << "Conversion tool for Kolvex 1 Database.";
-    QTest::newRow("english-menu") << true << true << "About..." << "Conversion tool for Kolvex 1 Database.";
+    QTest::newRow("hebrew-f1") << false << false << "אודות..."
+                               << "תוכנת המרת מסד נתונים לקולווקס.";
+    QTest::newRow("hebrew-menu") << false << true << "אודות..."
+                                 << "תוכנת המרת מסד נתונים לקולווקס.";
+    QTest::newRow("english-f1") << true << false << "About..."
+                                << "Conversion tool for Kolvex 1 Database.";
+    QTest::newRow("english-menu") << true << true << "About..."
+                                  << "Conversion tool for Kolvex 1 Database.";
   }
   void aboutBox() {
     QFETCH(bool, english);
@@ -155,7 +160,8 @@ class LanguageCycleTest : public QObject {
         });
         // A right click on the dialog's note.
         QWidget* note = static_cast<DialogWindow*>(window)->Controls()[10];
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), note->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                note->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(note, &click);
       } else {
         QTest::keyClick(window, Qt::Key_F1);

@@ -2,11 +2,11 @@
 // with Hebrew buttons, the icon follows the flags, text is shown as typed, buttons carry their
 // text alone; details open as one record a line in an area of at least twelve lines.
 #include <QCursor>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QGlyphRun>
 #include <QTextLayout>
 
 #include "UiTest.h"
@@ -61,8 +61,10 @@ class MessageBoxTest : public QObject {
                                         << int(QMessageBox::Information) << true << true;
     QTest::newRow("hebrew-error") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONERROR)
                                   << int(QMessageBox::Critical) << true << true;
-    QTest::newRow("driver-error") << unsigned(MB_ICONERROR) << int(QMessageBox::Critical) << false << false;
-    QTest::newRow("english") << unsigned(MB_ICONINFORMATION) << int(QMessageBox::Information) << false << false;
+    QTest::newRow("driver-error") << unsigned(MB_ICONERROR) << int(QMessageBox::Critical) << false
+                                  << false;
+    QTest::newRow("english") << unsigned(MB_ICONINFORMATION) << int(QMessageBox::Information)
+                             << false << false;
   }
   void looks() {
     QFETCH(unsigned, flags);
@@ -76,7 +78,9 @@ class MessageBoxTest : public QObject {
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), ToQString(text));
-    QCOMPARE(bool(label->alignment() & Qt::AlignRight) && bool(label->alignment() & Qt::AlignAbsolute), right);
+    QCOMPARE(
+        bool(label->alignment() & Qt::AlignRight) && bool(label->alignment() & Qt::AlignAbsolute),
+        right);
     for (QAbstractButton* button : box->buttons()) QVERIFY(button->icon().isNull());
   }
 
@@ -99,7 +103,8 @@ class MessageBoxTest : public QObject {
     struct Seen {
       QString ok, text;
       Qt::LayoutDirection direction = Qt::LeftToRight;
-      int blocks = 0, linesInSight = 0, grownBy = 0, closedHeight = 0, openHeight = 0, startHeight = 0;
+      int blocks = 0, linesInSight = 0, grownBy = 0, closedHeight = 0, openHeight = 0,
+          startHeight = 0;
       std::vector<Qt::LayoutDirection> directions;
       std::vector<bool> startsAtLeadingEdge;
     } seen;
@@ -123,11 +128,14 @@ class MessageBoxTest : public QObject {
         seen.directions.push_back(block.textDirection());
         QTextCursor start(block);
         const int x = details->cursorRect(start).center().x();
-        seen.startsAtLeadingEdge.push_back(box->isRightToLeft() ? x > width * 3 / 4 : x < width / 4);
+        seen.startsAtLeadingEdge.push_back(box->isRightToLeft() ? x > width * 3 / 4
+                                                                : x < width / 4);
       }
       auto bottomLine = [details] {
-        return details->cursorForPosition(QPoint(details->viewport()->width() / 2,
-                                                 details->viewport()->height() - 1)).blockNumber();
+        return details
+            ->cursorForPosition(
+                QPoint(details->viewport()->width() / 2, details->viewport()->height() - 1))
+            .blockNumber();
       };
       seen.linesInSight = bottomLine() + 1;
       const int before = details->height();
@@ -147,7 +155,8 @@ class MessageBoxTest : public QObject {
     for (Qt::LayoutDirection direction : seen.directions)
       QCOMPARE(direction, hebrew ? Qt::RightToLeft : Qt::LeftToRight);
     for (bool atLeadingEdge : seen.startsAtLeadingEdge) QVERIFY(atLeadingEdge);
-    QVERIFY2(seen.linesInSight >= DetailsBox::kDetailLines, qPrintable(QString::number(seen.linesInSight)));
+    QVERIFY2(seen.linesInSight >= DetailsBox::kDetailLines,
+             qPrintable(QString::number(seen.linesInSight)));
     QCOMPARE(seen.grownBy, 100);
     QVERIFY(seen.openHeight > seen.startHeight);
     QCOMPARE(seen.closedHeight, seen.startHeight);
@@ -175,7 +184,8 @@ class MessageBoxTest : public QObject {
       // Drawn as typed: the slash left of the path's last letter.
       return centre(slash) < centre(last);
     };
-    const CString isolated = Format(kMsgBackupKept.Get(false), Isolate(path, Embedded::kLeftToRight, false));
+    const CString isolated =
+        Format(kMsgBackupKept.Get(false), Isolate(path, Embedded::kLeftToRight, false));
     QVERIFY(slashFirst(isolated));
     QVERIFY(!slashFirst(Format(kMsgBackupKept.Get(false), path)));
   }

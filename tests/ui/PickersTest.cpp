@@ -26,7 +26,7 @@ struct PickerSeen {
   QString directory;
   QString fileName;  // the picker's name box when it opened
   bool native = true;
-  QString cancel;    // Qt's own texts: the cancel button and the folder label
+  QString cancel;  // Qt's own texts: the cancel button and the folder label
   QString lookIn;
 };
 
@@ -43,9 +43,13 @@ QString Pick(bool english, int button, int box, const QString& initial, const QS
       auto* picker = qobject_cast<QFileDialog*>(modal);
       QVERIFY(picker);
       auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      seen = {picker->windowTitle(), picker->directory().absolutePath(), name->text(),
+      seen = {picker->windowTitle(),
+              picker->directory().absolutePath(),
+              name->text(),
               !picker->testOption(QFileDialog::DontUseNativeDialog),
-              picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->text(),
+              picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                  ->button(QDialogButtonBox::Cancel)
+                  ->text(),
               picker->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text()};
       if (typed.isNull()) {
         QTest::keyClick(name, Qt::Key_Escape);
@@ -67,7 +71,8 @@ bool ColumnsFit(QTreeView& view) {
   const QAbstractItemView& items = view;
   const QHeaderView& header = *view.header();
   for (int column = 0; column < header.count(); ++column)
-    if (header.sectionSize(column) < std::max(items.sizeHintForColumn(column), header.sectionSizeHint(column)))
+    if (header.sectionSize(column) <
+        std::max(items.sizeHintForColumn(column), header.sectionSizeHint(column)))
       return false;
   return header.length() <= view.viewport()->width();
 }
@@ -78,7 +83,7 @@ struct PickerLayout {
   Qt::LayoutDirection fileNameDirection = Qt::RightToLeft;
   bool buttonIcons = true;
   bool columnsFit = false;
-  QString date;                    // the date of the one entry, as the view shows it
+  QString date;                      // the date of the one entry, as the view shows it
   bool pathAsInLeftToRight = false;  // the look-in box painted as under left-to-right texts
   Qt::LayoutDirection textsDirection = Qt::LeftToRight;  // the application's, meanwhile
 };
@@ -90,7 +95,8 @@ PickerLayout LookAtPicker(bool english, int button, const QString& work) {
   CKolvexConvDlg dlg(english, messages);
   PickerLayout seen;
   AtNextModal([&](QWidget* window) {
-    static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))->setText(work);
+    static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))
+        ->setText(work);
     AtNextModal([&](QWidget* modal) {
       auto* picker = qobject_cast<QFileDialog*>(modal);
       QVERIFY(picker);
@@ -102,7 +108,8 @@ PickerLayout LookAtPicker(bool english, int button, const QString& work) {
       seen.direction = picker->layoutDirection();
       auto* lookIn = picker->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
       seen.lookInDirection = lookIn->layoutDirection();
-      seen.fileNameDirection = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->layoutDirection();
+      seen.fileNameDirection =
+          picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->layoutDirection();
       seen.buttonIcons = false;
       for (QAbstractButton* b : picker->findChild<QDialogButtonBox*>()->buttons())
         seen.buttonIcons = seen.buttonIcons || !b->icon().isNull();
@@ -148,13 +155,15 @@ class PickersTest : public QObject {
     TempDir work;
     // What both pickers list: a folder (the folder picker shows no files).
     fs::create_directories(work / "Kolvex2");
-    const PickerLayout seen = LookAtPicker(english, button, QString::fromStdString(work.Path().string()));
+    const PickerLayout seen =
+        LookAtPicker(english, button, QString::fromStdString(work.Path().string()));
     QVERIFY(seen.columnsFit);
     QCOMPARE(seen.direction, english ? Qt::LeftToRight : Qt::RightToLeft);
     QCOMPARE(seen.lookInDirection, Qt::LeftToRight);
     QCOMPARE(seen.fileNameDirection, Qt::LeftToRight);
     QVERIFY(!seen.buttonIcons);
-    QVERIFY2(seen.date.startsWith(QChar(0x2068)) && seen.date.endsWith(QChar(0x2069)), qPrintable(seen.date));
+    QVERIFY2(seen.date.startsWith(QChar(0x2068)) && seen.date.endsWith(QChar(0x2069)),
+             qPrintable(seen.date));
     // Qt paints the Hebrew dialog's texts right to left; the path keeps its order all the same.
     QCOMPARE(seen.textsDirection, english ? Qt::LeftToRight : Qt::RightToLeft);
     QVERIFY(seen.pathAsInLeftToRight);
@@ -207,14 +216,24 @@ class PickersTest : public QObject {
 
   void folderForTarget_data() {
     QTest::addColumn<bool>("english");
-    QTest::addColumn<QString>("initial");   // "<work>" stands for the scratch folder
-    QTest::addColumn<QString>("typed");     // null: cancel
+    QTest::addColumn<QString>("initial");  // "<work>" stands for the scratch folder
+    QTest::addColumn<QString>("typed");    // null: cancel
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("title");
-    QTest::newRow("preselected-hebrew") << false << "<work>" << "" << "<work>" << "יעד:";
-    QTest::newRow("subfolder-english") << true << "<work>" << "sub" << "<work>/sub" << "Target:";
-    QTest::newRow("empty-box-typed-path") << true << "" << "<work>/sub" << "<work>/sub" << "Target:";
-    QTest::newRow("cancel") << false << "<work>" << QString() << "<work>" << "יעד:";
+    QTest::newRow("preselected-hebrew") << false << "<work>"
+                                        << ""
+                                        << "<work>"
+                                        << "יעד:";
+    QTest::newRow("subfolder-english") << true << "<work>"
+                                       << "sub"
+                                       << "<work>/sub"
+                                       << "Target:";
+    QTest::newRow("empty-box-typed-path") << true << ""
+                                          << "<work>/sub"
+                                          << "<work>/sub"
+                                          << "Target:";
+    QTest::newRow("cancel") << false << "<work>" << QString() << "<work>"
+                            << "יעד:";
   }
   void folderForTarget() {
     QFETCH(bool, english);
@@ -226,10 +245,13 @@ class PickersTest : public QObject {
     TempDir work;
     fs::create_directories(work / "sub");
     const QString root = QString::fromStdString(work.Path().string());
-    auto place = [&root](QString text) { return text.isNull() ? text : text.replace("<work>", root); };
+    auto place = [&root](QString text) {
+      return text.isNull() ? text : text.replace("<work>", root);
+    };
     PickerSeen seen;
-    QCOMPARE(Pick(english, IDC_BROWSE_TARGET, IDC_TARGET_FOLDER, place(initial), place(typed), seen),
-             place(expected));
+    QCOMPARE(
+        Pick(english, IDC_BROWSE_TARGET, IDC_TARGET_FOLDER, place(initial), place(typed), seen),
+        place(expected));
     QVERIFY(!seen.native);
     QCOMPARE(seen.title, title);
     if (!initial.isEmpty()) QCOMPARE(seen.directory, root);  // opens at the folder in the box

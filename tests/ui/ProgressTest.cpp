@@ -12,9 +12,10 @@ using namespace ui_test;
 namespace {
 
 // Every source table a run reads.
-const char16_t* const kTables[] = {u"TBmitpall",   u"TBtarifdemihaver", u"TBkabalot",      u"TBteromot",
-                                   u"TBhothahot",  u"TBtypealiot",      u"TBaliot",        u"TBdoc",
-                                   u"TBezormap",   u"TBmap",            u"TBeroeihashboa", u"TBeroeimkvoeim"};
+const char16_t* const kTables[] = {
+    u"TBmitpall",      u"TBtarifdemihaver", u"TBkabalot", u"TBteromot", u"TBhothahot",
+    u"TBtypealiot",    u"TBaliot",          u"TBdoc",     u"TBezormap", u"TBmap",
+    u"TBeroeihashboa", u"TBeroeimkvoeim"};
 
 }  // namespace
 
@@ -31,12 +32,14 @@ class ProgressTest : public QObject {
                             << QStringLiteral("תרומות והתחייבויות: 84,230 מתוך 100,000");
     QTest::newRow("english") << true << "TBteromot" << 84230LL << 100000LL
                              << QStringLiteral("Donations and pledges: 84,230 of 100,000");
-    QTest::newRow("hebrew-members") << false << "TBmitpall" << 5LL << 1200LL
-                                    << QStringLiteral("מתפללים: 5 מתוך 1,200");
-    QTest::newRow("english-seats") << true << "TBmap" << 1000LL << 1000LL
-                                   << QStringLiteral("Seats: 1,000 of 1,000");
-    QTest::newRow("no-catalog") << false << "TBdoc" << 12345LL << -1LL << QStringLiteral("מכתבים: 12,345");
-    QTest::newRow("unknown-table") << true << "TBother" << 7LL << 9LL << QStringLiteral("TBother: 7 of 9");
+    QTest::newRow("hebrew-members")
+        << false << "TBmitpall" << 5LL << 1200LL << QStringLiteral("מתפללים: 5 מתוך 1,200");
+    QTest::newRow("english-seats")
+        << true << "TBmap" << 1000LL << 1000LL << QStringLiteral("Seats: 1,000 of 1,000");
+    QTest::newRow("no-catalog") << false << "TBdoc" << 12345LL << -1LL
+                                << QStringLiteral("מכתבים: 12,345");
+    QTest::newRow("unknown-table")
+        << true << "TBother" << 7LL << 9LL << QStringLiteral("TBother: 7 of 9");
   }
   void text() {
     QFETCH(bool, english);
@@ -44,7 +47,8 @@ class ProgressTest : public QObject {
     QFETCH(qlonglong, rows);
     QFETCH(qlonglong, catalog);
     QFETCH(QString, expected);
-    const std::optional<long long> count = catalog < 0 ? std::nullopt : std::optional<long long>(catalog);
+    const std::optional<long long> count =
+        catalog < 0 ? std::nullopt : std::optional<long long>(catalog);
     QCOMPARE(RunProgress::Text(english, FromQString(table), rows, count), expected);
   }
 
@@ -82,7 +86,8 @@ class ProgressTest : public QObject {
         window.SetProgress({table, rows, 9'999'999, rows, 99'999'999});
         QCoreApplication::processEvents();
         QCOMPARE(window.size(), size);
-        QVERIFY2(part->fontMetrics().horizontalAdvance(window.PartText()) <= part->contentsRect().width(),
+        QVERIFY2(part->fontMetrics().horizontalAdvance(window.PartText()) <=
+                     part->contentsRect().width(),
                  qPrintable(window.PartText()));
       }
     }
@@ -97,7 +102,8 @@ class ProgressTest : public QObject {
     auto* percent = window.findChild<QLabel*>(QStringLiteral("percent"));
     QCOMPARE(percent->text(), QStringLiteral("70%"));
     QVERIFY(!percent->geometry().intersects(window.Bar()->geometry()));
-    QVERIFY(percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")) <= percent->contentsRect().width());
+    QVERIFY(percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")) <=
+            percent->contentsRect().width());
     // A run's count beyond what a bar can hold still moves the bar.
     window.SetProgress({u"TBteromot", 1'000'000, std::nullopt, 3'000'000'000, 4'000'000'000});
     QCOMPARE(window.PercentText(), QStringLiteral("75%"));

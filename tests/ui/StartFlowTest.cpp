@@ -14,8 +14,8 @@
 #include "UiTest.h"
 #include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
-#include "ui/RunProgress.h"
 #include "ui/Resource.h"
+#include "ui/RunProgress.h"
 
 using namespace ui_test;
 using testing_support::QueryRows;
@@ -30,10 +30,12 @@ namespace {
 constexpr unsigned kHebrew = MB_RTLREADING | MB_RIGHT;
 
 // Types the two paths into the dialog and presses Start; the dialog then closes.
-void StartWith(MessageService& messages, bool english, const QString& source, const QString& target) {
+void StartWith(MessageService& messages, bool english, const QString& source,
+               const QString& target) {
   CKolvexConvDlg dlg(english, messages);
   AtNextModal([&](QWidget* window) {
-    for (auto [id, text] : {std::pair{IDC_SOURCE_PATH, source}, std::pair{IDC_TARGET_FOLDER, target}}) {
+    for (auto [id, text] :
+         {std::pair{IDC_SOURCE_PATH, source}, std::pair{IDC_TARGET_FOLDER, target}}) {
       auto* edit = static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(id));
       edit->selectAll();
       if (text.isEmpty())
@@ -112,7 +114,8 @@ class StartFlowTest : public QObject {
     fs::copy_file(TestData("v1-sample.mdb"), work / "old/Kolvex.dat");
     CursorRecordingMessages messages;
     // White space around the paths and a trailing slash do not matter.
-    StartWith(messages, english, Q("  " + (work / "old/Kolvex.dat")), Q(work / "new folder/") + "  ");
+    StartWith(messages, english, Q("  " + (work / "old/Kolvex.dat")),
+              Q(work / "new folder/") + "  ");
     QCOMPARE(messages.messages.size(), size_t(1));
     QVERIFY2(Q(messages.messages[0].text).startsWith(success), messages.messages[0].text.c_str());
     QCOMPARE(messages.messages[0].flags, flags);
@@ -156,7 +159,8 @@ class StartFlowTest : public QObject {
         // The report is saved where the user chooses, offered in the target folder.
         QPushButton* save = nullptr;
         for (QPushButton* candidate : box->findChildren<QPushButton*>())
-          if (candidate->text() == (english ? QStringLiteral("Save report…") : QStringLiteral("שמירת דוח…")))
+          if (candidate->text() ==
+              (english ? QStringLiteral("Save report…") : QStringLiteral("שמירת דוח…")))
             save = candidate;
         QVERIFY(save);
         AtNextModal([&](QWidget* picker) {
@@ -236,7 +240,8 @@ class StartFlowTest : public QObject {
         labels << progress->PartText();
         directions.push_back(progress->layoutDirection());
         widths.insert(progress->width());
-        for (QPushButton* button : progress->findChildren<QPushButton*>()) cancelButton |= button->isVisible();
+        for (QPushButton* button : progress->findChildren<QPushButton*>())
+          cancelButton |= button->isVisible();
         stayed = stayed || pushedAway;
         if (!pushedAway) {
           QTest::keyClick(progress, Qt::Key_Escape);
@@ -262,8 +267,9 @@ class StartFlowTest : public QObject {
     QVERIFY(stayed);
     // One run, its outcome shown once the progress window is gone.
     QCOMPARE(messages.messages.size(), size_t(1));
-    QVERIFY2(Q(messages.messages[0].text).startsWith(english ? QStringLiteral("Database convereted successfully!")
-                                                             : QStringLiteral("מסד הנתונים הומר בהצלחה!")),
+    QVERIFY2(Q(messages.messages[0].text)
+                 .startsWith(english ? QStringLiteral("Database convereted successfully!")
+                                     : QStringLiteral("מסד הנתונים הומר בהצלחה!")),
              messages.messages[0].text.c_str());
     QCOMPARE(messages.progressShown, std::vector<bool>{false});
   }
@@ -276,18 +282,24 @@ class StartFlowTest : public QObject {
     QTest::addColumn<unsigned>("flags");
     const QString emptyHe = QStringLiteral("אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!");
     const QString missingHe = QStringLiteral("אין אפשרות למצוא את מסד הנתונים!");
-    QTest::newRow("empty-hebrew") << false << "" << "." << emptyHe << unsigned(kHebrew | MB_ICONINFORMATION);
-    QTest::newRow("blank-hebrew") << false << "Kolvex.dat" << "   " << emptyHe
-                                  << unsigned(kHebrew | MB_ICONINFORMATION);
-    QTest::newRow("empty-english") << true << "" << "" << "You must choose source database AND target folder!"
-                                   << unsigned(MB_ICONINFORMATION);
-    QTest::newRow("missing-hebrew") << false << "absent.dat" << "." << missingHe
-                                    << unsigned(kHebrew | MB_ICONINFORMATION);
-    QTest::newRow("folder-as-source-hebrew") << false << "sub" << "." << missingHe
-                                             << unsigned(kHebrew | MB_ICONINFORMATION);
-    QTest::newRow("missing-english") << true << "absent.dat" << "." << "Database is not found!"
-                                     << unsigned(MB_ICONINFORMATION);
-    QTest::newRow("no-target-hebrew") << false << "Kolvex.dat" << "absent" << QStringLiteral("תיקית היעד אינה קיימת!")
+    QTest::newRow("empty-hebrew") << false << ""
+                                  << "." << emptyHe << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("blank-hebrew") << false << "Kolvex.dat"
+                                  << "   " << emptyHe << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("empty-english")
+        << true << ""
+        << ""
+        << "You must choose source database AND target folder!" << unsigned(MB_ICONINFORMATION);
+    QTest::newRow("missing-hebrew") << false << "absent.dat"
+                                    << "." << missingHe << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("folder-as-source-hebrew")
+        << false << "sub"
+        << "." << missingHe << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("missing-english") << true << "absent.dat"
+                                     << "."
+                                     << "Database is not found!" << unsigned(MB_ICONINFORMATION);
+    QTest::newRow("no-target-hebrew") << false << "Kolvex.dat"
+                                      << "absent" << QStringLiteral("תיקית היעד אינה קיימת!")
                                       << unsigned(kHebrew | MB_ICONINFORMATION);
   }
   void refused() {

@@ -12,8 +12,8 @@
 
 #include "TestSupport.h"
 #include "ui/DialogWindow.h"
-#include "ui/RunProgress.h"
 #include "ui/QtText.h"
+#include "ui/RunProgress.h"
 
 namespace ui_test {
 
@@ -94,7 +94,8 @@ inline void Click(QWidget* window, int id) {
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::optional<std::string>& value)
-      : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+      : m_name(name),
+        m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
     if (value)
       qputenv(name, QByteArray::fromStdString(*value));
     else
