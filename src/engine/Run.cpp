@@ -127,12 +127,17 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   RunReport report;
 
   // 2. The target, a new file.
+  // What was made is the run's to remove, even when it could not be opened: a failed run
+  // leaves nothing of it.
   SQLite::Database target;
-  if (target.Create(targetPath) != 0) {
+  const int created = target.Create(targetPath);
+  if (const std::optional<SQLite::Database::MadeFile>& made = target.Made())
+    report.created =
+        FileIdentity{static_cast<dev_t>(made->device), static_cast<ino_t>(made->inode)};
+  if (created != 0) {
     report.targetFailure = target.LastFailure();
     return report;
   }
-  report.created = IdentityOf(ToUtf8(targetPath), false);
 
   // 3-4. The source, read-only.
   CDatabase source;

@@ -180,6 +180,7 @@ Database::~Database() { Close(); }
 int Database::Create(const CString& path) {
   Close();
   m_createFailure.reset();
+  m_made.reset();
   // The folder resolved, so that SQLite may refuse to follow any link in the path it gets.
   const std::filesystem::path given(ToUtf8(path));
   std::error_code error;
@@ -195,13 +196,15 @@ int Database::Create(const CString& path) {
     m_lastErrorCode = SQLITE_CANTOPEN;
     return SQLITE_CANTOPEN;
   }
+  struct stat made {};
+  if (fstat(fd, &made) == 0) m_made = MadeFile{made.st_dev, made.st_ino};
   TurnOffMemoryStatistics();
   int rc =
       sqlite3_open_v2(resolved.c_str(), &m_db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   // The file SQLite opened is the one made here, not another that took its name meanwhile.
-  struct stat made, opened;
-  if (rc == SQLITE_OK && (fstat(fd, &made) != 0 || lstat(resolved.c_str(), &opened) != 0 ||
+  struct stat opened {};
+  if (rc == SQLITE_OK && (!m_made || lstat(resolved.c_str(), &opened) != 0 ||
                           made.st_dev != opened.st_dev || made.st_ino != opened.st_ino)) {
     Close();
     m_createFailure = Failure{SQLITE_CANTOPEN, "the new file was replaced while it was opened", 0};

@@ -89,6 +89,14 @@ class Database {
   // anything that exists there, nor through a symbolic link (links in the folder's path
   // are followed).
   int Create(const CString& path);
+  // The device and inode of the file the last Create made, even when it then failed to open
+  // it (the folder renamed meanwhile, say): what the caller has to remove. None when it made
+  // nothing.
+  struct MadeFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+  };
+  const std::optional<MadeFile>& Made() const { return m_made; }
   // Opens the file at path, not through a link, for reading only; 0 on success.
   int OpenReadOnly(const CString& path);
   void Close();
@@ -181,6 +189,7 @@ class Database {
   bool m_inTransaction = false;            // from BeginTransaction to its commit
   bool m_transactionLost = false;          // SQLite ended the transaction on a failure
   std::optional<Failure> m_createFailure;  // why Create could not make the file
+  std::optional<MadeFile> m_made;
   FailureSink* m_sink = nullptr;
 
   // A template prepared for binding, or none when its values cannot be bound exactly as its

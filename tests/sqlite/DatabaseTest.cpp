@@ -1,6 +1,7 @@
 #include "sqlite/Database.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <cmath>
@@ -56,6 +57,27 @@ TEST(Database, OpenFailsInAMissingFolderAndRecordsTheCode) {
   SQLite::Database db;
   EXPECT_EQ(db.Open(U(dir / "missing/a.db")), SQLite::kCantOpen);
   EXPECT_EQ(db.LastErrorCode(), SQLite::kCantOpen);
+}
+
+// Create tells what it made; over a name that is taken, or in a folder that is gone, it made
+// nothing.
+TEST(Database, CreateTellsTheFileItMade) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "new.dat").string();
+  SQLite::Database db;
+  ASSERT_EQ(db.Create(U(path)), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  ASSERT_TRUE(db.Made());
+  EXPECT_EQ(db.Made()->device, st.st_dev);
+  EXPECT_EQ(db.Made()->inode, st.st_ino);
+  db.Close();
+
+  SQLite::Database again;
+  EXPECT_NE(again.Create(U(path)), 0);
+  EXPECT_FALSE(again.Made());
+  EXPECT_NE(again.Create(U((dir.Path() / "gone" / "new.dat").string())), 0);
+  EXPECT_FALSE(again.Made());
 }
 
 TEST(Database, OpenClosesTheEarlierConnection) {
