@@ -91,18 +91,21 @@ void DecodeByIconv(ByteView bytes, int codePage, CString& out) {
   }
 }
 
-// Days since 1970-01-01 to a proleptic Gregorian date (Howard Hinnant's algorithm).
+// Days since 1970-01-01 to a proleptic Gregorian date (Howard Hinnant's civil_from_days), for
+// z up to INT64_MAX - 719468; dates are read within a billion days, far inside that. The year
+// is counted from 1 March, so that the leap day ends it.
 void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
+  z += 719468;  // days from 0000-03-01 to 1970-01-01
+  // 400-year eras of 146097 days each, the one of 0000-03-01 being era 0.
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);                // [0, 146096]
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
   y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);  // [0, 365], from 1 March
+  const unsigned mp = (5 * doy + 2) / 153;                       // [0, 11], March is 0
+  d = doy - (153 * mp + 2) / 5 + 1;                              // [1, 31]
+  m = mp < 10 ? mp + 3 : mp - 9;                                 // [1, 12]
+  if (m <= 2) ++y;  // January and February belong to the next civil year
 }
 
 // The value without its sign, as unsigned so that the smallest value has one too.

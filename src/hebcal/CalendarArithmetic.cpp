@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint8_t kCivilMonthLengths[3][12] = {
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
     {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 19},
+    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, kLastDayOfLastCivilYear},
 };
 
 // Rows: common year, leap year, 1582 (October lost ten days).
@@ -38,21 +38,41 @@ constexpr std::uint16_t kHebrewDaysBeforeMonth[6][14] = {
     {0, 30, 60, 90, 119, 149, 179, 208, 238, 267, 297, 326, 356, 385},
 };
 
-constexpr std::int32_t kLastCivilYear = 107240;
+// Time is counted in hours and parts of an hour (chalakim).
 constexpr std::uint32_t kPartsPerHour = 1080;
+// A month between moladot is 29 days, 12 hours and 793 parts; the hours and whole days are
+// counted apart, so 793 parts and 12 hours a month.
+constexpr std::uint32_t kMonthParts = 793;
+constexpr std::uint32_t kMonthHours = 12;
+// The first molad (of Tishrei of year 1) fell on day 2 (Monday) at 5 hours and 204 parts after
+// the evening that began it (BaHaRaD).
+constexpr std::uint32_t kFirstMoladParts = 204;
+constexpr std::uint32_t kFirstMoladHours = 5;
+// The molad's hour counts from 6 p.m. of the evening before; 18 is noon.
+constexpr std::uint32_t kNoon = 18;
+// A molad later than these, in parts since the evening, moves 1 Tishrei to the next day: on a
+// Monday after a leap year, 15 hours 588 parts (BeTU'TaKPaT is 15 hours 589 parts); on a Tuesday
+// of a common year, 9 hours 203 parts (GaTaRaD is 9 hours 204 parts).
+constexpr std::uint32_t kMondayLimitAfterLeap = 15 * kPartsPerHour + 588;
+constexpr std::uint32_t kTuesdayLimitInCommon = 9 * kPartsPerHour + 203;
+// A 19-year cycle has 235 months: 12 years of 12 and 7 leap years of 13.
+constexpr std::uint32_t kCycleYears = 19;
+constexpr std::uint32_t kCycleMonths = 235;
+// Bit (y + 18) % 19 is set for the leap years of the cycle: 3, 6, 8, 11, 14, 17 and 19.
+constexpr std::uint32_t kLeapYearsOfCycle = 0x524A4u;
 
 // The molad of Tishrei of a year, in the parts and hours counted from the first molad.
 struct Molad {
   std::uint32_t months;  // months before the year
-  std::uint32_t parts;   // P = 793 M + 204
-  std::uint32_t hours;   // H = 12 M + P / 1080 + 5
+  std::uint32_t parts;   // 793 a month, from the first molad's 204
+  std::uint32_t hours;   // 12 a month, and the whole hours of the parts, from the first's 5
 };
 
 Molad MoladOf(std::int32_t year) {
   Molad molad;
   molad.months = HebrewMonthsBeforeYear(year);
-  molad.parts = 793 * molad.months + 204;
-  molad.hours = 12 * molad.months + molad.parts / kPartsPerHour + 5;
+  molad.parts = kMonthParts * molad.months + kFirstMoladParts;
+  molad.hours = kMonthHours * molad.months + molad.parts / kPartsPerHour + kFirstMoladHours;
   return molad;
 }
 
@@ -63,7 +83,7 @@ std::uint8_t WeekdayOf(const Molad& molad) {
 }  // namespace
 
 bool IsCivilLeapYear(std::int32_t year) {
-  if (year <= 0) return (year + 3761) % 4 == 0;
+  if (year <= 0) return (year + 1) % 4 == 0;  // 1 BCE (-1) was leap, as every fourth before it
   if (year <= 1581) return year % 4 == 0;
   if (year == 1582) return false;
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -81,7 +101,7 @@ std::uint16_t CivilDaysBeforeMonth(std::int32_t year, std::uint8_t index) {
 
 std::int32_t CivilDayNumber(std::int32_t year, std::uint8_t month, std::uint8_t day) {
   // Years run on across the missing year 0.
-  const std::int32_t y = year + 3761 + (year <= 0 ? 1 : 0);
+  const std::int32_t y = year + kHebrewYearOffset + (year <= 0 ? 1 : 0);
   const bool gregorian = year > 1582 || (year == 1582 && month == 10 && day >= 15);
   const std::int32_t g = gregorian ? 10 + (year - 1601) / 100 - (year - 1601) / 400 : 0;
   return 365 * (y - 2) + std::abs(y - 2) / 4 - (y == 1 ? 1 : 0) +
@@ -89,14 +109,15 @@ std::int32_t CivilDayNumber(std::int32_t year, std::uint8_t month, std::uint8_t 
 }
 
 std::uint8_t IsHebrewLeapYear(std::int32_t year) {
-  const std::uint32_t position = (static_cast<std::uint32_t>(year) + 18) % 19;
-  return static_cast<std::uint8_t>((0x524A4u >> position) & 1);
+  const std::uint32_t position = (static_cast<std::uint32_t>(year) + kCycleYears - 1) % kCycleYears;
+  return static_cast<std::uint8_t>((kLeapYearsOfCycle >> position) & 1);
 }
 
 std::uint32_t HebrewMonthsBeforeYear(std::int32_t year) {
-  const std::uint32_t q = static_cast<std::uint32_t>(year - 1) / 19;
-  const std::uint32_t r = static_cast<std::uint32_t>(year - 1) % 19;
-  return 235 * q + 12 * r + static_cast<std::uint32_t>(r / 2.7 + 0.04);
+  const std::uint32_t q = static_cast<std::uint32_t>(year - 1) / kCycleYears;
+  const std::uint32_t r = static_cast<std::uint32_t>(year - 1) % kCycleYears;
+  // r / 2.7 + 0.04 counts the leap years among the first r of a cycle.
+  return kCycleMonths * q + 12 * r + static_cast<std::uint32_t>(r / 2.7 + 0.04);
 }
 
 std::uint8_t MoladWeekday(std::int32_t year) { return WeekdayOf(MoladOf(year)); }
@@ -106,10 +127,11 @@ std::uint8_t RoshHashanaWeekday(std::int32_t year) {
   std::uint8_t w = WeekdayOf(molad);
   const std::uint32_t h = molad.hours % 24;
   const std::uint32_t t = kPartsPerHour * h + molad.parts % kPartsPerHour;
-  if (h >= 18 || (IsHebrewLeapYear(year - 1) && w == 2 && t > 16788) ||
-      (!IsHebrewLeapYear(year) && w == 3 && t > 9923))
+  if (h >= kNoon || (IsHebrewLeapYear(year - 1) && w == 2 && t > kMondayLimitAfterLeap) ||
+      (!IsHebrewLeapYear(year) && w == 3 && t > kTuesdayLimitInCommon))
     ++w;
   if (w > 7) w -= 7;
+  // Never on Sunday, Wednesday or Friday (Lo ADU Rosh).
   if (w == 1 || w == 4 || w == 6) ++w;
   return w;
 }

@@ -8,6 +8,15 @@
 
 #include <cstdint>
 
+// The ends of the range. The last civil year ends on 19 December, the eve of Hebrew year 111000.
+inline constexpr std::int32_t kFirstCivilYear = -3761;
+inline constexpr std::int32_t kLastCivilYear = 107240;
+inline constexpr std::uint8_t kLastDayOfLastCivilYear = 19;  // of December
+inline constexpr std::int32_t kLastHebrewYear = 110999;
+// Hebrew year y begins in the autumn of civil year y - 3761 of the common era (5787 in 2026), and
+// of civil year y - 3762 before it, there being no year 0 (year 1 in -3761).
+inline constexpr std::int32_t kHebrewYearOffset = 3761;
+
 bool IsCivilLeapYear(std::int32_t year);
 // Days in the civil month; 19 for December 107240.
 std::uint16_t CivilMonthLength(std::int32_t year, std::uint8_t month);

@@ -4,17 +4,13 @@
 
 namespace {
 
-constexpr std::int32_t kLastCivilYear = 107240;
-constexpr std::int32_t kFirstCivilYear = -3761;
-constexpr std::int32_t kLastHebrewYear = 110999;
-
 // The upper end of the civil range: 19 December 107240.
 void ClampToLastCivilYear(std::int32_t& y, std::uint8_t& m, std::uint8_t& d) {
   if (y >= kLastCivilYear) {
     y = kLastCivilYear;
     if (m >= 12) {
       m = 12;
-      if (d > 19) d = 19;
+      if (d > kLastDayOfLastCivilYear) d = kLastDayOfLastCivilYear;
     }
   }
 }
@@ -83,7 +79,7 @@ HebrewDate HebrewToGregorian(HebrewDate hebrew) {
   const std::int32_t dayNumber = HebrewDayNumber(hebrew.year, hebrew.month, hebrew.day);
 
   // There is no civil year 0.
-  std::int32_t cy = hebrew.year - 3761 - (hebrew.year < 3762 ? 1 : 0);
+  std::int32_t cy = hebrew.year - kHebrewYearOffset - (hebrew.year <= kHebrewYearOffset ? 1 : 0);
   std::int32_t diff = dayNumber - CivilDayNumber(cy, 1, 1);
   while (diff < 0) {
     cy = cy == 1 ? -1 : cy - 1;

@@ -106,8 +106,7 @@ constexpr ReadingSchedule kSchedules[14] = {
       34,  89, 91,  92,  93, 94, 95, 41, 103, 44, 45, 46, 47, 48,  49, 50, 104, 105}},
 };
 
-constexpr std::int32_t kLastHebrewYear = 110999;
-constexpr HebrewDate kLastCivilDay{19, 12, 107240};
+constexpr HebrewDate kLastCivilDay{kLastDayOfLastCivilYear, 12, kLastCivilYear};
 
 // Day of the year (1 Tishrei is day 1) of the first Saturday, given the weekday of 1 Tishrei.
 int FirstShabbatOfYear(std::uint8_t roshHashanaWeekday) { return 1 + (7 - roshHashanaWeekday) % 7; }
