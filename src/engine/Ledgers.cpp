@@ -58,9 +58,12 @@ constexpr MessageFormat<std::int32_t> kOtherCause{u"the new database could not s
                                                   u"המסד החדש לא יכול היה לשמור אותה (שגיאה %d)"};
 
 // The ledgers in words.
-constexpr MessageFormat<CString, CString> kRefusedWithOther{
-    u"%s (%s of them inside refused records of another kind)",
-    u"%s (%s מהן בתוך רשומות שנדחו מסוג אחר)"};
+constexpr MessageFormat<CString, CString, CString, CString, CString> kAllAccountedWithOther{
+    u"Every record is accounted for: %s read, %s written, %s refused (%s of them inside refused "
+    u"records of another kind), %s left out by the conversion's rules.",
+    u"כל רשומה נמצאה בחשבון: %s נקראו, %s נכתבו, %s נדחו (%s מהן בתוך רשומות שנדחו מסוג אחר), "
+    u"%s הושארו בחוץ לפי כללי ההמרה."};
+constexpr MessageFormat<CString> kAbout{u"about %s", u"כ-%s"};
 constexpr MessageFormat<CString> kAmountsNotAddedUp{
     u"Not added up: %s (an amount that is not a number, or too large to count to the agora).",
     u"לא סוכמו: %s (סכום שאינו מספר, או גדול מכדי לספור אותו עד האגורה)."};
@@ -276,9 +279,16 @@ CString FormatAnyAmount(double amount, bool english) {
     const CString value = std::isnan(amount) ? u"nan" : amount > 0 ? u"inf" : u"-inf";
     return Format(kNotANumber.Get(english), value);
   }
-  // Up to a thousand million million, to the agora as the double rounds it; beyond, its first
-  // figures and its power of ten.
-  if (std::fabs(amount) < 1e15) return FormatMoney(std::llround(amount * 100), english);
+  if (const std::optional<long long> agorot = ToAgorot(amount))
+    return FormatMoney(*agorot, english);
+  // Beyond what a double holds to the agora: whole shekels, and past those its first figures
+  // and its power of ten.
+  if (std::fabs(amount) < 1e18) {
+    const long long shekels = std::llround(amount);
+    const CString figures =
+        (shekels < 0 ? u"-" : u"") + Grouped(static_cast<unsigned long long>(std::llabs(shekels)));
+    return Format(kAbout.Get(english), english ? u"NIS " + figures : figures + u" \u20AA");
+  }
   std::array<char, 32> figures{};
   std::snprintf(figures.data(), figures.size(), "%.3e", amount);
   const CString text = FromUtf8(figures.data());
@@ -516,12 +526,12 @@ CString DescribeLedgers(const std::vector<Ledger>& ledgers, bool english) {
   if (!differ.empty()) return Format(kMsgLedgersDiffer.Get(english), differ);
   // The refused rows inside refused records of another table are not in the list of
   // refusals: they are told apart, so that the counts agree with it.
-  const CString refusedText = refusedWithOther == 0
-                                  ? FormatCount(refused)
-                                  : Format(kRefusedWithOther.Get(english), FormatCount(refused),
-                                           FormatCount(refusedWithOther));
-  CString text = Format(kMsgAllAccounted.Get(english), FormatCount(read), FormatCount(written),
-                        refusedText, FormatCount(leftOut));
+  CString text =
+      refusedWithOther == 0
+          ? Format(kMsgAllAccounted.Get(english), FormatCount(read), FormatCount(written),
+                   FormatCount(refused), FormatCount(leftOut))
+          : Format(kAllAccountedWithOther.Get(english), FormatCount(read), FormatCount(written),
+                   FormatCount(refused), FormatCount(refusedWithOther), FormatCount(leftOut));
   if (!amounts.empty()) text += u" " + Format(kMsgAmountsBalance.Get(english), amounts);
   if (!uncountable.empty()) text += u" " + Format(kAmountsNotAddedUp.Get(english), uncountable);
   return text;

@@ -91,11 +91,13 @@ TEST(CommandLine, ConvertsAndReports) {
                                    {"source_key", "0"},
                                    {"target_table", "members"},
                                    {"code", 1555},
-                                   {"reason", "UNIQUE constraint failed: members.id"}}));
+                                   {"reason", "UNIQUE constraint failed: members.id"},
+                                   {"reason_kind", "repeated"}}));
   // The summary names each record in a person's words.
-  EXPECT_NE(r.out.find("  receipt no. 1006, member 137, 2012-05-31, 54.50, to קבלה כפולה: another "
-                       "receipt already has the number 1006\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("  receipt no. 1006, member 137, 31/05/2012, NIS 54.50, to קבלה כפולה: another "
+                 "receipt already has the number 1006\n"),
+      std::string::npos)
       << r.out;
   // Every record and amount accounted for, in one line of the outcome and a ledger per table.
   EXPECT_NE(report["message"].get<std::string>().find("\nEvery record is accounted for: "),
@@ -115,7 +117,9 @@ TEST(CommandLine, ConvertsAndReports) {
                                                   {"amount_written", 71825.42},
                                                   {"amount_refused", 54.5},
                                                   {"amount_left_out", 0.0},
-                                                  {"balanced", true}}));
+                                                  {"balanced", true},
+                                                  {"rows_refused_with_other", 0},
+                                                  {"amounts_checked", true}}));
   // What arrived is what the file holds, and the file is sound.
   const std::string target = dir.Path() / "out" / "Kolvex2.dat";
   ASSERT_EQ(report["written"].size(), 20u);
@@ -585,14 +589,14 @@ TEST(CommandLine, WritesAPrintableReport) {
        {"Conversion report", "Backup of the earlier file none",
         "Outcome Database convereted successfully!",
         "receipts 71,825.42 (and 54.50 refused, listed below)", "Warnings none",
-        "Records and amounts: read = written + refused + left out", "receipts TBkabalot",
+        "Records and amounts: read = written + refused + left out", "receipts", "TBkabalot",
         "3 left out: fees whose number is not above 0 are not converted",
-        "Records the new database refused: 7", "no. 1006, member 137, 2012-05-31, 54.50, to",
+        "Records the new database refused: 7", "no. 1006, member 137, 31/05/2012, NIS 54.50, to",
         "another receipt already has the number 1006"}},
       {"he",
        "report.PDF",
        {"דוח המרה", "גיבוי הקובץ הקודם אין", "התוצאה מסד הנתונים הומר בהצלחה!", "הסכומים מתאזנים",
-        "אזהרות אין", "קבלות TBkabalot", "דמי חבר שמספרם אינו גדול", "תרומות והתחייבויות",
+        "אזהרות אין", "קבלות", "TBkabalot", "דמי חבר שמספרם אינו גדול", "תרומות והתחייבויות",
         "כבר קיימת רשומה מסוג קבלה עם המספר 1006"}},
   };
   for (const Case& c : cases) {
