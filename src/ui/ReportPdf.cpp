@@ -78,8 +78,8 @@ constexpr MessageFormat<CString, std::int32_t> kSourceRow{u"%s, row %d of the ol
                                                           u"%s, שורה %d במסד הישן"};
 constexpr Message kNotFromOneRow{u"not made from one row of the old database",
                                  u"לא נוצרה משורה אחת של המסד הישן"};
-constexpr MessageFormat<CString, CString> kRefusedAmount{u"refused %s, %s records",
-                                                         u"%s שנדחו, %s רשומות"};
+constexpr MessageFormat<CString, CString> kRefusedAmount{u"refused %s, records: %s",
+                                                         u"%s שנדחו, רשומות: %s"};
 constexpr Message kRefusedTotal{u"refused amounts, all together", u"סכומים שנדחו, הכל יחד"};
 constexpr Message kWarnings{u"Warnings", u"אזהרות"};
 constexpr Message kCheckedBy{u"Checked by", u"נבדק על ידי"};
