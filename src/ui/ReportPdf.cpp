@@ -562,7 +562,9 @@ void Compose(Composer& page, const LastRun& run, const std::string& message, con
   AddFiles(page, run, when);
 
   page.Heading(page.Word(kOutcome));
-  page.Paragraph(QString::fromStdString(message).toHtmlEscaped().replace('\n', "<br>"));
+  // A line a paragraph, so that a long message goes on to the next page.
+  for (const QString& line : QString::fromStdString(message).split('\n'))
+    page.Paragraph(Escaped(line));
   // Rows that the reading may have lost are told right after the outcome.
   page.Heading(page.Word(kWarnings));
   const std::vector<CString> warnings = RowCountWarnings(report.rowsRead, english);
