@@ -788,6 +788,17 @@ TEST(CommandLine, PrintableReportPageByPage) {
             pageWith(english ? "refused amounts, all together" : "סכומים שנדחו, הכל יחד");
         ASSERT_NE(at, 0u);
         EXPECT_NE(on(at, Money(amountRefused, english)), std::string::npos) << text[at];
+        // Each money table's refused amount is that of its records in the list, all printed.
+        for (const nlohmann::json& ledger : report["ledgers"]) {
+          if (!ledger.contains("amount_refused") || ledger["rows_refused"] == 0) continue;
+          long long listed = 0;
+          for (const nlohmann::json& refusal : report["refused"])
+            if (refusal["source_table"] == ledger["source_table"] && !refusal["record"].is_null() &&
+                !refusal["record"]["amount"].is_null())
+              listed += Agorot(refusal["record"]["amount"]);
+          EXPECT_EQ(listed, Agorot(ledger["amount_refused"])) << ledger;
+          EXPECT_NE(on(at, Money(listed, english)), std::string::npos) << ledger;
+        }
       }
 
       // The reasons are words of the report's language, never the database's own.
