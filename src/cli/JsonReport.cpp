@@ -6,6 +6,21 @@
 #include "engine/Outcome.h"
 #include "platform/Files.h"
 
+namespace {
+
+const char* ReasonWord(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::kRepeated: return "repeated";
+    case RefusalKind::kMissingValue: return "missing_value";
+    case RefusalKind::kWrongKind: return "wrong_kind";
+    case RefusalKind::kNotANumber: return "not_a_number";
+    case RefusalKind::kOther: break;
+  }
+  return "other";
+}
+
+}  // namespace
+
 std::optional<std::string> WriteJsonReport(const std::string& path, const LastRun& run,
                                            bool english, const std::string& message) {
   const RunReport& result = run.report;
@@ -51,6 +66,7 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
           {"date", record->date ? nlohmann::ordered_json(*record->date) : nlohmann::ordered_json()},
           {"reason", ToUtf8(record->why)}};
     }
+    entry["reason_kind"] = ReasonWord(r.kind);
     report["refused"].push_back(std::move(entry));
   }
   report["ledgers"] = nlohmann::ordered_json::array();
@@ -76,6 +92,8 @@ std::optional<std::string> WriteJsonReport(const std::string& path, const LastRu
       entry["amount_left_out"] = amountOrNull(known ? ledger.amountLeftOut : std::nullopt);
     }
     entry["balanced"] = ledger.Balanced();
+    entry["rows_refused_with_other"] = ledger.rowsRefusedWithOther;
+    if (ledger.money) entry["amounts_checked"] = ledger.AmountsChecked();
     report["ledgers"].push_back(std::move(entry));
   }
   report["written"] = nlohmann::ordered_json::array();

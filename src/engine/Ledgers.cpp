@@ -1,7 +1,10 @@
 #include "engine/Ledgers.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "converters/HallFormat.h"
@@ -34,6 +37,39 @@ constexpr Message kLetters{u"letters", u"מכתבים"};
 constexpr Message kSeatZones{u"seat zones", u"אזורי מושבים"};
 constexpr Message kRegularEvents{u"regular events", u"אירועים קבועים"};
 constexpr Message kSeats{u"seats", u"מושבים"};
+constexpr Message kRecord{u"record", u"רשומה"};
+
+constexpr Message kMemberZero{
+    u"the member number 0, which the new program needs for what belongs to no member",
+    u"חבר מספר 0, שהתוכנה החדשה צריכה עבור מה שאינו שייך לאף חבר"};
+
+// A refused record's label and reason.
+constexpr Message kNumber{u"no. ", u"מס' "};
+constexpr MessageFormat<CString, CString> kNumberConverted{u"no. %s (%s in the new file)",
+                                                           u"מס' %s (בקובץ החדש %s)"};
+constexpr MessageFormat<CString> kNoNumber{u"no number (%s in the new file)",
+                                           u"ללא מספר (בקובץ החדש %s)"};
+constexpr MessageFormat<CString> kNotANumber{u"not a number (%s)", u"לא מספר (%s)"};
+constexpr MessageFormat<CString> kAmountNotANumber{u"the amount is not a number (%s)",
+                                                   u"הסכום אינו מספר (%s)"};
+constexpr MessageFormat<CString> kValueNotANumber{u"a value is not a number (%s)",
+                                                  u"ערך שאינו מספר (%s)"};
+constexpr MessageFormat<std::int32_t> kOtherCause{u"the new database could not store it (error %d)",
+                                                  u"המסד החדש לא יכול היה לשמור אותה (שגיאה %d)"};
+
+// The ledgers in words.
+constexpr MessageFormat<CString, CString, CString, CString, CString> kAllAccountedWithOther{
+    u"Every record is accounted for: %s read, %s written, %s refused (%s of them inside refused "
+    u"records of another kind), %s left out by the conversion's rules.",
+    u"כל רשומה נמצאה בחשבון: %s נקראו, %s נכתבו, %s נדחו (%s מהן בתוך רשומות שנדחו מסוג אחר), "
+    u"%s הושארו בחוץ לפי כללי ההמרה."};
+constexpr MessageFormat<CString> kAbout{u"about %s", u"כ-%s"};
+constexpr MessageFormat<CString> kAmountsNotAddedUp{
+    u"Not added up: %s (an amount that is not a number, or too large to count to the agora).",
+    u"לא סוכמו: %s (סכום שאינו מספר, או גדול מכדי לספור אותו עד האגורה)."};
+constexpr MessageFormat<CString, CString> kLeftOutUnknown{
+    u"%s (the amounts of the %s left out are not read)",
+    u"%s (הסכומים של %s שהושארו בחוץ אינם נקראים)"};
 
 // What a source table's rows become in the new file. The rows and amounts are queried, never
 // counted as the statements go.
@@ -44,59 +80,73 @@ struct TableMapping {
   const char16_t* rowsSql;
   const char16_t* amountSql;  // in agorot; null for a table without amounts
   long long notFromSource;    // rows of those tables that no source row made
+  const Message* notFromSourceWhy;
   // The seat cells: written as the items of each zone's hall, refused with their zone.
   bool hallCells = false;
 };
 
 const std::vector<TableMapping>& Mappings() {
   static const std::vector<TableMapping> mappings = {
-      {u"TBmitpall", &kMembers, {u"members"}, u"SELECT count(*) FROM members", nullptr, 1},
+      {u"TBmitpall",
+       &kMembers,
+       {u"members"},
+       u"SELECT count(*) FROM members",
+       nullptr,
+       1,
+       &kMemberZero},
       {u"TBtarifdemihaver",
        &kFees,
        {u"member_fees"},
        u"SELECT count(*) FROM member_fees",
        u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM member_fees",
-       0},
+       0,
+       nullptr},
       {u"TBkabalot",
        &kReceipts,
        {u"receipts"},
        u"SELECT count(*) FROM receipts",
        u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM receipts",
-       0},
+       0,
+       nullptr},
       {u"TBteromot",
        &kDonationsAndPledges,
        {u"credits", u"debts"},
        u"SELECT (SELECT count(*) FROM credits) + (SELECT count(*) FROM debts)",
        u"SELECT (SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM credits) + "
        u"(SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM debts)",
-       0},
+       0,
+       nullptr},
       {u"TBhothahot",
        &kExpenses,
        {u"expenses"},
        u"SELECT count(*) FROM expenses",
        u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM expenses",
-       0},
+       0,
+       nullptr},
       {u"TBtypealiot",
        &kAliyahKinds,
        {u"aliot_types"},
        u"SELECT count(*) FROM aliot_types",
        nullptr,
-       0},
-      {u"TBaliot", &kAliyot, {u"aliot"}, u"SELECT count(*) FROM aliot", nullptr, 0},
-      {u"TBdoc", &kLetters, {u"letters"}, u"SELECT count(*) FROM letters", nullptr, 0},
+       0,
+       nullptr},
+      {u"TBaliot", &kAliyot, {u"aliot"}, u"SELECT count(*) FROM aliot", nullptr, 0, nullptr},
+      {u"TBdoc", &kLetters, {u"letters"}, u"SELECT count(*) FROM letters", nullptr, 0, nullptr},
       {u"TBezormap",
        &kSeatZones,
        {u"seats_mapping"},
        u"SELECT count(*) FROM seats_mapping",
        nullptr,
-       0},
-      {u"TBmap", &kSeats, {u"seats_mapping"}, nullptr, nullptr, 0, true},
+       0,
+       nullptr},
+      {u"TBmap", &kSeats, {u"seats_mapping"}, nullptr, nullptr, 0, nullptr, true},
       {u"TBeroeihashboa",
        &kWeeklySchedule,
        {u"week_events"},
        u"SELECT count(*) FROM week_events",
        nullptr,
-       0},
+       0,
+       nullptr},
       // Each regular event is two settings: its name and its time.
       {u"TBeroeimkvoeim",
        &kRegularEvents,
@@ -104,7 +154,8 @@ const std::vector<TableMapping>& Mappings() {
        u"SELECT count(*) FROM settings WHERE name LIKE 'regular\\_event\\_%' ESCAPE '\\' AND "
        u"name NOT LIKE 'regular\\_event\\_t%' ESCAPE '\\'",
        nullptr,
-       0},
+       0,
+       nullptr},
   };
   return mappings;
 }
@@ -195,6 +246,10 @@ CString Plain(std::int32_t number) {
   AppendInteger(text, number, 1);
   return text;
 }
+// The same inside a sentence, its sign kept on its left in Hebrew too.
+CString Figure(std::int32_t number, bool english) {
+  return Isolate(Plain(number), Embedded::kLeftToRight, english);
+}
 
 }  // namespace
 
@@ -213,6 +268,41 @@ CString FormatAmount(long long agorot) {
   CString cents;
   AppendDigits(cents, magnitude % 100, 2);
   return (agorot < 0 ? u"-" : u"") + Grouped(magnitude / 100) + u"." + cents;
+}
+
+CString FormatMoney(long long agorot, bool english) {
+  return english ? u"NIS " + FormatAmount(agorot) : FormatAmount(agorot) + u" \u20AA";
+}
+
+CString FormatAnyAmount(double amount, bool english) {
+  if (std::isnan(amount) || std::isinf(amount)) {
+    const CString value = std::isnan(amount) ? u"nan" : amount > 0 ? u"inf" : u"-inf";
+    return Format(kNotANumber.Get(english), value);
+  }
+  if (const std::optional<long long> agorot = ToAgorot(amount))
+    return FormatMoney(*agorot, english);
+  // Beyond what a double holds to the agora: whole shekels, and past those its first figures
+  // and its power of ten.
+  if (std::fabs(amount) < 1e18) {
+    const long long shekels = std::llround(amount);
+    const CString figures =
+        (shekels < 0 ? u"-" : u"") + Grouped(static_cast<unsigned long long>(std::llabs(shekels)));
+    return Format(kAbout.Get(english), english ? u"NIS " + figures : figures + u" \u20AA");
+  }
+  std::array<char, 32> figures{};
+  std::snprintf(figures.data(), figures.size(), "%.3e", amount);
+  const CString text = FromUtf8(figures.data());
+  return english ? u"NIS " + text : text + u" \u20AA";
+}
+
+CString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day) {
+  CString date;
+  AppendInteger(date, day, 2);
+  date += u'/';
+  AppendInteger(date, month, 2);
+  date += u'/';
+  AppendInteger(date, year, 4);
+  return date;
 }
 
 CString RuleWords(LeftOutRule rule, bool english) {
@@ -251,6 +341,8 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
     ledger.kind = mapping.kind->Get(english);
     ledger.rowsRead = read->rowsRead;
     ledger.rowsNotFromSource = mapping.notFromSource;
+    if (mapping.notFromSourceWhy != nullptr)
+      ledger.notFromSourceWhy = mapping.notFromSourceWhy->Get(english);
     if (mapping.hallCells) {
       if (const auto halls = file.QueryBlobs(u"SELECT hall FROM seats_mapping"))
         for (const std::vector<unsigned char>& hall : *halls)
@@ -266,8 +358,10 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
       if (mapping.hallCells && refusal.source && refusal.source->table == u"TBezormap" &&
           refusal.targetTable == u"seats_mapping" && tally != tallies.end()) {
         if (const auto cells = tally->second.rowsFor.find(refusal.source->row);
-            cells != tally->second.rowsFor.end())
+            cells != tally->second.rowsFor.end()) {
           ledger.rowsRefused += cells->second;
+          ledger.rowsRefusedWithOther += cells->second;
+        }
         continue;
       }
       if (!refusal.source || refusal.source->table != mapping.sourceTable) continue;
@@ -299,6 +393,30 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
   return ledgers;
 }
 
+CString RefusalWhy(const Refusal& refusal, bool english) {
+  const RecordShape* shape = ShapeOf(refusal.targetTable);
+  const CString kind = (shape != nullptr ? shape->kind : &kRecord)->Get(english);
+  switch (refusal.kind) {
+    case RefusalKind::kRepeated:
+      if (const std::optional<std::int32_t> number =
+              IntAt(refusal.values, shape != nullptr ? shape->number : -1))
+        return Format(kMsgAnotherHasNumber.Get(english), kind, Figure(*number, english));
+      return Format(kMsgAnotherHasSame.Get(english), kind);
+    case RefusalKind::kMissingValue: return kMsgMissingValue.Get(english);
+    case RefusalKind::kWrongKind: return kMsgWrongKind.Get(english);
+    case RefusalKind::kNotANumber: {
+      const double value = RealAt(refusal.values, static_cast<int>(refusal.notANumberAt))
+                               .value_or(std::numeric_limits<double>::quiet_NaN());
+      const CString text = std::isnan(value) ? u"nan" : value > 0 ? u"inf" : u"-inf";
+      const bool amount =
+          shape != nullptr && static_cast<int>(refusal.notANumberAt) == shape->amount;
+      return Format((amount ? kAmountNotANumber : kValueNotANumber).Get(english), text);
+    }
+    case RefusalKind::kOther: break;
+  }
+  return Format(kOtherCause.Get(english), static_cast<std::int32_t>(refusal.code));
+}
+
 std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   const RecordShape* shape = ShapeOf(refusal.targetTable);
   if (shape == nullptr || !refusal.source) return std::nullopt;
@@ -310,9 +428,22 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   if (values.empty() && readsValues) return std::nullopt;
   RecordInfo record;
   record.kind = shape->kind->Get(english);
-  std::vector<CString> parts;
-  const std::optional<std::int32_t> number = IntAt(values, shape->number);
-  if (number) parts.push_back((english ? u"no. " : u"מס' ") + Plain(*number));
+  std::vector<CString>& parts = record.parts;
+  // The number as the old file holds it (its ID), where the user looks for it, and the
+  // number it was given beside it when the conversion changed it.
+  const std::optional<CString> key =
+      refusal.source->key && !Trim(*refusal.source->key).empty()
+          ? std::optional(Isolate(Trim(*refusal.source->key), Embedded::kLeftToRight, english))
+          : std::nullopt;
+  if (const std::optional<std::int32_t> number = IntAt(values, shape->number)) {
+    const CString converted = Figure(*number, english);
+    if (!key)
+      parts.push_back(Format(kNoNumber.Get(english), converted));
+    else if (Trim(*refusal.source->key) == Plain(*number))
+      parts.push_back(kNumber.Get(english) + converted);
+    else
+      parts.push_back(Format(kNumberConverted.Get(english), *key, converted));
+  }
   if (const std::optional<CString> name = TextAt(values, shape->name)) {
     CString names = *name;
     if (const std::optional<CString> last = TextAt(values, shape->lastName))
@@ -320,7 +451,7 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
     if (!names.empty()) parts.push_back(Isolate(names, Embedded::kOwnDirection, english));
   }
   if (const std::optional<std::int32_t> member = IntAt(values, shape->member))
-    parts.push_back((english ? u"member " : u"חבר ") + Plain(*member));
+    parts.push_back((english ? u"member " : u"חבר ") + Figure(*member, english));
   const std::optional<std::int32_t> year = IntAt(values, shape->date);
   const std::optional<std::int32_t> month = IntAt(values, shape->date + 1);
   const std::optional<std::int32_t> day = IntAt(values, shape->date + 2);
@@ -332,73 +463,76 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
     date += u'-';
     AppendInteger(date, *day, 2);
     record.date = ToUtf8(date);
-    parts.push_back(date);
+    parts.push_back(Isolate(FormatDate(*year, *month, *day), Embedded::kLeftToRight, english));
   }
   if (const std::optional<double> amount = RealAt(values, shape->amount)) {
     record.amount = ToAgorot(*amount);
-    parts.push_back(record.amount ? FormatAmount(*record.amount)
-                                  : FromUtf8(std::to_string(*amount)));
+    // A figure reads left to right; the words for what is not a number are the sentence's.
+    const CString text = FormatAnyAmount(*amount, english);
+    parts.push_back(std::isfinite(*amount) ? Isolate(text, Embedded::kLeftToRight, english) : text);
   }
   if (const std::optional<CString> to = TextAt(values, shape->madeOutTo); to && !to->empty())
     parts.push_back((english ? u"to " : u"לכבוד ") +
                     Isolate(*to, Embedded::kOwnDirection, english));
-  if (parts.empty() && refusal.source->key)
-    parts.push_back((english ? u"no. " : u"מס' ") + *refusal.source->key);
+  if (parts.empty() && key) parts.push_back(kNumber.Get(english) + *key);
   for (const CString& part : parts) record.label += (record.label.empty() ? u"" : u", ") + part;
-
-  switch (refusal.code) {
-    case SQLite::kConstraintUnique:
-    case SQLite::kConstraintPrimaryKey:
-      record.why = number ? Format(kMsgAnotherHasNumber.Get(english), record.kind, Plain(*number))
-                          : Format(kMsgAnotherHasSame.Get(english), record.kind);
-      break;
-    case SQLite::kConstraintNotNull: record.why = kMsgMissingValue.Get(english); break;
-    case SQLite::kConstraintDatatype:
-    case SQLite::kMismatch: record.why = kMsgWrongKind.Get(english); break;
-    default: record.why = FromUtf8(refusal.reason);
-  }
+  record.why = RefusalWhy(refusal, english);
   return record;
 }
 
 CString DescribeLedgers(const std::vector<Ledger>& ledgers, bool english) {
-  long long read = 0, written = 0, refused = 0, leftOut = 0;
-  CString amounts, differ;
-  const auto add = [](CString& list, const CString& item) {
-    list += (list.empty() ? u"" : u"; ") + item;
+  long long read = 0, written = 0, refused = 0, refusedWithOther = 0, leftOut = 0;
+  CString amounts, uncountable, differ;
+  const auto add = [](CString& list, const CString& item, const char16_t* separator) {
+    list += (list.empty() ? u"" : separator) + item;
   };
   for (const Ledger& ledger : ledgers) {
     read += ledger.rowsRead;
     written += ledger.rowsWritten;
     refused += ledger.rowsRefused;
+    refusedWithOther += ledger.rowsRefusedWithOther;
     leftOut += ledger.rowsLeftOut;
     const long long rowsOff =
         ledger.rowsRead - ledger.rowsWritten - ledger.rowsRefused - ledger.rowsLeftOut;
     if (rowsOff != 0)
-      add(differ, Format(kMsgLedgerRows.Get(english), ledger.kind, FormatCount(ledger.rowsRead),
-                         FormatCount(ledger.rowsWritten), FormatCount(ledger.rowsRefused),
-                         FormatCount(ledger.rowsLeftOut), FormatCount(rowsOff)));
+      add(differ,
+          Format(kMsgLedgerRows.Get(english), ledger.kind, FormatCount(ledger.rowsRead),
+                 FormatCount(ledger.rowsWritten), FormatCount(ledger.rowsRefused),
+                 FormatCount(ledger.rowsLeftOut), FormatCount(rowsOff)),
+          u"; ");
     if (!ledger.money) continue;
     if (!ledger.amountsCountable) {
-      add(amounts, Format(kMsgAmountsUncountable.Get(english), ledger.kind));
+      add(uncountable, ledger.kind, u", ");
       continue;
     }
     const long long amountOff = ledger.amountRead - ledger.amountWritten - ledger.amountRefused -
                                 ledger.amountLeftOut.value_or(0);
     if (amountOff != 0) {
-      add(differ, Format(kMsgLedgerAmounts.Get(english), ledger.kind,
-                         FormatAmount(ledger.amountRead), FormatAmount(ledger.amountWritten),
-                         FormatAmount(ledger.amountRefused), FormatAmount(amountOff)));
+      add(differ,
+          Format(kMsgLedgerAmounts.Get(english), ledger.kind, FormatAmount(ledger.amountRead),
+                 FormatAmount(ledger.amountWritten), FormatAmount(ledger.amountRefused),
+                 FormatAmount(amountOff)),
+          u"; ");
       continue;
     }
     CString amount = ledger.kind + u" " + FormatAmount(ledger.amountWritten);
     if (ledger.amountRefused != 0)
       amount =
           Format(kMsgAmountWithRefused.Get(english), amount, FormatAmount(ledger.amountRefused));
-    add(amounts, amount);
+    if (!ledger.amountLeftOut)
+      amount = Format(kLeftOutUnknown.Get(english), amount, FormatCount(ledger.rowsLeftOut));
+    add(amounts, amount, u"; ");
   }
   if (!differ.empty()) return Format(kMsgLedgersDiffer.Get(english), differ);
-  CString text = Format(kMsgAllAccounted.Get(english), FormatCount(read), FormatCount(written),
-                        FormatCount(refused), FormatCount(leftOut));
+  // The refused rows inside refused records of another table are not in the list of
+  // refusals: they are told apart, so that the counts agree with it.
+  CString text =
+      refusedWithOther == 0
+          ? Format(kMsgAllAccounted.Get(english), FormatCount(read), FormatCount(written),
+                   FormatCount(refused), FormatCount(leftOut))
+          : Format(kAllAccountedWithOther.Get(english), FormatCount(read), FormatCount(written),
+                   FormatCount(refused), FormatCount(refusedWithOther), FormatCount(leftOut));
   if (!amounts.empty()) text += u" " + Format(kMsgAmountsBalance.Get(english), amounts);
+  if (!uncountable.empty()) text += u" " + Format(kAmountsNotAddedUp.Get(english), uncountable);
   return text;
 }

@@ -21,8 +21,13 @@ struct Ledger {
   long long rowsRefused = 0;
   long long rowsLeftOut = 0;
   std::vector<std::pair<LeftOutRule, long long>> leftOutRules;
-  // Rows of its new tables that no source row made (the member number 0), set apart.
+  // Rows of its new tables that no source row made (the member number 0), set apart, and
+  // why the new file has them.
   long long rowsNotFromSource = 0;
+  CString notFromSourceWhy;
+  // Of the rows refused, those refused as part of a record of another table (the seats of a
+  // refused seat zone): they are not records of their own in the list of refusals.
+  long long rowsRefusedWithOther = 0;
   bool money = false;  // the amounts below are kept
   // False when an amount of the table is not a number or too large to count to the agora:
   // the amounts are then not compared.
@@ -31,7 +36,10 @@ struct Ledger {
   long long amountWritten = 0;
   long long amountRefused = 0;
   std::optional<long long> amountLeftOut;  // none when the rule does not read the amount
+  // No difference found: the records add up, and the amounts where they can be added up.
   bool Balanced() const;
+  // Whether its amounts could be checked at all: every amount counted, the left-out ones too.
+  bool AmountsChecked() const { return money && amountsCountable && amountLeftOut.has_value(); }
 };
 
 // The ledgers of a run, its written side read from file (the new file, committed). Tables
@@ -46,8 +54,11 @@ CString RuleWords(LeftOutRule rule, bool english);
 
 // A refused record as a person knows it.
 struct RecordInfo {
-  CString kind;                     // "receipt", "member", ... in the interface language
-  CString label;                    // what identifies it: its number, names, date, amount ...
+  CString kind;  // "receipt", "member", ... in the interface language
+  // What identifies it: its number as the old file holds it, names, date, amount ...; the
+  // label is its parts separated by commas.
+  std::vector<CString> parts;
+  CString label;
   std::optional<long long> amount;  // agorot, for money records
   std::optional<std::string> date;  // ISO, where the record has one
   CString why;                      // the reason in plain words
@@ -57,6 +68,15 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english);
 
 // An amount in agorot as a treasurer writes it: thousands separated, two decimals.
 CString FormatAmount(long long agorot);
+// The same with the currency, as the interface language writes it (NIS 1,234.50, 1,234.50 ₪).
+CString FormatMoney(long long agorot, bool english);
+// An amount as the old file holds it, whatever it is: in agorot when it can be counted to the
+// agora, in powers of ten when larger, and in words when it is not a number.
+CString FormatAnyAmount(double amount, bool english);
+// A date as an Israeli writes it: DD/MM/YYYY.
+CString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day);
+// Why a statement was refused, in words, never in SQLite's.
+CString RefusalWhy(const Refusal& refusal, bool english);
 // A count with thousands separated.
 CString FormatCount(long long count);
 

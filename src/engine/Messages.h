@@ -210,6 +210,3 @@ inline constexpr MessageFormat<CString, CString, CString, CString, CString> kMsg
 // A refused record in a person's words.
 inline constexpr MessageFormat<CString, CString, CString> kMsgRecordRefused{u"%s %s: %s",
                                                                             u"%s %s: %s"};
-inline constexpr MessageFormat<CString> kMsgAmountsUncountable{
-    u"%s not added up (an amount that is not a number, or too large to count to the agora)",
-    u"%s לא סוכמו (סכום שאינו מספר, או גדול מכדי לספור אותו עד האגורה)"};

@@ -36,6 +36,15 @@ struct SourceProgress {
 // Called after each source row read.
 using RowProgress = std::function<void(const SourceProgress&)>;
 
+// Why the new database refused a statement, as far as the program can tell.
+enum class RefusalKind {
+  kRepeated,      // a number or name that must be unique is taken
+  kMissingValue,  // a required value is missing
+  kWrongKind,     // a value of the wrong kind for its column
+  kNotANumber,    // a number of the statement is infinite or not a number
+  kOther,         // anything else: SQLite's code and message tell it
+};
+
 // A statement the new database refused, and the source row it was made from.
 struct Refusal {
   std::optional<CDatabase::RowPosition> source;  // none for statements not made from one row
@@ -45,7 +54,13 @@ struct Refusal {
   // The values the statement was given, in its order (none for a statement given as text):
   // what names the record to a person, and its amount.
   std::vector<std::variant<std::int32_t, double, CString>> values;
+  RefusalKind kind = RefusalKind::kOther;
+  std::size_t notANumberAt = 0;  // for kNotANumber: the value's place in values
 };
+
+// The kind of a refusal from SQLite's result code and the values the statement was given: a
+// number written as inf or nan reads as a column name, which SQLite does not find.
+void Classify(Refusal& refusal);
 
 // Rows that a rule of the conversion leaves out on purpose.
 enum class LeftOutRule {

@@ -188,6 +188,7 @@ void TargetWriter::Refuse(std::u16string_view sql, const SQLite::Database::Failu
     else
       refusal.values.emplace_back(std::get<double>(arg));
   }
+  Classify(refusal);
 }
 
 void TargetWriter::Write(const Batch& batch) {

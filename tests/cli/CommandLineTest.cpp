@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,11 +93,13 @@ TEST(CommandLine, ConvertsAndReports) {
                                    {"source_key", "0"},
                                    {"target_table", "members"},
                                    {"code", 1555},
-                                   {"reason", "UNIQUE constraint failed: members.id"}}));
+                                   {"reason", "UNIQUE constraint failed: members.id"},
+                                   {"reason_kind", "repeated"}}));
   // The summary names each record in a person's words.
-  EXPECT_NE(r.out.find("  receipt no. 1006, member 137, 2012-05-31, 54.50, to קבלה כפולה: another "
-                       "receipt already has the number 1006\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("  receipt no. 1006, member 137, 31/05/2012, NIS 54.50, to קבלה כפולה: another "
+                 "receipt already has the number 1006\n"),
+      std::string::npos)
       << r.out;
   // Every record and amount accounted for, in one line of the outcome and a ledger per table.
   EXPECT_NE(report["message"].get<std::string>().find("\nEvery record is accounted for: "),
@@ -115,7 +119,9 @@ TEST(CommandLine, ConvertsAndReports) {
                                                   {"amount_written", 71825.42},
                                                   {"amount_refused", 54.5},
                                                   {"amount_left_out", 0.0},
-                                                  {"balanced", true}}));
+                                                  {"balanced", true},
+                                                  {"rows_refused_with_other", 0},
+                                                  {"amounts_checked", true}}));
   // What arrived is what the file holds, and the file is sound.
   const std::string target = dir.Path() / "out" / "Kolvex2.dat";
   ASSERT_EQ(report["written"].size(), 20u);
@@ -540,9 +546,12 @@ TEST(CommandLine, HelpAndVersion) {
 // The text of a PDF as pdftotext (Debian's poppler-utils) reads it, layout kept or not, without
 // the direction marks it puts around right-to-left and embedded runs, its ligatures spelled
 // out.
-std::string PdfText(const std::string& pdf, bool layout) {
+// page: one page only, counted from 1 (0: all).
+std::string PdfText(const std::string& pdf, bool layout, int page = 0) {
   const std::string out = pdf + ".txt";
-  EXPECT_EQ(ExitCodeOf("pdftotext -enc UTF-8 " + std::string(layout ? "-layout " : "") +
+  const std::string pages =
+      page > 0 ? "-f " + std::to_string(page) + " -l " + std::to_string(page) + " " : "";
+  EXPECT_EQ(ExitCodeOf("pdftotext -enc UTF-8 " + std::string(layout ? "-layout " : "") + pages +
                        Quote(pdf) + " " + Quote(out) + " 2>/dev/null"),
             0)
       << "pdftotext (poppler-utils) could not read " << pdf;
@@ -585,14 +594,14 @@ TEST(CommandLine, WritesAPrintableReport) {
        {"Conversion report", "Backup of the earlier file none",
         "Outcome Database convereted successfully!",
         "receipts 71,825.42 (and 54.50 refused, listed below)", "Warnings none",
-        "Records and amounts: read = written + refused + left out", "receipts TBkabalot",
+        "Records and amounts: read = written + refused + left out", "receipts", "TBkabalot",
         "3 left out: fees whose number is not above 0 are not converted",
-        "Records the new database refused: 7", "no. 1006, member 137, 2012-05-31, 54.50, to",
+        "Records the new database refused: 7", "no. 1006, member 137, 31/05/2012, NIS 54.50, to",
         "another receipt already has the number 1006"}},
       {"he",
        "report.PDF",
        {"דוח המרה", "גיבוי הקובץ הקודם אין", "התוצאה מסד הנתונים הומר בהצלחה!", "הסכומים מתאזנים",
-        "אזהרות אין", "קבלות TBkabalot", "דמי חבר שמספרם אינו גדול", "תרומות והתחייבויות",
+        "אזהרות אין", "קבלות", "TBkabalot", "דמי חבר שמספרם אינו גדול", "תרומות והתחייבויות",
         "כבר קיימת רשומה מסוג קבלה עם המספר 1006"}},
   };
   for (const Case& c : cases) {
@@ -634,6 +643,210 @@ TEST(CommandLine, WritesAPrintableReport) {
   EXPECT_NE(r.err.find("The report could not be written to " + dir / "missing/report.pdf" + ": "),
             std::string::npos)
       << r.err;
+}
+
+// The pages of a PDF, as pdfinfo counts them.
+int PdfPages(const TempDir& dir, const std::string& pdf) {
+  const std::string out = dir / "pdfinfo.txt";
+  EXPECT_EQ(ExitCodeOf("pdfinfo " + Quote(pdf) + " >" + Quote(out) + " 2>/dev/null"), 0);
+  const std::string info = ReadFile(out);
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+// A figure with its thousands separated; agorot: with two decimals and the currency too.
+std::string Grouped(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return (value < 0 ? "-" : "") + out;
+}
+std::string Money(long long agorot, bool english) {
+  const std::string cents = std::to_string(100 + std::llabs(agorot) % 100).substr(1);
+  const std::string figure =
+      (agorot < 0 ? "-" : "") + Grouped(std::llabs(agorot) / 100) + "." + cents;
+  return english ? "NIS " + figure : figure + " \u20aa";
+}
+long long Agorot(const nlohmann::json& amount) { return std::llround(amount.get<double>() * 100); }
+
+// Text without the isolates our texts put around names and paths.
+std::string WithoutIsolates(std::string text) {
+  for (const char* mark : {"\u2066", "\u2067", "\u2068", "\u2069"})
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+      text.erase(at, std::strlen(mark));
+  return text;
+}
+
+// The text with no white space and no brackets: pdftotext moves the spaces around figures
+// inside right-to-left lines, and turns their brackets round.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (std::isspace(static_cast<unsigned char>(c)) == 0 && c != '(' && c != ')') out += c;
+  return out;
+}
+
+// The printed report read page by page, in both languages, on the sample, on text of every
+// kind and on a file with abandoned rows: each page has the running heading and "page X of Y";
+// no refused record is split between pages; the totals are the ledgers' sums; the reasons
+// are in the report's language, never the database's own words.
+TEST(CommandLine, PrintableReportPageByPage) {
+  TempDir dir;
+  for (const std::string fixture :
+       {"v1-sample", "v1-random-text-seed1", "v1-members-missing-obligation-column"}) {
+    for (const std::string lang : {"en", "he"}) {
+      SCOPED_TRACE(fixture + " " + lang);
+      const bool english = lang == "en";
+      const std::string name = fixture + "-" + lang;
+      fs::create_directory(dir / ("json-" + name));
+      fs::create_directory(dir / ("pdf-" + name));
+      const std::string json = dir / (name + ".json"), pdf = dir / (name + ".pdf");
+      Result r = RunProgram(dir, {"--lang", lang, "--quiet", "--report", json,
+                                  TestData(fixture + ".mdb"), dir / ("json-" + name)});
+      ASSERT_LE(r.exitCode, 1) << r.err;
+      r = RunProgram(dir, {"--lang", lang, "--quiet", "--report", pdf, TestData(fixture + ".mdb"),
+                           dir / ("pdf-" + name)});
+      ASSERT_LE(r.exitCode, 1) << r.err;
+      const nlohmann::json report = LoadJson(json);
+
+      // Each page's text, read in the order of its text and line by line; Hebrew is compared
+      // without its spaces.
+      const int pages = PdfPages(dir, pdf);
+      ASSERT_GE(pages, 2);
+      std::vector<std::string> text(static_cast<std::size_t>(pages) + 1),
+          lines(static_cast<std::size_t>(pages) + 1);
+      for (std::size_t p = 1; p < text.size(); ++p) {
+        text[p] = Words(PdfText(pdf, false, static_cast<int>(p)));
+        lines[p] = Words(PdfText(pdf, true, static_cast<int>(p)));
+        if (!english) text[p] = Squeezed(text[p]);
+      }
+      const auto on = [&](std::size_t p, const std::string& phrase) {
+        return text[p].find(english ? phrase : Squeezed(phrase));
+      };
+      const auto pageWith = [&](const std::string& phrase, std::size_t from = 1) {
+        for (std::size_t p = from; p < text.size(); ++p)
+          if (on(p, phrase) != std::string::npos) return p;
+        return std::size_t{0};
+      };
+      for (std::size_t p = 1; p < text.size(); ++p) {
+        const std::string of = english
+                                   ? "page " + std::to_string(p) + " of " + std::to_string(pages)
+                                   : "עמוד " + std::to_string(p) + " מתוך " + std::to_string(pages);
+        for (const std::string& heading :
+             {std::string(english ? "Conversion report" : "דוח המרה"), fixture + ".mdb", of}) {
+          EXPECT_NE(on(p, heading), std::string::npos) << heading << " on page " << p << "\n"
+                                                       << text[p];
+        }
+      }
+
+      // The totals row: every ledger added up, its amounts those of the money tables.
+      long long read = 0, written = 0, refused = 0, leftOut = 0, amountRead = 0, amountWritten = 0,
+                amountRefused = 0;
+      bool countable = true;
+      for (const nlohmann::json& ledger : report["ledgers"]) {
+        read += ledger["rows_read"].get<long long>();
+        written += ledger["rows_written"].get<long long>();
+        refused += ledger["rows_refused"].get<long long>();
+        leftOut += ledger["rows_left_out"].get<long long>();
+        if (!ledger.contains("amount_read")) continue;
+        if (ledger["amount_read"].is_null()) {
+          countable = false;
+          continue;
+        }
+        amountRead += Agorot(ledger["amount_read"]);
+        amountWritten += Agorot(ledger["amount_written"]);
+        amountRefused += Agorot(ledger["amount_refused"]);
+      }
+      const std::size_t totals = pageWith(english ? "All together" : "הכל יחד");
+      ASSERT_NE(totals, 0u);
+      // Right to left, a line lists its cells from the right.
+      std::vector<std::string> cells = {english ? "All together" : "הכל יחד",
+                                        english ? "records" : "רשומות",
+                                        Grouped(read),
+                                        Grouped(written),
+                                        Grouped(refused),
+                                        Grouped(leftOut)};
+      if (!english) std::reverse(cells.begin(), cells.end());
+      std::string row;
+      for (const std::string& cell : cells) row += (row.empty() ? "" : " ") + cell;
+      EXPECT_NE(
+          (english ? lines[totals] : Squeezed(lines[totals])).find(english ? row : Squeezed(row)),
+          std::string::npos)
+          << row << "\n"
+          << lines[totals];
+      if (countable) {
+        for (long long amount : {amountRead, amountWritten, amountRefused}) {
+          EXPECT_NE(on(totals, Money(amount, english)), std::string::npos)
+              << Money(amount, english) << "\n"
+              << text[totals];
+        }
+      }
+      if (countable && amountRefused != 0) {
+        const std::size_t at =
+            pageWith(english ? "refused amounts, all together" : "סכומים שנדחו, הכל יחד");
+        ASSERT_NE(at, 0u);
+        EXPECT_NE(on(at, Money(amountRefused, english)), std::string::npos) << text[at];
+        // Each money table's refused amount is that of its records in the list, all printed.
+        for (const nlohmann::json& ledger : report["ledgers"]) {
+          if (!ledger.contains("amount_refused") || ledger["rows_refused"] == 0) continue;
+          long long listed = 0;
+          for (const nlohmann::json& refusal : report["refused"])
+            if (refusal["source_table"] == ledger["source_table"] && !refusal["record"].is_null() &&
+                !refusal["record"]["amount"].is_null())
+              listed += Agorot(refusal["record"]["amount"]);
+          EXPECT_EQ(listed, Agorot(ledger["amount_refused"])) << ledger;
+          EXPECT_NE(on(at, Money(listed, english)), std::string::npos) << ledger;
+        }
+      }
+
+      // The reasons are words of the report's language, never the database's own.
+      std::string all;
+      std::set<std::string> kinds;
+      for (const std::string& page : text) all += page;
+      for (const nlohmann::json& refusal : report["refused"]) {
+        SCOPED_TRACE(refusal.dump());
+        EXPECT_EQ(all.find(refusal["reason"].get<std::string>()), std::string::npos);
+        if (refusal["record"].is_null()) continue;
+        kinds.insert(refusal["record"]["kind"].get<std::string>());
+        const std::string why = WithoutIsolates(refusal["record"]["reason"].get<std::string>());
+        EXPECT_NE(pageWith(why), 0u) << why;
+      }
+      // Each refused record whole on one page: a page's rows of them each begin with its kind
+      // at the start of a line (the rest of a row is set further in), the first row after the
+      // table's heading too, and every record has its row.
+      if (english) {
+        std::size_t rows = 0;
+        for (std::size_t p = 1; p < text.size(); ++p) {
+          std::istringstream layout(PdfText(pdf, true, static_cast<int>(p)));
+          bool inTable = false, first = false;
+          for (std::string line; std::getline(layout, line);) {
+            if (line.find("What identifies it") != std::string::npos) {
+              inTable = first = true;
+              continue;
+            }
+            if (!inTable || line.find_first_not_of(' ') == std::string::npos) continue;
+            if (line.find("refused ") != std::string::npos || line.rfind("KolvexConv", 0) == 0)
+              break;
+            bool rowStart = line.rfind("record ", 0) == 0;
+            for (const std::string& kind : kinds)
+              rowStart = rowStart || line.rfind(kind + " ", 0) == 0;
+            if (first) {
+              EXPECT_TRUE(rowStart) << "page " << p << " goes on with: " << line;
+            }
+            first = false;
+            rows += rowStart;
+          }
+        }
+        EXPECT_EQ(rows, report["refused"].size());
+      }
+      if (!english) {
+        for (const char* databaseWords : {"constraint", "nosuchcolumn", "SQLite", "UNIQUE"})
+          EXPECT_EQ(all.find(databaseWords), std::string::npos) << databaseWords;
+      }
+    }
+  }
 }
 
 }  // namespace

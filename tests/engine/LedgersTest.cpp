@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -227,6 +228,32 @@ TEST(Ledgers, WordsOfALedger) {
             "Not everything is accounted for: receipts: 114 read, 110 written, 1 refused, 0 left "
             "out (3 unaccounted); receipts: amounts read 71,825.42, written 71,758.92, refused "
             "54.50 (a difference of 12.00).");
+
+  // Amounts that cannot be added up are told apart from those that balance, amounts left out
+  // unread are not claimed, and rows refused inside another record are told so that the
+  // count agrees with the list of refusals.
+  Ledger fees{.kind = U("member fees"),
+              .rowsRead = 10,
+              .rowsWritten = 6,
+              .rowsRefused = 1,
+              .rowsLeftOut = 3,
+              .money = true,
+              .amountRead = 100,
+              .amountWritten = 100};
+  Ledger expenses{.kind = U("expenses"),
+                  .rowsRead = 2,
+                  .rowsWritten = 2,
+                  .money = true,
+                  .amountsCountable = false};
+  Ledger seats{.kind = U("seats"), .rowsRead = 5, .rowsWritten = 3, .rowsRefused = 2};
+  seats.rowsRefusedWithOther = 2;
+  EXPECT_FALSE(fees.AmountsChecked());
+  EXPECT_FALSE(expenses.AmountsChecked());
+  EXPECT_EQ(U8(DescribeLedgers({fees, expenses, seats}, true)),
+            "Every record is accounted for: 17 read, 11 written, 3 refused (2 of them inside "
+            "refused records of another kind), 3 left out by the conversion's rules. Amounts "
+            "balance: member fees 1.00 (the amounts of the 3 left out are not read). Not added "
+            "up: expenses (an amount that is not a number, or too large to count to the agora).");
 }
 
 // A refused record is named by what a person knows of it, in the interface language.
@@ -234,25 +261,88 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   const CDatabase::RowPosition row{U("TBkabalot"), 57, U("1006")};
   Refusal receipt{row, U("receipts"), 1555, "UNIQUE constraint failed: receipts.id", {}};
   receipt.values = {1006, 12, 54.5, 1, 0, 2019, 3, 4, U("נדר"), U("משפחת כ''הן")};
+  Classify(receipt);
   std::optional<RecordInfo> record = DescribeRecord(receipt, true);
   ASSERT_TRUE(record);
   EXPECT_EQ(U8(record->kind), "receipt");
-  EXPECT_EQ(U8(record->label), "no. 1006, member 12, 2019-03-04, 54.50, to \u2068משפחת כ'הן\u2069");
+  EXPECT_EQ(U8(record->label),
+            "no. 1006, member 12, 04/03/2019, NIS 54.50, to \u2068משפחת כ'הן\u2069");
   EXPECT_EQ(record->amount, 5450);
   EXPECT_EQ(record->date, "2019-03-04");
   EXPECT_EQ(U8(record->why), "another receipt already has the number 1006");
-  EXPECT_EQ(
-      U8(DescribeRefusal(receipt, false)),
-      "קבלה מס' 1006, חבר 12, 2019-03-04, 54.50, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה "
-      "מסוג קבלה עם המספר 1006");
+  EXPECT_EQ(U8(DescribeRefusal(receipt, false)),
+            "קבלה מס' \u20661006\u2069, חבר \u206612\u2069, \u206604/03/2019\u2069, "
+            "\u206654.50 \u20aa\u2069, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה מסוג קבלה עם "
+            "המספר \u20661006\u2069");
 
   Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")}, U("members"), 1555, "", {}};
   member.values = {0, U("משה"), U("כהן")};
+  Classify(member);
   record = DescribeRecord(member, true);
   ASSERT_TRUE(record);
   EXPECT_EQ(U8(record->label), "no. 0, \u2068משה כהן\u2069");
   EXPECT_EQ(U8(record->why), "another member already has the number 0");
   EXPECT_FALSE(record->amount);
+
+  // The number as the old file holds it, where the user looks for the record, and the number
+  // it was converted to beside it when they differ.
+  struct NumberCase {
+    std::optional<CString> key;
+    std::int32_t converted;
+    bool english;
+    std::string part;
+  } numbers[] = {
+      {U("2147483648"), 2147483647, true, "no. 2147483648 (2147483647 in the new file)"},
+      {U("\uff11\uff12"), 0, true, "no. \uff11\uff12 (0 in the new file)"},
+      {U(" 7"), 7, true, "no. 7"},
+      {std::nullopt, 0, true, "no number (0 in the new file)"},
+      {U("-99999999999"), -2147483647 - 1, false,
+       "מס' \u2066-99999999999\u2069 (בקובץ החדש \u2066-2147483648\u2069)"},
+  };
+  for (const NumberCase& c : numbers) {
+    Refusal refusal{CDatabase::RowPosition{U("TBmitpall"), 3, c.key}, U("members"), 1555, "", {}};
+    refusal.values = {c.converted, U("משה"), U("")};
+    Classify(refusal);
+    record = DescribeRecord(refusal, c.english);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(U8(record->parts.at(0)), c.part);
+  }
+
+  // Why, in words by the kind of refusal, never in SQLite's own text; an amount that is not
+  // a number or beyond what a treasurer counts is written sanely.
+  const double inf = std::numeric_limits<double>::infinity();
+  struct WhyCase {
+    int code;
+    std::string sqliteText;
+    double amount;
+    bool english;
+    std::string why, amountPart;
+  } whys[] = {
+      {1, "no such column: inf", inf, true, "the amount is not a number (inf)",
+       "not a number (inf)"},
+      {1, "no such column: nan", std::nan(""), false, "הסכום אינו מספר (nan)", "לא מספר (nan)"},
+      {1, "no such column: inf", -inf, true, "the amount is not a number (-inf)",
+       "not a number (-inf)"},
+      {1299, "NOT NULL constraint failed: receipts.fname", 10, true, "a required value is missing",
+       "NIS 10.00"},
+      {3091, "cannot store TEXT value in INTEGER column receipts.id", 10, false, "ערך מסוג שגוי",
+       "\u206610.00 \u20aa\u2069"},
+      {1, "disk I/O error", 922337203685477.625, true,
+       "the new database could not store it (error 1)", "about NIS 922,337,203,685,478"},
+      {1, "disk I/O error", -1e300, false, "המסד החדש לא יכול היה לשמור אותה (שגיאה 1)",
+       "\u2066-1.000e+300 \u20aa\u2069"},
+  };
+  for (const WhyCase& c : whys) {
+    SCOPED_TRACE(c.sqliteText);
+    Refusal refusal{row, U("receipts"), c.code, c.sqliteText, {}};
+    refusal.values = {1006, 12, c.amount, 1, 0, 2019, 3, 4, U(""), U("")};
+    Classify(refusal);
+    record = DescribeRecord(refusal, c.english);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(U8(record->why), c.why);
+    EXPECT_EQ(U8(record->parts.at(3)), c.amountPart);
+    EXPECT_EQ(U8(RefusalWhy(refusal, c.english)), c.why);
+  }
 
   // A statement not made from a record has none.
   EXPECT_FALSE(DescribeRecord({std::nullopt, U("receipts"), 1, "", {}}, true));

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -133,6 +135,36 @@ TEST_F(TargetWriterTest, ALinkRunsOnlyAfterTheStatementBeforeItSucceeded) {
   writer.Finish();
   EXPECT_EQ(m_refused.size(), 1u);
   EXPECT_EQ(Query("SELECT group_concat(id) FROM link"), (Rows{{Cell("2,5")}}));
+}
+
+// Each refusal carries its kind, decided from SQLite's code and the values given: a number
+// that is not one (written as inf or nan, which SQLite reads as a column's name) is told as
+// such, and what the program cannot tell stays SQLite's.
+TEST_F(TargetWriterTest, RefusalsCarryTheirKind) {
+  EXPECT_EQ(m_target.Execute(u"create table m (id integer PRIMARY KEY, amount real NOT NULL, "
+                             u"n integer) STRICT"),
+            0);
+  const double inf = std::numeric_limits<double>::infinity();
+  TargetWriter writer(m_target, m_source, m_refused);
+  writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 1, 10.0);
+  writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 1, 20.0);
+  writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 2, inf);
+  writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 3, std::nan(""));
+  writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, NULL)", 4);
+  writer.Execute(u"INSERT INTO m (id, amount, n) VALUES(%d, %f, '%s')", 5, 1.0, u"x");
+  writer.Execute(u"INSERT INTO nowhere (id) VALUES(%d)", 6);
+  writer.Finish();
+  const std::pair<RefusalKind, std::size_t> expected[] = {
+      {RefusalKind::kRepeated, 0},     {RefusalKind::kNotANumber, 1}, {RefusalKind::kNotANumber, 1},
+      {RefusalKind::kMissingValue, 0}, {RefusalKind::kWrongKind, 0},  {RefusalKind::kOther, 0}};
+  ASSERT_EQ(m_refused.size(), std::size(expected));
+  for (std::size_t i = 0; i < m_refused.size(); ++i) {
+    SCOPED_TRACE(m_refused[i].reason);
+    EXPECT_EQ(m_refused[i].kind, expected[i].first);
+    if (expected[i].first == RefusalKind::kNotANumber) {
+      EXPECT_EQ(m_refused[i].notANumberAt, expected[i].second);
+    }
+  }
 }
 
 // A converter that throws leaves the writer to its destructor, which drops what waits: what
