@@ -34,11 +34,13 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs kolvexconv with the arguments, without a terminal; its standard output goes to a file,
-// or as stdoutRedirection says.
+// Runs kolvexconv with the arguments, without a terminal and without a locale but for the
+// variables given (NAME=value ...); its standard output goes to a file, or as
+// stdoutRedirection says.
 Result RunProgram(const TempDir& dir, const std::vector<std::string>& args,
-                  const std::string& stdoutRedirection = "") {
-  std::string command = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
+                  const std::string& stdoutRedirection = "", const std::string& locale = "") {
+  std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + locale + " " +
+                        Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
   for (const std::string& a : args) command += " " + Quote(a);
   command += " </dev/null " +
              (stdoutRedirection.empty() ? ">" + Quote(dir / "out.txt") : stdoutRedirection) +
@@ -61,7 +63,7 @@ TEST(CommandLine, ConvertsAndReports) {
                               TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Database convereted successfully!"), std::string::npos);
-  EXPECT_NE(r.out.find("TBmitpall: "), std::string::npos);  // the summary
+  EXPECT_NE(r.out.find("\n  Members: 151\n"), std::string::npos);  // the summary
 
   nlohmann::json report = LoadJson(dir / "report.json");
   EXPECT_EQ(report["outcome"], "success");
@@ -136,7 +138,7 @@ TEST(CommandLine, ConvertsAndReports) {
   r = RunProgram(dir, {"--yes", "--quiet", "--report", dir / "report.json",
                        TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
+  EXPECT_EQ(r.out.find("Members"), std::string::npos);
   // The message names the backup (in Hebrew here).
   EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."),
             std::string::npos)
@@ -153,7 +155,7 @@ TEST(CommandLine, ReportsEmptyTables) {
   Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json",
                               TestData("v1-empty.mdb"), dir.Path().string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("TBteromot: 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Donations and pledges: 0"), std::string::npos) << r.out;
   nlohmann::json report = LoadJson(dir / "report.json");
   ASSERT_EQ(report["tables"].size(), 11u);
   for (const nlohmann::json& table : report["tables"]) {
@@ -257,7 +259,7 @@ TEST(CommandLine, ExitCodes) {
     Result r = RunProgram(dir, args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     if (c.outcome.empty()) {
-      EXPECT_NE(r.err.find("kolvexconv [--lang he|en]"), std::string::npos) << r.err;  // the usage
+      EXPECT_NE(r.err.find("kolvexconv --help"), std::string::npos) << r.err;  // the way to help
     } else {
       EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], c.outcome);
     }
@@ -634,6 +636,142 @@ TEST(CommandLine, WritesAPrintableReport) {
   EXPECT_NE(r.err.find("The report could not be written to " + dir / "missing/report.pdf" + ": "),
             std::string::npos)
       << r.err;
+}
+
+// Without --lang the program speaks the locale's language, its help and its mistakes alike;
+// --lang wins over it.
+TEST(CommandLine, SpeaksTheLocalesLanguage) {
+  TempDir dir;
+  const std::string english = "Exit codes:", hebrew = "קודי יציאה:";
+  struct Case {
+    std::string locale;
+    std::vector<std::string> args;
+    std::string expected;  // in standard output or error
+  } cases[] = {
+      {"", {"--help"}, hebrew},
+      {"LANG=en_US.UTF-8", {"--help"}, english},
+      {"LANG=fr_FR.UTF-8", {"-h"}, english},
+      {"LANG=he_IL.UTF-8", {"--help"}, hebrew},
+      {"LANG=C.UTF-8", {"--help"}, hebrew},
+      {"LANG=POSIX", {"--help"}, hebrew},
+      {"LC_ALL=he_IL.UTF-8 LANG=en_US.UTF-8", {"--help"}, hebrew},
+      {"LC_MESSAGES=en_GB.UTF-8 LANG=he_IL.UTF-8", {"--help"}, english},
+      {"LANGUAGE=en LANG=he_IL.UTF-8", {"--help"}, english},
+      {"LANGUAGE=he:en LANG=en_US.UTF-8", {"--help"}, hebrew},
+      {"LANG=en_US.UTF-8", {"--lang=he", "--help"}, hebrew},
+      {"LANG=en_US.UTF-8",
+       {"--reprot", "r.json", "a", "b"},
+       "kolvexconv: unknown option --reprot (did you mean --report?); see kolvexconv --help\n"},
+      {"LANG=en_US.UTF-8", {dir / "missing.mdb", dir.Path().string()}, "Database is not found!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + c.args[0]);
+    const Result r = RunProgram(dir, c.args, "", c.locale);
+    EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
+  }
+}
+
+// A conversion ends with where its files are: the backup's path, when one was made, and the
+// new file's, on lines of their own, quiet or not. A run that does not convert names none.
+TEST(CommandLine, SuccessEndsWithTheFilesPaths) {
+  TempDir dir;
+  const std::string folder = dir / "out";
+  fs::create_directory(folder);
+  const std::string sample = TestData("v1-sample.mdb");
+  const std::string newFile = "  " + folder + "/Kolvex2.dat\n";
+  const std::string backup = "  " + folder + "/Kolvex2.dat.bak\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string ending;  // of standard output
+  } cases[] = {
+      {{"--lang=en", sample, folder}, 0, "\nThe new database:\n" + newFile},
+      {{"--lang=en", "--quiet", sample, folder}, 2, ""},
+      {{"--yes", "--quiet", sample, folder},
+       0,
+       "\nהקובץ הקודם, שנשמר בשם גיבוי:\n" + backup + "המסד החדש:\n" + newFile},
+      {{"--lang=en", "--check", sample},
+       0,
+       "  letter מכתב תודה לתורם: another letter already has the same name or date\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Result r = RunProgram(dir, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_TRUE(r.out.ends_with(c.ending)) << r.out;
+    if (c.exitCode != 0) {
+      EXPECT_EQ((r.out + r.err).find("The new database:"), std::string::npos);
+    }
+  }
+}
+
+// Where a terminal would act on a byte that is not printed text (a control character, a
+// bidi embedding or override) or on an isolate, the offset of the first; npos when none.
+std::size_t FirstActiveOnATerminal(const std::string& text) {
+  const std::string_view active[] = {"\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u2066",
+                                     "\u2067", "\u2068", "\u2069", "\u2028", "\u2029", "\x7f"};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') ||
+        (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[i + 1]) <= 0x9F))
+      return i;
+    for (const std::string_view a : active)
+      if (std::string_view(text).substr(i).starts_with(a)) return i;
+  }
+  return std::string::npos;
+}
+
+// Text from the old file and from paths reaches the terminal escaped: escape sequences that
+// would clear the screen or set the clipboard (OSC 52), and a bidi override, in a refused
+// record's name and in the folder's name, are shown as \x1B, \x07 and \u202E. The report keeps
+// them as they are.
+TEST(CommandLine, TextFromTheFileIsEscapedOnTheTerminal) {
+  TempDir dir;
+  const std::string attack = "\x1b[2J\x1b]52;c;QQ==\x07\u202e";
+  const std::string shown = "\\x1B[2J\\x1B]52;c;QQ==\\x07\\u202E";
+  // The sample with a refused fee's name (17 letters, stored as UTF-16) rewritten in place.
+  std::string bytes = ReadFile(TestData("v1-sample.mdb"));
+  const std::u16string name = u"כפילות של תעריף 2", crafted = u"\x1b[2J\x1b]52;c;QQ==\x07\u202e";
+  ASSERT_EQ(name.size(), crafted.size());
+  const std::string from(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+  const std::size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, from.size(), reinterpret_cast<const char*>(crafted.data()), from.size());
+  const std::string source = dir / "crafted.mdb";
+  std::ofstream(source, std::ios::binary) << bytes;
+  const std::string folder = dir / ("out" + attack);
+  fs::create_directory(folder);
+
+  Result r = RunProgram(dir, {"--lang=en", "--report", dir / "report.json", source, folder});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FirstActiveOnATerminal(r.out + r.err), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("  fee no. 2, " + shown + ", 999.00: another fee"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("\n  " + dir / ("out" + shown) + "/Kolvex2.dat\n")) << r.out;
+  const nlohmann::json report = LoadJson(dir / "report.json");
+  EXPECT_EQ(report["target"], folder + "/Kolvex2.dat");
+  bool kept = false;
+  for (const nlohmann::json& refused : report["refused"])
+    kept = kept || refused["record"]["label"] == "no. 2, \u2068" + attack + "\u2069, 999.00";
+  EXPECT_TRUE(kept) << report["refused"];
+
+  // A path in a message, and a file whose every text is random, the same.
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--lang=en", dir / ("missing" + attack + ".mdb"), folder},
+       "kolvexconv: " + dir / ("missing" + shown + ".mdb") + ": Database is not found!\n"},
+      {{"--lang=en", "--yes", TestData("v1-random-text-seed1.mdb"), folder}, "\\x0D\\x0A"},
+      {{"--yes", TestData("v1-random-text-seed1.mdb"), folder}, "\\x0D\\x0A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    r = RunProgram(dir, c.args);
+    EXPECT_EQ(FirstActiveOnATerminal(r.out + r.err), std::string::npos) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.shown), std::string::npos) << r.out << r.err;
+  }
 }
 
 }  // namespace
