@@ -12,9 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "TestSupport.h"
 
@@ -772,6 +775,147 @@ TEST(CommandLine, TextFromTheFileIsEscapedOnTheTerminal) {
     EXPECT_EQ(FirstActiveOnATerminal(r.out + r.err), std::string::npos) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find(c.shown), std::string::npos) << r.out << r.err;
   }
+}
+
+// The lines of text from the one that begins with start (a prefix) to the next one that
+// begins with end, or to its end.
+std::vector<std::string> Section(const std::string& text, const std::string& start,
+                                 const std::string& end) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inside && line.starts_with(end)) break;
+    if (inside) lines.push_back(line);
+    if (line.starts_with(start)) inside = true;
+  }
+  return lines;
+}
+
+// Each word of text that is an option: one or two hyphens and lowercase letters.
+std::set<std::string> OptionWords(const std::string& text) {
+  std::set<std::string> words;
+  static const std::regex option("(^|[^-a-z])(--?[a-z]+)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it)
+    words.insert((*it)[2]);
+  return words;
+}
+
+std::set<std::string> Numbers(const std::string& text) {
+  std::set<std::string> numbers;
+  static const std::regex number("[0-9]+");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it)
+    numbers.insert(it->str());
+  return numbers;
+}
+
+// The man page's text with roff's hyphens as they print.
+std::string Unescaped(std::string roff) {
+  for (std::size_t at = roff.find("\\-"); at != std::string::npos; at = roff.find("\\-", at))
+    roff.erase(at, 1);
+  return roff;
+}
+
+// The usage in both languages, the man page and doc/command-line.md list the same options and
+// the same exit codes, every option listed is one the program takes, and every field of a
+// report is described.
+TEST(CommandLine, TheHelpTheManPageAndTheDocumentationAgree) {
+  TempDir dir;
+  const std::string man = Unescaped(ReadFile(KOLVEX_SOURCE_DIR "/doc/kolvexconv.1"));
+  const std::string doc = ReadFile(KOLVEX_SOURCE_DIR "/doc/command-line.md");
+  std::set<std::string> manOptions, manCodes, docOptions, docCodes;
+  // Each entry of the man page's lists is the line after .TP.
+  for (const auto& [section, words, codes] :
+       {std::tuple{".SH OPTIONS", &manOptions, false}, {".SH EXIT STATUS", &manCodes, true}}) {
+    const std::vector<std::string> lines = Section(man, section, ".SH");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i - 1] != ".TP") continue;
+      const std::set<std::string> found = codes ? Numbers(lines[i]) : OptionWords(lines[i]);
+      words->insert(found.begin(), found.end());
+    }
+  }
+  // Each entry of the document's lists begins with "- `".
+  for (const auto& [section, words, codes] :
+       {std::tuple{"## Options", &docOptions, false}, {"## Exit codes", &docCodes, true}}) {
+    for (const std::string& line : Section(doc, section, "## ")) {
+      if (!line.starts_with("- `")) continue;
+      const std::string head = line.substr(0, line.find(':'));
+      const std::set<std::string> found = codes ? Numbers(head) : OptionWords(head);
+      words->insert(found.begin(), found.end());
+    }
+  }
+  const std::set<std::string> codes = {"0", "1", "2", "3", "4", "5", "129", "130", "143"};
+  EXPECT_EQ(manCodes, codes);
+  EXPECT_EQ(docCodes, codes);
+  EXPECT_EQ(docOptions, manOptions);
+  EXPECT_GE(manOptions.size(), 9u);
+
+  for (const auto& [lang, options, exitCodes] :
+       {std::tuple{"en", "Options", "Exit codes:"}, {"he", "אפשרויות", "קודי יציאה:"}}) {
+    SCOPED_TRACE(lang);
+    const Result r = RunProgram(dir, {"--lang", lang, "--help"});
+    std::set<std::string> usageOptions, usageCodes;
+    for (const std::string& line : Section(r.out, options, "\n")) {
+      if (line.empty()) break;
+      // An option's entry begins with it; its words end at the description.
+      if (line.starts_with("  -"))
+        for (const std::string& word : OptionWords(line.substr(0, line.find("   ", 2))))
+          usageOptions.insert(word);
+    }
+    for (const std::string& line : Section(r.out, exitCodes, "\n")) {
+      std::smatch code;
+      if (std::regex_search(line, code, std::regex("^  ([0-9]+) "))) usageCodes.insert(code[1]);
+    }
+    EXPECT_EQ(usageOptions, manOptions);
+    EXPECT_EQ(usageCodes, codes);
+  }
+  // Every option listed is taken: none is told as unknown.
+  for (const std::string& option : manOptions) {
+    const Result r = RunProgram(dir, {"--lang=en", option});
+    EXPECT_EQ(r.err.find("unknown option"), std::string::npos) << option << ": " << r.err;
+  }
+
+  // Every field of a report, nested ones too, is named in the document.
+  const Result r = RunProgram(dir, {"--lang=en", "--report", dir / "report.json",
+                                    TestData("v1-sample.mdb"), dir.Path().string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::set<std::string> fields;
+  const std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& value) {
+    if (value.is_array())
+      for (const nlohmann::json& item : value) collect(item);
+    if (!value.is_object()) return;
+    for (const auto& [key, item] : value.items()) {
+      fields.insert(key);
+      collect(item);
+    }
+  };
+  collect(LoadJson(dir / "report.json"));
+  ASSERT_NE(doc.find("## Report"), std::string::npos);
+  const std::string report = doc.substr(doc.find("## Report"));
+  for (const std::string& field : fields)
+    EXPECT_NE(report.find("`" + field + "`"), std::string::npos) << field;
+}
+
+// The Hebrew help keeps each sentence whole in a terminal that lays out right-to-left text
+// and in one that does not: a line that holds Hebrew holds no Latin letter, so the options,
+// paths and commands stand on lines of their own.
+TEST(CommandLine, TheHebrewHelpKeepsItsOrder) {
+  TempDir dir;
+  const Result r = RunProgram(dir, {"--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  std::istringstream in(r.out);
+  int hebrewLines = 0;
+  for (std::string line; std::getline(in, line);) {
+    // Hebrew letters are D7 xx in UTF-8.
+    if (line.find('\xD7') == std::string::npos) continue;
+    ++hebrewLines;
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) {
+      return std::isalpha(c) != 0;
+    })) << line;
+  }
+  EXPECT_GT(hebrewLines, 20);
 }
 
 }  // namespace
