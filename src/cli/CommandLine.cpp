@@ -58,7 +58,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   const std::optional<OptionError> error = ParseOptions(args, options);
   const bool english = options.english;
   if (options.help) {
-    console.out << Usage(english);
+    console.out << WithHebrewLineEnds(Usage(english));
     return ExitCodeOf(Outcome::kSuccess);
   }
   if (options.version) {
@@ -139,14 +139,16 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   }
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
   for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
-    console.err << ForTerminal(ToUtf8(kMsgWarning.Get(english) + warning)) << std::endl;
+    console.err << "kolvexconv: " << ForTerminal(ToUtf8(kMsgWarning.Get(english) + warning))
+                << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
     const std::string& message = messages.LastMessage();
     if (std::optional<std::string> reason = IsPdfName(path)
                                                 ? WriteReportPdf(path, run, english, message)
                                                 : WriteJsonReport(path, run, english, message)) {
-      console.err << ForTerminal(ToUtf8(Format(kMsgReportNotWritten.Get(english), FromUtf8(path),
+      console.err << "kolvexconv: "
+                  << ForTerminal(ToUtf8(Format(kMsgReportNotWritten.Get(english), FromUtf8(path),
                                                FromUtf8(*reason))))
                   << std::endl;
       // A failed run keeps its own code; a conversion is not told as a plain success.

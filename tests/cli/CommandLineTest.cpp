@@ -228,7 +228,10 @@ TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
       if (c.lang == "he")
         shown.replace(shown.find("TBeroeihashboa"), 14, "\u2066TBeroeihashboa\u2069");
       EXPECT_EQ(report["warnings"][0].get<std::string>().rfind(shown, 0), 0u) << report["warnings"];
-      EXPECT_EQ(r.err.rfind((c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning, 0), 0u)
+      EXPECT_EQ(r.err.rfind(std::string("kolvexconv: ") +
+                                (c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning,
+                            0),
+                0u)
           << r.err;
       EXPECT_EQ(r.out.find(c.warning), std::string::npos);  // a warning goes to standard error
     }
@@ -900,7 +903,9 @@ TEST(CommandLine, TheHelpTheManPageAndTheDocumentationAgree) {
 
 // The Hebrew help keeps each sentence whole in a terminal that lays out right-to-left text
 // and in one that does not: a line that holds Hebrew holds no Latin letter, so the options,
-// paths and commands stand on lines of their own.
+// paths and commands stand on lines of their own, and its last punctuation is held to the
+// sentence by a right-to-left mark, so that a line laid out left to right does not set it on
+// the right.
 TEST(CommandLine, TheHebrewHelpKeepsItsOrder) {
   TempDir dir;
   const Result r = RunProgram(dir, {"--help"});
@@ -914,6 +919,7 @@ TEST(CommandLine, TheHebrewHelpKeepsItsOrder) {
     EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) {
       return std::isalpha(c) != 0;
     })) << line;
+    EXPECT_EQ(std::string(".:!?,;)").find(line.back()), std::string::npos) << line;
   }
   EXPECT_GT(hebrewLines, 20);
 }
