@@ -711,6 +711,41 @@ TEST(CommandLine, SuccessEndsWithTheFilesPaths) {
   }
 }
 
+// On a real terminal (a pty that script(1) makes), an answer that is neither yes nor no is
+// asked again; a clear one then counts, and after three unclear ones the answer is no, said.
+TEST(CommandLine, TheQuestionOnATerminalAsksAgain) {
+  if (ExitCodeOf("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1) here";
+  TempDir dir;
+  const std::string folder = dir / "out";
+  struct Case {
+    std::string lang, input;
+    int exitCode;
+    std::string said;
+  } cases[] = {
+      {"en", "maybe\nwhat\nno idea\n", 2, "kolvexconv: No clear answer was given"},
+      {"en", "maybe\ny\n", 0, "Please answer y (yes) or n (no)."},
+      {"he", "אולי\nכן\n", 0, "נא לענות y (כן) או n (לא)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    std::ofstream(folder + "/Kolvex2.dat") << "earlier";
+    std::ofstream(dir / "input.txt") << c.input;
+    const std::string program = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+                                " --quiet --lang=" + c.lang + " " +
+                                Quote(TestData("v1-sample.mdb")) + " " + Quote(folder);
+    const int exitCode =
+        ExitCodeOf("script -qec " + Quote(program) + " " + Quote(dir / "typescript.txt") + " <" +
+                   Quote(dir / "input.txt") + " >" + Quote(dir / "out.txt"));
+    const std::string out = ReadFile(dir / "out.txt");
+    EXPECT_EQ(exitCode, c.exitCode) << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(folder + (c.exitCode == 0 ? "/Kolvex2.dat.bak" : "/Kolvex2.dat")),
+              "earlier");
+  }
+}
+
 // Where a terminal would act on a byte that is not printed text (a control character, a
 // bidi embedding or override) or on an isolate, the offset of the first; npos when none.
 std::size_t FirstActiveOnATerminal(const std::string& text) {
