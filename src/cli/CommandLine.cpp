@@ -58,7 +58,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   const std::optional<OptionError> error = ParseOptions(args, options);
   const bool english = options.english;
   if (options.help) {
-    console.out << WithHebrewLineEnds(Usage(english));
+    console.out << ForTerminal(Usage(english), true);
     return ExitCodeOf(Outcome::kSuccess);
   }
   if (options.version) {
@@ -132,9 +132,9 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   // that a Hebrew line keeps its order on any terminal.
   if (IsConversion(run.outcome) && !options.check) {
     if (run.backupPath)
-      console.out << ToUtf8(kMsgEarlierKeptAt.Get(english)) << "\n  "
+      console.out << ForTerminal(ToUtf8(kMsgEarlierKeptAt.Get(english))) << "\n  "
                   << ForTerminal(ToUtf8(*run.backupPath)) << "\n";
-    console.out << ToUtf8(kMsgNewDatabaseAt.Get(english)) << "\n  "
+    console.out << ForTerminal(ToUtf8(kMsgNewDatabaseAt.Get(english))) << "\n  "
                 << ForTerminal(ToUtf8(run.targetPath)) << std::endl;
   }
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.

@@ -107,11 +107,11 @@ int TerminalMessages::Ask(const std::string& text) {
   if (m_overwrite) return *m_overwrite ? IDYES : IDNO;
   if (!asking) {
     m_lastMessage = Utf8(kMsgNoTerminalAnswer, m_english);
-    m_console.err << "kolvexconv: " << m_lastMessage << std::endl;
+    m_console.err << "kolvexconv: " << ForTerminal(m_lastMessage) << std::endl;
     return IDNO;
   }
   for (int asked = 0; asked < kTimesAsked; ++asked) {
-    if (asked > 0) question << Utf8(kMsgAnswerYesOrNo, m_english) << "\n";
+    if (asked > 0) question << ForTerminal(Utf8(kMsgAnswerYesOrNo, m_english)) << "\n";
     question << Utf8(kMsgAnswerPrompt, m_english) << std::flush;
     std::string answer;
     bool read = false;
@@ -129,7 +129,7 @@ int TerminalMessages::Ask(const std::string& text) {
     if (said != Answer::kUnclear) return said == Answer::kYes ? IDYES : IDNO;
   }
   m_lastMessage = Utf8(kMsgNoClearAnswer, m_english);
-  m_console.err << "kolvexconv: " << m_lastMessage << std::endl;
+  m_console.err << "kolvexconv: " << ForTerminal(m_lastMessage) << std::endl;
   return IDNO;
 }
 

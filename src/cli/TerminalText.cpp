@@ -42,6 +42,26 @@ void AppendEscape(std::string& out, const char* format, unsigned value) {
   out += buffer;
 }
 
+// utf8 with a right-to-left mark after each line that holds Hebrew and ends in punctuation.
+std::string WithHebrewLineEnds(std::string_view utf8) {
+  static constexpr std::string_view kRightToLeftMark = "\xE2\x80\x8F";
+  static constexpr std::string_view kPunctuation = ".:!?,;)";
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const std::size_t end = std::min(utf8.find('\n'), utf8.size());
+    const std::string_view line = utf8.substr(0, end);
+    out.append(line);
+    // Hebrew letters are D7 xx in UTF-8.
+    if (line.find('\xD7') != std::string_view::npos && !line.empty() &&
+        kPunctuation.find(line.back()) != std::string_view::npos)
+      out.append(kRightToLeftMark);
+    if (end < utf8.size()) out += '\n';
+    utf8.remove_prefix(std::min(end + 1, utf8.size()));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ForTerminal(std::string_view utf8, bool keepLineBreaks) {
@@ -67,24 +87,5 @@ std::string ForTerminal(std::string_view utf8, bool keepLineBreaks) {
       out.append(utf8.substr(0, length));
     utf8.remove_prefix(length);
   }
-  return out;
-}
-
-std::string WithHebrewLineEnds(std::string_view utf8) {
-  static constexpr std::string_view kRightToLeftMark = "\xE2\x80\x8F";
-  static constexpr std::string_view kPunctuation = ".:!?,;)";
-  std::string out;
-  out.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const std::size_t end = std::min(utf8.find('\n'), utf8.size());
-    const std::string_view line = utf8.substr(0, end);
-    out.append(line);
-    // Hebrew letters are D7 xx in UTF-8.
-    if (line.find('\xD7') != std::string_view::npos && !line.empty() &&
-        kPunctuation.find(line.back()) != std::string_view::npos)
-      out.append(kRightToLeftMark);
-    if (end < utf8.size()) out += '\n';
-    utf8.remove_prefix(std::min(end + 1, utf8.size()));
-  }
-  return out;
+  return WithHebrewLineEnds(out);
 }

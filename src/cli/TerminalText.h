@@ -9,11 +9,9 @@
 // utf8 with every control character (C0 and DEL as \x1B, C1 as \u009B; line breaks kept only
 // where lines may be), every bidi embedding or override and the line and paragraph separators
 // shown escaped (\u202E), and each byte that is not UTF-8 as \xFF. Isolates are left out: a
-// terminal lays out each line as it comes, and one left out can reorder nothing.
+// terminal lays out each line as it comes, and one left out can reorder nothing. A line that
+// holds Hebrew and ends in punctuation gets a right-to-left mark after it: a terminal that lays
+// out each line left to right would otherwise set that punctuation on the right, before the
+// Hebrew sentence; the mark takes no room where the terminal does not lay out right-to-left
+// text.
 std::string ForTerminal(std::string_view utf8, bool keepLineBreaks = false);
-
-// utf8 with a right-to-left mark after each line that holds Hebrew and ends in punctuation: a
-// terminal that lays out each line left to right would otherwise set that punctuation on the
-// right, before the Hebrew sentence. The mark takes no room where the terminal does not lay
-// out right-to-left text.
-std::string WithHebrewLineEnds(std::string_view utf8);

@@ -114,7 +114,8 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
       {TestData("v1-sample.mdb"),
        "he",
        3,
-       {"אירעה שגיאה במהלך המרת מסד הנתונים.\nתיקיה בשם 'Kolvex2.dat'", "שום דבר לא הומר."}},
+       {"אירעה שגיאה במהלך המרת מסד הנתונים.\u200f\nתיקיה בשם 'Kolvex2.dat'",
+        "שום דבר לא הומר.\u200f\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);

@@ -695,7 +695,7 @@ TEST(CommandLine, SuccessEndsWithTheFilesPaths) {
       {{"--lang=en", "--quiet", sample, folder}, 2, ""},
       {{"--yes", "--quiet", sample, folder},
        0,
-       "\nהקובץ הקודם, שנשמר בשם גיבוי:\n" + backup + "המסד החדש:\n" + newFile},
+       "\nהקובץ הקודם, שנשמר בשם גיבוי:\u200f\n" + backup + "המסד החדש:\u200f\n" + newFile},
       {{"--lang=en", "--check", sample},
        0,
        "  letter מכתב תודה לתורם: another letter already has the same name or date\n"},
