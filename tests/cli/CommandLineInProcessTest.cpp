@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "cli/CommandLine.h"
 #include "cli/Options.h"
+#include "cli/TerminalText.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -368,6 +369,41 @@ TEST(CommandLineInProcess, AnUnclearAnswerIsAskedAgain) {
       EXPECT_EQ(err.substr(err.size() - noClearAnswer.size()), noClearAnswer);
     }
     EXPECT_EQ(fs::exists(dir / "Kolvex2.dat.bak"), c.exitCode == 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What reaches the terminal: controls, bidi embeddings and overrides escaped, isolates left
+// out, bytes that are not UTF-8 shown by their value, Hebrew punctuation at a line's end held
+// to its sentence.
+TEST(CommandLineInProcess, TextForTheTerminal) {
+  struct Case {
+    std::string text;
+    bool keepLineBreaks;
+    std::string shown;
+  } cases[] = {
+      {"plain text, 1,000.00", false, "plain text, 1,000.00"},
+      {"\x1b[2J\x1b]52;c;QQ==\x07", false, "\\x1B[2J\\x1B]52;c;QQ==\\x07"},
+      {"a\tb\rc\x7f", false, "a\\x09b\\x0Dc\\x7F"},
+      {"one\ntwo", false, "one\\x0Atwo"},
+      {"one\ntwo", true, "one\ntwo"},
+      {"\xc2\x9b"
+       "2J \xc2\x85",
+       false, "\\u009B2J \\u0085"},
+      {"\u202a\u202b\u202c\u202d\u202e\u2028\u2029", false,
+       "\\u202A\\u202B\\u202C\\u202D\\u202E\\u2028\\u2029"},
+      {"\u2066path\u2069 \u2067\u2068name", false, "path name"},
+      {"\u200f\u200e\u061c", false, "\u200f\u200e\u061c"},
+      {"bad \xff\xc3( \xe2\x82 \xed\xa0\x80 \xc0\xaf", false,
+       "bad \\xFF\\xC3( \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF"},
+      {"שלום.\nשלום\nhello.", true, "שלום.\u200f\nשלום\nhello."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ForTerminal(c.text, c.keepLineBreaks), c.shown);
   }
 }
 
