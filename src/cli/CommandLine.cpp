@@ -12,6 +12,7 @@
 #include "cli/Signals.h"
 #include "cli/Summary.h"
 #include "cli/TerminalMessages.h"
+#include "cli/TerminalText.h"
 #include "engine/Messages.h"
 #include "engine/Outcome.h"
 #include "engine/StartFlow.h"
@@ -20,6 +21,28 @@
 #include "ui/ReportPdf.h"
 
 namespace {
+
+constexpr Message kMsgSeeHelp{u"; see kolvexconv --help", u"; לעזרה: kolvexconv --help"};
+constexpr Message kMsgDumpArguments{u"--dump takes SOURCE and at most OUT.json",
+                                    u"--dump מקבל SOURCE ולכל היותר OUT.json"};
+constexpr MessageFormat<CString> kMsgReportIsARunFile{
+    u"the report file %s is the old database or the new one (or a file the conversion keeps "
+    u"beside it); choose another name",
+    u"קובץ הדוח %s הוא מסד הנתונים הישן או החדש (או קובץ שההמרה שומרת לידו); יש לבחור שם אחר"};
+constexpr Message kMsgNoCheckFolder{
+    u"No temporary folder could be made for the check; nothing was converted.",
+    u"לא ניתן היה ליצור תיקיה זמנית לבדיקה; דבר לא הומר."};
+constexpr Message kMsgWarning{u"Warning: ", u"אזהרה: "};
+constexpr MessageFormat<CString, CString> kMsgReportNotWritten{
+    u"The report could not be written to %s: %s", u"לא ניתן היה לכתוב את הדוח אל %s: %s"};
+constexpr Message kMsgEarlierKeptAt{u"The earlier file, kept under a backup name:",
+                                    u"הקובץ הקודם, שנשמר בשם גיבוי:"};
+constexpr Message kMsgNewDatabaseAt{u"The new database:", u"המסד החדש:"};
+
+// A mistake in the options, in one line with the way to the help.
+void TellOptionError(std::ostream& err, const CString& text, bool english) {
+  err << "kolvexconv: " << ForTerminal(ToUtf8(text + kMsgSeeHelp.Get(english))) << std::endl;
+}
 
 // A report named *.pdf (in any case) is the printable one; any other is JSON.
 bool IsPdfName(const std::string& path) {
@@ -31,10 +54,11 @@ bool IsPdfName(const std::string& path) {
 
 int Convert(const std::vector<std::string>& args, Console& console) {
   Options options;
+  options.english = console.english;
   const std::optional<OptionError> error = ParseOptions(args, options);
   const bool english = options.english;
   if (options.help) {
-    console.out << Usage(english);
+    console.out << ForTerminal(Usage(english), true);
     return ExitCodeOf(Outcome::kSuccess);
   }
   if (options.version) {
@@ -42,8 +66,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     return ExitCodeOf(Outcome::kSuccess);
   }
   if (error) {
-    console.err << "kolvexconv: " << (english ? error->english : error->hebrew) << "\n\n"
-                << Usage(english);
+    TellOptionError(console.err, english ? error->english : error->hebrew, english);
     return ExitCodeOf(Outcome::kRefused);
   }
 
@@ -62,18 +85,14 @@ int Convert(const std::vector<std::string>& args, Console& console) {
       OutputNamesARunFile(*options.reportPath, source,
                           options.check ? std::nullopt : std::optional(targetFolder))) {
     console.err << "kolvexconv: "
-                << (english ? "the report file " + *options.reportPath +
-                                  " is the old database or the new one (or a file the "
-                                  "conversion keeps beside it); choose another name"
-                            : "קובץ הדוח " + *options.reportPath +
-                                  " הוא מסד הנתונים הישן או החדש (או קובץ שההמרה שומרת לידו); "
-                                  "יש לבחור שם אחר")
+                << ForTerminal(ToUtf8(
+                       Format(kMsgReportIsARunFile.Get(english), FromUtf8(*options.reportPath))))
                 << std::endl;
     return ExitCodeOf(Outcome::kRefused);
   }
 
-  TerminalMessages messages(console, english, options.overwrite,
-                            options.check ? (english ? "Check: " : "בדיקה: ") : "");
+  TerminalMessages messages(console, english, options.overwrite, {source, targetFolder},
+                            options.check);
   const bool progress = !options.quiet && console.errIsTerminal;
   RowProgress onSourceRow;
   if (progress) {
@@ -91,10 +110,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     if (checkFolder->Made()) {
       targetFolder = checkFolder->Path();
     } else {
-      messages.Show(FromUtf8(english ? "No temporary folder could be made for the check; nothing "
-                                       "was converted."
-                                     : "לא ניתן היה ליצור תיקיה זמנית לבדיקה; דבר לא הומר."),
-                    MB_ICONERROR);
+      messages.Show(kMsgNoCheckFolder.Get(english), MB_ICONERROR);
       checkFolder.reset();
     }
   }
@@ -112,9 +128,18 @@ int Convert(const std::vector<std::string>& args, Console& console) {
 
   checkFolder.reset();
   if (!options.quiet) PrintSummary(run, english, options.check, console.out);
+  // Where the files are, last, whether quiet or not. The paths stand on lines of their own, so
+  // that a Hebrew line keeps its order on any terminal.
+  if (IsConversion(run.outcome) && !options.check) {
+    if (run.backupPath)
+      console.out << ForTerminal(ToUtf8(kMsgEarlierKeptAt.Get(english))) << "\n  "
+                  << ForTerminal(ToUtf8(*run.backupPath)) << "\n";
+    console.out << ForTerminal(ToUtf8(kMsgNewDatabaseAt.Get(english))) << "\n  "
+                << ForTerminal(ToUtf8(run.targetPath)) << std::endl;
+  }
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
   for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
-    console.err << (english ? "Warning: " : "אזהרה: ") << WithoutIsolates(ToUtf8(warning))
+    console.err << "kolvexconv: " << ForTerminal(ToUtf8(kMsgWarning.Get(english) + warning))
                 << std::endl;
   if (options.reportPath) {
     const std::string& path = *options.reportPath;
@@ -122,9 +147,10 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     if (std::optional<std::string> reason = IsPdfName(path)
                                                 ? WriteReportPdf(path, run, english, message)
                                                 : WriteJsonReport(path, run, english, message)) {
-      console.err << (english ? "The report could not be written to "
-                              : "לא ניתן היה לכתוב את הדוח אל ")
-                  << path << ": " << *reason << std::endl;
+      console.err << "kolvexconv: "
+                  << ForTerminal(ToUtf8(Format(kMsgReportNotWritten.Get(english), FromUtf8(path),
+                                               FromUtf8(*reason))))
+                  << std::endl;
       // A failed run keeps its own code; a conversion is not told as a plain success.
       if (IsConversion(run.outcome)) exitCode = kExitReportNotWritten;
     }
@@ -145,11 +171,11 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   if (args[0] == "--dump" && !answered) {
     if (args.size() < 2 || args.size() > 3 ||
         std::any_of(args.begin() + 1, args.end(), IsOptionWord)) {
-      console.err << Usage(false);
+      TellOptionError(console.err, kMsgDumpArguments.Get(console.english), console.english);
       return ExitCodeOf(Outcome::kRefused);
     }
     if (args.size() == 3 && OutputNamesARunFile(args[2], args[1], std::nullopt)) {
-      console.err << "kolvexconv: the output file " << args[2]
+      console.err << "kolvexconv: the output file " << ForTerminal(args[2])
                   << " is the old database itself; choose another name" << std::endl;
       return ExitCodeOf(Outcome::kRefused);
     }

@@ -13,6 +13,7 @@ struct Console {
   std::ostream& err;
   bool inIsTerminal = false;
   bool errIsTerminal = false;
+  bool english = false;  // the locale's language, spoken when --lang does not say
   // The terminal standard input reads from, when standard error is not it: the overwrite
   // question is asked there. Null: on err.
   std::ostream* terminal = nullptr;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "access/AccessFile.h"
+#include "cli/TerminalText.h"
 #include "engine/Outcome.h"
 #include "platform/Files.h"
 #include "source/SourceDatabase.h"
@@ -61,11 +62,11 @@ int RunDump(const std::string& source, const std::optional<std::string>& out,
     const std::optional<std::string> error =
         WriteFileSafely(*out, [&](std::ostream& file) { WriteTables(*backend, fileName, file); });
     if (error) {
-      err << "kolvexconv: cannot write " << *out << ": " << *error << "\n";
+      err << "kolvexconv: cannot write " << ForTerminal(*out) << ": " << *error << "\n";
       return ExitCodeOf(Outcome::kRefused);
     }
   } catch (const CDBException& e) {
-    err << "kolvexconv: " << source << ": " << e.what() << "\n";
+    err << "kolvexconv: " << ForTerminal(source + ": " + e.what(), true) << "\n";
     return ExitCodeOf(Outcome::kFailed);
   }
   return ExitCodeOf(Outcome::kSuccess);

@@ -1,48 +1,170 @@
 #include "cli/Options.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "engine/Messages.h"
+
+namespace {
+
+struct OptionWord {
+  std::string_view name;
+  char shortName;  // 0: none
+  bool takesValue;
+};
+
+constexpr OptionWord kOptionWords[] = {
+    {"--check", 0, false}, {"--dump", 0, false},    {"--help", 'h', false},
+    {"--lang", 0, true},   {"--no", 0, false},      {"--quiet", 'q', false},
+    {"--report", 0, true}, {"--version", 0, false}, {"--yes", 'y', false},
+};
+
+constexpr MessageFormat<CString> kMsgUnknownOption{u"unknown option %s", u"אפשרות לא מוכרת %s"};
+constexpr MessageFormat<CString, CString> kMsgUnknownOptionNear{
+    u"unknown option %s (did you mean %s?)", u"אפשרות לא מוכרת %s (האם הכוונה היא %s?)"};
+constexpr MessageFormat<CString> kMsgNeedsValue{u"%s needs a value", u"%s דורש ערך"};
+constexpr MessageFormat<CString> kMsgTakesNoValue{u"%s takes no value", u"%s אינו מקבל ערך"};
+constexpr Message kMsgLangNeeded{u"--lang needs he or en", u"--lang דורש he או en"};
+constexpr MessageFormat<CString> kMsgLangValue{u"--lang takes he or en, not %s",
+                                               u"--lang מקבל he או en, לא %s"};
+constexpr Message kMsgYesAndNo{u"--yes and --no exclude each other", u"אין לתת גם --yes וגם --no"};
+constexpr Message kMsgReportNeedsName{u"--report needs a file name", u"--report דורש שם קובץ"};
+constexpr Message kMsgDumpFirst{u"--dump comes first: kolvexconv --dump SOURCE [OUT.json]",
+                                u"--dump בא ראשון: kolvexconv --dump SOURCE [OUT.json]"};
+constexpr Message kMsgCheckSourceAlone{u"--check takes SOURCE alone", u"--check מקבל SOURCE בלבד"};
+constexpr Message kMsgGivePaths{u"give SOURCE and TARGET_FOLDER", u"יש לתת SOURCE ו-TARGET_FOLDER"};
+
+OptionError Both(const Message& message) { return {message.english, message.hebrew}; }
+template <typename... Args>
+OptionError Both(const MessageFormat<Args...>& message, const Args&... args) {
+  return {Format(message.english, args...), Format(message.hebrew, args...)};
+}
+
+// The edit distance of a and b, a swap of two neighbours counted as one edit.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option the user most likely meant by an unknown word: one it begins, or one a few
+// edits away.
+std::optional<std::string_view> Nearest(std::string_view word) {
+  word = word.substr(0, word.find('='));
+  word.remove_prefix(std::min(word.find_first_not_of('-'), word.size()));
+  if (word.empty()) return std::nullopt;
+  std::optional<std::string_view> nearest;
+  std::size_t best = std::max<std::size_t>(1, word.size() / 3) + 1;
+  for (const OptionWord& option : kOptionWords) {
+    const std::string_view name = option.name.substr(2);
+    const std::size_t distance =
+        word.size() >= 2 && name.starts_with(word) ? 0 : Distance(word, name);
+    if (distance < best) {
+      best = distance;
+      nearest = option.name;
+    }
+  }
+  return nearest;
+}
+
+OptionError Unknown(const std::string& word) {
+  const CString text = FromUtf8(word);
+  if (const std::optional<std::string_view> near = Nearest(word))
+    return Both(kMsgUnknownOptionNear, text, FromUtf8(*near));
+  return Both(kMsgUnknownOption, text);
+}
+
+const OptionWord* Find(std::string_view name) {
+  for (const OptionWord& option : kOptionWords)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+const OptionWord* FindShort(char letter) {
+  for (const OptionWord& option : kOptionWords)
+    if (option.shortName == letter) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Options& options) {
   std::optional<OptionError> error;
-  const auto fail = [&error](std::string english, std::string hebrew) {
-    if (!error) error = OptionError{std::move(english), std::move(hebrew)};
+  const auto fail = [&error](OptionError e) {
+    if (!error) error = std::move(e);
+  };
+  // One option with its value, if it takes one.
+  const auto apply = [&](const OptionWord& option, const std::optional<std::string>& value) {
+    const std::string_view name = option.name;
+    if (name == "--help") {
+      options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
+    } else if (name == "--lang") {
+      if (*value != "he" && *value != "en") return fail(Both(kMsgLangValue, FromUtf8(*value)));
+      options.english = *value == "en";
+    } else if (name == "--yes" || name == "--no") {
+      const bool yes = name == "--yes";
+      if (options.overwrite && *options.overwrite != yes) fail(Both(kMsgYesAndNo));
+      options.overwrite = yes;
+    } else if (name == "--report") {
+      if (value->empty()) return fail(Both(kMsgReportNeedsName));
+      options.reportPath = *value;
+    } else if (name == "--quiet") {
+      options.quiet = true;
+    } else if (name == "--check") {
+      options.check = true;
+    } else {
+      fail(Both(kMsgDumpFirst));
+    }
   };
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      options.help = true;
-    } else if (a == "--version") {
-      options.version = true;
-    } else if (a == "--lang") {
-      if (i + 1 >= args.size()) {
-        fail("--lang needs he or en", "--lang דורש he או en");
-        continue;
-      }
-      const std::string& lang = args[++i];
-      if (lang != "he" && lang != "en") {
-        fail("--lang takes he or en, not " + lang, "--lang מקבל he או en, לא " + lang);
-        continue;
-      }
-      options.english = lang == "en";
-    } else if (a == "--yes" || a == "--no") {
-      const bool yes = a == "--yes";
-      if (options.overwrite && *options.overwrite != yes)
-        fail("--yes and --no exclude each other", "אין לתת גם --yes וגם --no");
-      options.overwrite = yes;
-    } else if (a == "--report") {
-      if (i + 1 >= args.size()) {
-        fail("--report needs a file name", "--report דורש שם קובץ");
-        continue;
-      }
-      options.reportPath = args[++i];
-    } else if (a == "--quiet") {
-      options.quiet = true;
-    } else if (a == "--check") {
-      options.check = true;
-    } else if (a == "--") {
+    if (a == "--") {
       paths.insert(paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
+    }
+    if (a.starts_with("--")) {
+      const std::size_t equals = a.find('=');
+      const OptionWord* option = Find(std::string_view(a).substr(0, equals));
+      if (option == nullptr) {
+        fail(Unknown(a));
+        continue;
+      }
+      std::optional<std::string> value;
+      if (equals != std::string::npos) value = a.substr(equals + 1);
+      if (!option->takesValue && value) {
+        fail(Both(kMsgTakesNoValue, FromUtf8(option->name)));
+        continue;
+      }
+      if (option->takesValue && !value) {
+        if (i + 1 >= args.size()) {
+          fail(option->name == "--lang"     ? Both(kMsgLangNeeded)
+               : option->name == "--report" ? Both(kMsgReportNeedsName)
+                                            : Both(kMsgNeedsValue, FromUtf8(option->name)));
+          continue;
+        }
+        value = args[++i];
+      }
+      apply(*option, value);
     } else if (a.size() > 1 && a[0] == '-') {
-      fail("unknown option " + a, "אפשרות לא מוכרת " + a);
+      // Short options, alone or together (-yq).
+      std::vector<const OptionWord*> found;
+      for (const char letter : std::string_view(a).substr(1)) found.push_back(FindShort(letter));
+      if (std::find(found.begin(), found.end(), nullptr) != found.end()) {
+        fail(Unknown(a));
+        continue;
+      }
+      for (const OptionWord* option : found) apply(*option, std::nullopt);
     } else {
       paths.push_back(a);
     }
@@ -50,12 +172,12 @@ std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Op
   if (options.check && paths.size() == 1) {
     options.source = paths[0];
   } else if (options.check) {
-    fail("--check takes SOURCE alone", "--check מקבל SOURCE בלבד");
+    fail(Both(kMsgCheckSourceAlone));
   } else if (paths.size() == 2) {
     options.source = paths[0];
     options.targetFolder = paths[1];
   } else {
-    fail("give SOURCE and TARGET_FOLDER", "יש לתת SOURCE ו-TARGET_FOLDER");
+    fail(Both(kMsgGivePaths));
   }
   return error;
 }
@@ -63,63 +185,118 @@ std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Op
 namespace {
 
 const char kUsage[] =
-    "Usage: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
-    "TARGET_FOLDER\n"
-    "       kolvexconv --check [--lang he|en] [--report FILE] [--quiet] SOURCE\n"
+    "Usage: kolvexconv [--lang=he|en] [-y | --no] [--report=FILE] [-q] SOURCE TARGET_FOLDER\n"
+    "       kolvexconv --check [--lang=he|en] [--report=FILE] [-q] SOURCE\n"
     "       kolvexconv --dump SOURCE [OUT.json]\n"
     "       kolvexconv            (opens the conversion dialog)\n"
-    "       kolvexconv --help | --version\n"
+    "       kolvexconv -h | --help | --version\n"
     "\n"
     "Converts a version-1 Kolvex database (an Access file, usually Kolvex.dat) into\n"
     "TARGET_FOLDER/Kolvex2.dat. An existing Kolvex2.dat is moved to Kolvex2.dat.bak (or\n"
     ".bak~, .bak~~, ...) after asking, once the new file is complete and checked; until then\n"
     "the target folder stays as it was. The source file is only read.\n"
     "\n"
-    "  --lang he|en   language of the messages (default he)\n"
-    "  --yes, --no    answer to the overwrite question (asked on a terminal otherwise,\n"
-    "                 answered no without one)\n"
-    "  --report FILE  write the outcome as JSON to FILE, or as a printable report\n"
+    "Options (a value as --report=FILE or --report FILE):\n"
+    "  --lang=he|en   the language of the messages; without it, the locale's (LANGUAGE,\n"
+    "                 LC_ALL, LC_MESSAGES, LANG): Hebrew for he, English for any other\n"
+    "                 language, Hebrew when none is set or the locale is C or POSIX\n"
+    "  -y, --yes      answer yes to the overwrite question\n"
+    "  --no           answer no to it (asked on a terminal otherwise, answered no without one)\n"
+    "  --report=FILE  write the outcome as JSON to FILE, or as a printable report\n"
     "                 when FILE ends in .pdf\n"
-    "  --quiet        no summary and no progress\n"
+    "  -q, --quiet    no summary and no progress\n"
     "  --check        a dry run: converts into a temporary file, tells what would be\n"
-    "                 refused and how many rows each table would get, keeps no file\n"
+    "                 refused and how many records of each kind the new file would get,\n"
+    "                 keeps no file\n"
     "  --dump         write every table of SOURCE as JSON, as the program reads it\n"
+    "  -h, --help     show this help\n"
+    "  --version      show the version\n"
     "\n"
-    "Exit codes: 0 converted; 1 converted, with errors to report; 2 nothing done (a path,\n"
-    "another run in the folder, the overwrite question or the options); 3 the run failed (the target or the source\n"
-    "could not be opened, or the source is damaged); 4 the old database lacks a table or\n"
-    "column the conversion needs; 5 converted, but the report could not be written;\n"
-    "129 (terminal closed), 130 (Ctrl-C) or 143 (SIGTERM) stopped, nothing converted.\n";
+    "Exit codes:\n"
+    "  0    converted\n"
+    "  1    converted, with errors to report\n"
+    "  2    nothing done: a path, another run in the folder, the overwrite question or the\n"
+    "       options\n"
+    "  3    the run failed: the target or the source could not be opened, or the source is\n"
+    "       damaged\n"
+    "  4    the old database lacks a table or column the conversion needs\n"
+    "  5    converted, but the report could not be written\n"
+    "  129  stopped, nothing converted: the terminal closed\n"
+    "  130  stopped, nothing converted: Ctrl-C\n"
+    "  143  stopped, nothing converted: SIGTERM\n";
 
+// Each line that holds Hebrew holds nothing in Latin letters, and the options, paths and
+// commands stand on lines of their own: a terminal that lays out right-to-left text and one
+// that does not both keep each Hebrew sentence whole.
 const char kUsageHebrew[] =
-    "שימוש: kolvexconv [--lang he|en] [--yes | --no] [--report FILE] [--quiet] SOURCE "
-    "TARGET_FOLDER\n"
-    "       kolvexconv --check [--lang he|en] [--report FILE] [--quiet] SOURCE\n"
-    "       kolvexconv --dump SOURCE [OUT.json]\n"
-    "       kolvexconv            (פותח את חלון ההמרה)\n"
-    "       kolvexconv --help | --version\n"
+    "שימוש:\n"
+    "  kolvexconv [--lang=he|en] [-y | --no] [--report=FILE] [-q] SOURCE TARGET_FOLDER\n"
+    "  kolvexconv --check [--lang=he|en] [--report=FILE] [-q] SOURCE\n"
+    "  kolvexconv --dump SOURCE [OUT.json]\n"
+    "  kolvexconv\n"
+    "  kolvexconv -h | --help | --version\n"
     "\n"
-    "ממיר מסד נתונים של Kolvex בגרסה 1 (קובץ Access, בדרך כלל Kolvex.dat) לקובץ\n"
-    "TARGET_FOLDER/Kolvex2.dat. קובץ Kolvex2.dat קיים מועבר, לאחר שאלה, לשם\n"
-    "Kolvex2.dat.bak (או .bak~, .bak~~, ...) כשהקובץ החדש שלם ונבדק; עד אז תיקית היעד\n"
-    "נשארת כפי שהייתה. קובץ המקור רק נקרא.\n"
+    "ממיר מסד נתונים של קולווקס בגרסה 1 (קובץ אקסס) לקובץ חדש בתיקית היעד:\n"
+    "  TARGET_FOLDER/Kolvex2.dat\n"
+    "קובץ קודם באותו שם מועבר, לאחר שאלה, לשם גיבוי, כשהקובץ החדש שלם ונבדק:\n"
+    "  Kolvex2.dat.bak, Kolvex2.dat.bak~, ...\n"
+    "עד אז תיקית היעד נשארת כפי שהייתה. קובץ המקור רק נקרא.\n"
+    "בלי ארגומנטים נפתח חלון ההמרה.\n"
     "\n"
-    "  --lang he|en   שפת ההודעות (ברירת המחדל: he)\n"
-    "  --yes, --no    התשובה לשאלה אם לדרוס (אחרת היא נשאלת במסוף, ובלי מסוף\n"
-    "                 התשובה היא לא)\n"
-    "  --report FILE  כתיבת התוצאה כ-JSON לקובץ FILE, או כדוח להדפסה כשהשם\n"
-    "                 מסתיים ב-.pdf\n"
-    "  --quiet        בלי סיכום ובלי התקדמות\n"
-    "  --check        הרצת ניסיון: ממיר לקובץ זמני, מספר מה היה נדחה וכמה רשומות\n"
-    "                 הייתה מקבלת כל טבלה, ואינו משאיר שום קובץ\n"
-    "  --dump         כתיבת כל הטבלאות של SOURCE כ-JSON, כפי שהתוכנה קוראת אותן\n"
+    "אפשרויות (ערך ניתן גם אחרי סימן שוויון):\n"
+    "  --lang=he|en\n"
+    "      שפת ההודעות. בלעדיה, שפת המקום של המשתמש: עברית לעברית, אנגלית לכל שפה אחרת,\n"
+    "      ועברית כשלא נקבעה שפה\n"
+    "  -y, --yes\n"
+    "      התשובה כן לשאלה אם לדרוס\n"
+    "  --no\n"
+    "      התשובה לא לשאלה זו. בלי שתיהן השאלה נשאלת במסוף, ובלי מסוף התשובה היא לא\n"
+    "  --report=FILE\n"
+    "      כתיבת התוצאה כקובץ ג'ייסון, או כדוח להדפסה כששם הקובץ מסתיים בסיומת:\n"
+    "      .pdf\n"
+    "  -q, --quiet\n"
+    "      בלי סיכום ובלי התקדמות\n"
+    "  --check\n"
+    "      הרצת ניסיון: ממיר לקובץ זמני, מספר מה היה נדחה וכמה רשומות מכל סוג היה מקבל\n"
+    "      הקובץ החדש, ואינו משאיר שום קובץ\n"
+    "  --dump\n"
+    "      כתיבת כל הטבלאות של קובץ המקור כקובץ ג'ייסון, כפי שהתוכנה קוראת אותן\n"
+    "  -h, --help\n"
+    "      הצגת העזרה הזו\n"
+    "  --version\n"
+    "      הצגת הגרסה\n"
     "\n"
-    "קודי יציאה: 0 הומר; 1 הומר, עם שגיאות לדיווח; 2 לא נעשה דבר (נתיב, המרה אחרת\n"
-    "בתיקיה, שאלת הדריסה או האפשרויות); 3 ההמרה נכשלה (לא ניתן היה לפתוח את היעד\n"
-    "או את המקור, או שהמקור פגום); 4 במסד הישן חסרים טבלה או עמודה שההמרה צריכה;\n"
-    "5 הומר, אך לא ניתן היה לכתוב את הדוח; 129 (המסוף נסגר), 130 (Ctrl-C) או 143\n"
-    "(SIGTERM) נעצר, דבר לא הומר.\n";
+    "קודי יציאה:\n"
+    "  0    הומר\n"
+    "  1    הומר, עם שגיאות לדיווח\n"
+    "  2    לא נעשה דבר: נתיב, המרה אחרת בתיקיה, שאלת הדריסה או האפשרויות\n"
+    "  3    ההמרה נכשלה: לא ניתן היה לפתוח את היעד או את המקור, או שהמקור פגום\n"
+    "  4    במסד הישן חסרים טבלה או עמודה שההמרה צריכה\n"
+    "  5    הומר, אך לא ניתן היה לכתוב את הדוח\n"
+    "  129  נעצר ודבר לא הומר: המסוף נסגר\n"
+    "  130  נעצר ודבר לא הומר: המשתמש עצר את ההמרה מהמקלדת\n"
+    "  143  נעצר ודבר לא הומר: המערכת ביקשה לסיים את התוכנה\n";
+
+// The language a locale name (he_IL.UTF-8, en, C) or a LANGUAGE entry gives: its letters before
+// the territory, the encoding and the modifier.
+std::string_view LanguageOf(std::string_view name) {
+  return name.substr(0, name.find_first_of("_.@"));
+}
 
 }  // namespace
 
 const char* Usage(bool english) { return english ? kUsage : kUsageHebrew; }
+
+bool LocaleIsEnglish(const LocaleVariables& locale) {
+  std::string_view name = !locale.lcAll.empty()        ? locale.lcAll
+                          : !locale.lcMessages.empty() ? locale.lcMessages
+                                                       : locale.lang;
+  const std::string_view language = LanguageOf(name);
+  if (language.empty() || language == "C" || language == "POSIX") return false;
+  // LANGUAGE's first entry; an empty one is skipped, as gettext skips it.
+  std::string_view preferred = locale.language;
+  while (preferred.starts_with(':')) preferred.remove_prefix(1);
+  if (!preferred.empty()) name = preferred.substr(0, preferred.find(':'));
+  // "iw" is Hebrew's former code, still found in old settings.
+  return LanguageOf(name) != "he" && LanguageOf(name) != "iw";
+}

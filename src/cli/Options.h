@@ -1,12 +1,14 @@
 #pragma once
-// The command line's options and its usage text.
+// The command line's options, its usage text and the language it speaks without --lang.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "text/Text.h"
+
 struct Options {
-  bool english = false;
+  bool english = false;  // the interface language: --lang, else the locale's
   bool help = false;
   bool version = false;
   std::optional<bool> overwrite;  // --yes / --no
@@ -17,14 +19,25 @@ struct Options {
   std::string targetFolder;
 };
 
-// An option error, in both languages.
+// An option error, in both languages, in one line.
 struct OptionError {
-  std::string english, hebrew;
+  CString english, hebrew;
 };
 
 // Parses the options to the end, so that --lang, --help and --version count wherever they
-// stand; the first error when they are not of the command's form.
+// stand; the first error when they are not of the command's form. options.english comes in as
+// the language without --lang. Options take their value as --report=FILE or --report FILE.
 std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Options& options);
 
 // The usage text in the interface language.
 const char* Usage(bool english);
+
+// The locale's variables, as the environment holds them (empty when unset).
+struct LocaleVariables {
+  std::string language, lcAll, lcMessages, lang;
+};
+// Whether the locale asks for English: its language is not Hebrew. The locale is the first of
+// LC_ALL, LC_MESSAGES and LANG that is set; LANGUAGE, a list by preference, goes before it
+// unless the locale is C or POSIX, as for GNU programs. Hebrew without a locale and in C or
+// POSIX, as the dialog starts.
+bool LocaleIsEnglish(const LocaleVariables& locale);

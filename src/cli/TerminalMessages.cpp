@@ -1,10 +1,58 @@
 #include "cli/TerminalMessages.h"
 
+#include <algorithm>
+#include <cctype>
 #include <istream>
 #include <ostream>
 
 #include "cli/Signals.h"
+#include "cli/TerminalText.h"
 #include "engine/Messages.h"
+#include "engine/Parts.h"
+
+namespace {
+
+constexpr Message kMsgCheckPrefix{u"Check: ", u"בדיקה: "};
+constexpr Message kMsgCheckSucceeds{
+    u"The conversion would succeed: the new database was made, checked and removed again, since "
+    u"this was a check.",
+    u"ההמרה תצליח: המסד החדש נוצר, נבדק ונמחק, כי זו הייתה בדיקה."};
+constexpr Message kMsgCheckSucceedsWithErrors{
+    u"The conversion would succeed, with errors to report; the new database was made, checked "
+    u"and removed again, since this was a check.",
+    u"ההמרה תצליח, עם שגיאות לדיווח; המסד החדש נוצר, נבדק ונמחק, כי זו הייתה בדיקה."};
+constexpr Message kMsgNoTerminalAnswer{
+    u"No answer could be given here, so the existing file was left as it is. Run again with "
+    u"--yes to move it to a backup name and convert.",
+    u"לא ניתן היה לענות כאן, ולכן הקובץ הקיים נשאר כפי שהוא. יש להריץ שוב עם --yes כדי להעביר "
+    u"אותו לשם גיבוי ולהמיר."};
+constexpr Message kMsgAnswerPrompt{u"[y/N] ", u"[y/N] (כן/לא) "};
+constexpr Message kMsgAnswerYesOrNo{u"Please answer y (yes) or n (no).",
+                                    u"נא לענות y (כן) או n (לא)."};
+constexpr Message kMsgNoClearAnswer{
+    u"No clear answer was given, so the existing file was left as it is; nothing was converted.",
+    u"לא ניתנה תשובה ברורה, ולכן הקובץ הקיים נשאר כפי שהוא; דבר לא הומר."};
+
+// An unclear answer is asked again, this many times in all.
+constexpr int kTimesAsked = 3;
+
+enum class Answer { kYes, kNo, kUnclear };
+
+// Enter alone takes the default the prompt shows, no.
+Answer AnswerOf(std::string answer) {
+  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  answer.erase(answer.begin(), std::find_if_not(answer.begin(), answer.end(), space));
+  answer.erase(std::find_if_not(answer.rbegin(), answer.rend(), space).base(), answer.end());
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (answer == "y" || answer == "yes" || answer == "כן") return Answer::kYes;
+  if (answer.empty() || answer == "n" || answer == "no" || answer == "לא") return Answer::kNo;
+  return Answer::kUnclear;
+}
+
+std::string Utf8(const Message& message, bool english) { return ToUtf8(message.Get(english)); }
+
+}  // namespace
 
 // A message that does not say what it tells is told by its icon.
 int TerminalMessages::Show(const CString& text, unsigned flags) {
@@ -16,47 +64,79 @@ int TerminalMessages::Show(const CString& text, unsigned flags) {
 
 int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind kind) {
   ClearProgress();
-  const std::string utf8 = ToUtf8(text);
-  if (kind != MessageKind::kQuestion) {
-    m_lastMessage = m_prefix + utf8;
-    (kind == MessageKind::kProblem ? m_console.err : m_console.out)
-        << WithoutIsolates(m_lastMessage) << std::endl;
+  if (kind == MessageKind::kQuestion) return Ask(ToUtf8(text));
+  m_lastMessage = (m_check ? Utf8(kMsgCheckPrefix, m_english) : std::string()) + ToUtf8(text);
+  if (kind == MessageKind::kInformation) {
+    m_console.out << ForTerminal(m_lastMessage, true) << std::endl;
     return IDOK;
   }
+  // A path that is not there is named before its message, as GNU tools name a file.
+  std::string subject;
+  if (text.starts_with(kMsgSourceNotFound.Get(m_english))) subject = m_paths.source;
+  if (text.starts_with(kMsgTargetFolderMissing.Get(m_english))) subject = m_paths.targetFolder;
+  if (subject.empty() || m_lastMessage.find(subject) != std::string::npos)
+    subject.clear();
+  else
+    subject += ": ";
+  m_console.err << "kolvexconv: " << ForTerminal(subject + m_lastMessage, true) << std::endl;
+  return IDOK;
+}
+
+int TerminalMessages::ShowOutcome(const CString& text, unsigned flags, const CString& details,
+                                  const CString& /*suggestedPath*/,
+                                  const ReportSaver& /*saveReport*/) {
+  if (!m_check) return details.empty() ? Show(text, flags) : ShowWithDetails(text, flags, details);
+  // A check converted nothing it keeps: its outcome says what a conversion would do, and the
+  // errors to report as they are.
+  ClearProgress();
+  const CString success = kMsgSuccess.Get(m_english);
+  CString told;
+  if (text.starts_with(success))
+    told = kMsgCheckSucceeds.Get(m_english) + text.substr(success.size());
+  else
+    told = kMsgCheckSucceedsWithErrors.Get(m_english) + (u"\n" + text);
+  m_lastMessage = ToUtf8(told);
+  m_console.out << ForTerminal(m_lastMessage, true) << std::endl;
+  return IDOK;
+}
+
+int TerminalMessages::Ask(const std::string& text) {
   const bool asking = !m_overwrite && m_console.inIsTerminal;
   std::ostream& question = asking && m_console.terminal ? *m_console.terminal : m_console.err;
-  question << utf8 << std::endl;
+  question << ForTerminal(text, true) << std::endl;
   if (m_overwrite) return *m_overwrite ? IDYES : IDNO;
   if (!asking) {
-    m_lastMessage =
-        m_english
-            ? "No answer could be given here, so the existing file was left as it is. Run again "
-              "with --yes to move it to a backup name and convert."
-            : "לא ניתן היה לענות כאן, ולכן הקובץ הקיים נשאר כפי שהוא. יש להריץ שוב עם --yes כדי "
-              "להעביר אותו לשם גיבוי ולהמיר.";
-    m_console.err << m_lastMessage << std::endl;
+    m_lastMessage = Utf8(kMsgNoTerminalAnswer, m_english);
+    m_console.err << "kolvexconv: " << ForTerminal(m_lastMessage) << std::endl;
     return IDNO;
   }
-  question << (m_english ? "[y/N] " : "[y/N] (כן/לא) ") << std::flush;
-  std::string answer;
-  {
-    // Nothing is made yet: a stop signal breaks off the question, and the run is not started.
-    const StopSignalsInterruptReads interruptible;
-    std::getline(m_console.in, answer);
+  for (int asked = 0; asked < kTimesAsked; ++asked) {
+    if (asked > 0) question << ForTerminal(Utf8(kMsgAnswerYesOrNo, m_english)) << "\n";
+    question << Utf8(kMsgAnswerPrompt, m_english) << std::flush;
+    std::string answer;
+    bool read = false;
+    {
+      // Nothing is made yet: a stop signal breaks off the question, and the run is not started.
+      const StopSignalsInterruptReads interruptible;
+      read = static_cast<bool>(std::getline(m_console.in, answer));
+    }
+    if (StopSignal() != 0 || !read) {
+      question << std::endl;
+      if (StopSignal() != 0) return IDNO;
+      break;
+    }
+    const Answer said = AnswerOf(answer);
+    if (said != Answer::kUnclear) return said == Answer::kYes ? IDYES : IDNO;
   }
-  if (StopSignal() != 0) {
-    question << std::endl;
-    return IDNO;
-  }
-  const bool yes = answer == "y" || answer == "Y" || answer == "yes" || answer == "כן";
-  return yes ? IDYES : IDNO;
+  m_lastMessage = Utf8(kMsgNoClearAnswer, m_english);
+  m_console.err << "kolvexconv: " << ForTerminal(m_lastMessage) << std::endl;
+  return IDNO;
 }
 
 void TerminalMessages::ShowProgress(const CString& table, long long rows,
                                     std::optional<long long> catalogRows) {
-  m_console.err << "\r" << ToUtf8(table) << ": " << rows;
-  if (catalogRows) m_console.err << " / " << *catalogRows;
-  m_console.err << "   " << std::flush;
+  m_console.err << "\r" << ForTerminal(ToUtf8(PartProgress(table, rows, catalogRows, m_english)))
+                << "\033[K" << std::flush;
   m_progressShown = true;
 }
 

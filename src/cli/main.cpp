@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/Signals.h"
 #include "engine/Outcome.h"
 #include "ui/KolvexConvApp.h"
@@ -26,6 +27,12 @@ bool CanShowWindows() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
+}
+
+// An environment variable's value, empty when unset.
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
+  return value != nullptr ? value : "";
 }
 
 const char kNoDesktop[] =
@@ -64,6 +71,8 @@ int main(int argc, char** argv) {
     }
     Console console{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0,
                     isatty(STDERR_FILENO) != 0};
+    console.english = LocaleIsEnglish(LocaleVariables{Variable("LANGUAGE"), Variable("LC_ALL"),
+                                                      Variable("LC_MESSAGES"), Variable("LANG")});
     std::ofstream terminal;
     if (console.inIsTerminal && !console.errIsTerminal) {
       terminal.open("/dev/tty");

@@ -22,21 +22,6 @@ inline CString Isolate(const CString& text, Embedded kind, bool english) {
   if (english && kind == Embedded::kLeftToRight) return text;
   return (kind == Embedded::kLeftToRight ? u"\u2066" : u"\u2068") + text + u"\u2069";
 }
-// The same text without isolates, for a terminal, which lays out each line as it comes.
-inline std::string WithoutIsolates(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    // U+2066 to U+2069 are E2 81 A6 to E2 81 A9 in UTF-8.
-    if (i + 2 < utf8.size() && utf8[i] == '\xE2' && utf8[i + 1] == '\x81' &&
-        utf8[i + 2] >= '\xA6' && utf8[i + 2] <= '\xA9') {
-      i += 2;
-      continue;
-    }
-    out += utf8[i];
-  }
-  return out;
-}
-
 // A message with directives: both languages are checked against the same arguments.
 template <typename... Args>
 struct MessageFormat {

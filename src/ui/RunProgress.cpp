@@ -4,11 +4,11 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/Parts.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -19,30 +19,6 @@ constexpr int kUpdateEveryMs = 50;
 
 // The counts the window's width is measured with: larger than any table of a congregation.
 constexpr long long kWidestCount = 9'999'999;
-
-struct Part {
-  const char16_t* table;
-  const char* english;
-  const char16_t* hebrew;
-};
-
-// Every source table a run reads, with what it holds.
-constexpr Part kParts[] = {
-    {u"TBmitpall", "Members", u"מתפללים"},
-    {u"TBtarifdemihaver", "Member fees", u"דמי חבר"},
-    {u"TBkabalot", "Receipts", u"קבלות"},
-    {u"TBteromot", "Donations and pledges", u"תרומות והתחייבויות"},
-    {u"TBhothahot", "Expenses", u"הוצאות"},
-    {u"TBtypealiot", "Aliyah kinds", u"סוגי עליות"},
-    {u"TBaliot", "Aliyot", u"עליות"},
-    {u"TBdoc", "Letters", u"מכתבים"},
-    {u"TBezormap", "Seat zones", u"אזורי מושבים"},
-    {u"TBmap", "Seats", u"מושבים"},
-    {u"TBeroeihashboa", "Weekly schedule", u"לוח הזמנים השבועי"},
-    {u"TBeroeimkvoeim", "Regular events", u"אירועים קבועים"},
-};
-
-QString Number(long long n) { return QLocale(QLocale::English).toString(qlonglong(n)); }
 
 // The bar's steps: fine enough to move smoothly, whatever the run's count.
 constexpr int kBarSteps = 1000;
@@ -85,9 +61,9 @@ ProgressWindow::ProgressWindow(QWidget* owner, bool english)
 
   // As wide as the longest line it can show, so it does not change as the run goes on.
   int widest = 0;
-  for (const Part& part : kParts)
-    widest = std::max(widest, m_part->fontMetrics().horizontalAdvance(RunProgress::Text(
-                                  english, part.table, kWidestCount, kWidestCount)));
+  for (const char16_t* table : PartTables())
+    widest = std::max(widest, m_part->fontMetrics().horizontalAdvance(
+                                  RunProgress::Text(english, table, kWidestCount, kWidestCount)));
   const QMargins margins = layout->contentsMargins();
   const int width = widest + margins.left() + margins.right();
   setFixedSize(width, heightForWidth(width));
@@ -116,18 +92,12 @@ QString ProgressWindow::PercentText() const { return m_percent->text(); }
 void ProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 QString RunProgress::PartName(bool english, const CString& table) {
-  for (const Part& part : kParts)
-    if (table == part.table)
-      return english ? QString::fromUtf8(part.english) : QString::fromUtf16(part.hebrew);
-  return ToQString(table);
+  return ToQString(::PartName(table, english));
 }
 
 QString RunProgress::Text(bool english, const CString& table, long long rowsRead,
                           std::optional<long long> catalogRows) {
-  const QString name = PartName(english, table);
-  if (!catalogRows) return QStringLiteral("%1: %2").arg(name, Number(rowsRead));
-  return (english ? QStringLiteral("%1: %2 of %3") : QStringLiteral("%1: %2 מתוך %3"))
-      .arg(name, Number(rowsRead), Number(*catalogRows));
+  return ToQString(PartProgress(table, rowsRead, catalogRows, english));
 }
 
 void RunProgress::OnRow(const SourceProgress& at) {

@@ -11,6 +11,8 @@
 
 #include "TestSupport.h"
 #include "cli/CommandLine.h"
+#include "cli/Options.h"
+#include "cli/TerminalText.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -43,13 +45,16 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
       {{"--lang", "en", "-h"}, 0, "Usage:", ""},
       {{"--lang", "en", "--help", "--bogus"},
        0,
-       "5 converted, but the report could not be written",
+       "5    converted, but the report could not be written",
        ""},
       {{"--help"}, 0, "קודי יציאה", ""},
       {{"--version"}, 0, "kolvexconv ", ""},
       {{"--quiet", "--version", sample}, 0, "kolvexconv ", ""},
       {{"--lang", "fr", "--lang", "en", sample, target}, 2, "", "--lang takes he or en, not fr"},
-      {{"--lang", "fr", sample, target}, 2, "", "--lang מקבל he או en, לא fr\n\nשימוש: kolvexconv"},
+      {{"--lang", "fr", sample, target},
+       2,
+       "",
+       "--lang מקבל he או en, לא fr; לעזרה: kolvexconv --help\n"},
       {{"--lang", "en", "--lang"}, 2, "", "--lang needs he or en"},
       {{"--lang"}, 2, "", "--lang דורש he או en"},
       {{"--yes", "--no", sample, target, "--lang", "en"}, 2, "", "exclude each other"},
@@ -57,10 +62,10 @@ TEST(CommandLineInProcess, OptionsAndTheirExitCodes) {
       {{"--bogus", sample, target, "--lang", "en"},
        2,
        "",
-       "kolvexconv: unknown option --bogus\n\nUsage:"},
+       "kolvexconv: unknown option --bogus; see kolvexconv --help\n"},
       {{"--bogus", sample, target}, 2, "", "אפשרות לא מוכרת --bogus"},
       {{"--lang", "en", sample}, 2, "", "give SOURCE and TARGET_FOLDER"},
-      {{"--dump"}, 2, "", "kolvexconv [--lang he|en]"},
+      {{"--dump"}, 2, "", "--dump מקבל SOURCE ולכל היותר OUT.json; לעזרה: kolvexconv --help"},
       {{"--lang", "en", "", target}, 2, "", "You must choose source database AND target folder!"},
       {{"--lang", "en", dir / "missing.mdb", target}, 2, "", "Database is not found!"},
       {{dir / "missing.mdb", target}, 2, "", "אין אפשרות למצוא את מסד הנתונים!"},
@@ -110,7 +115,8 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
       {TestData("v1-sample.mdb"),
        "he",
        3,
-       {"אירעה שגיאה במהלך המרת מסד הנתונים.\nתיקיה בשם 'Kolvex2.dat'", "שום דבר לא הומר."}},
+       {"אירעה שגיאה במהלך המרת מסד הנתונים.\u200f\nתיקיה בשם 'Kolvex2.dat'",
+        "שום דבר לא הומר.\u200f\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -143,7 +149,7 @@ TEST(CommandLineInProcess, ACheckKeepsNoFile) {
 
   EXPECT_EQ(exitCode, 0) << session.err.str();
   const std::string out = session.out.str();
-  EXPECT_NE(out.find("Rows each table of the new database would get:\n  members: 150\n"),
+  EXPECT_NE(out.find("Records of each kind the new database would get:\n  Members: 149\n"),
             std::string::npos)
       << out;
   EXPECT_NE(
@@ -212,6 +218,193 @@ TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
   EXPECT_EQ(yes.Run(args), 0) << yes.err.str();
   EXPECT_TRUE(fs::exists(dir / "Kolvex2.dat.bak"));
   EXPECT_NE(yes.out.str().find("Database convereted successfully!"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Options take their value after = or as the next word, short options alone or together; a
+// mistake is told in one line with the way to the help, and a word near an option names it.
+TEST(CommandLineInProcess, OptionFormsAndMistakes) {
+  TempDir dir;
+  const std::string sample = TestData("v1-sample.mdb");
+  const std::string target = dir.Path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // the whole of standard error
+  } cases[] = {
+      {{"--lang=en", "--yes=1", sample, target},
+       "kolvexconv: --yes takes no value; see kolvexconv --help\n"},
+      {{"--lang=en", "--report=", sample, target},
+       "kolvexconv: --report needs a file name; see kolvexconv --help\n"},
+      {{"--lang=fr", sample, target},
+       "kolvexconv: --lang מקבל he או en, לא fr; לעזרה: kolvexconv --help\n"},
+      {{"--lang=en", "--reprot", "r.json", sample, target},
+       "kolvexconv: unknown option --reprot (did you mean --report?); see kolvexconv --help\n"},
+      {{"--lang=en", "--rep=r.json", sample, target},
+       "kolvexconv: unknown option --rep=r.json (did you mean --report?); see kolvexconv --help\n"},
+      {{"--quite", "--lang", "en", sample, target},
+       "kolvexconv: unknown option --quite (did you mean --quiet?); see kolvexconv --help\n"},
+      {{"--lang=en", "-yes", sample, target},
+       "kolvexconv: unknown option -yes (did you mean --yes?); see kolvexconv --help\n"},
+      {{"--lang=en", "-x", sample, target},
+       "kolvexconv: unknown option -x; see kolvexconv --help\n"},
+      {{"--lnag=en", sample, target},
+       "kolvexconv: אפשרות לא מוכרת --lnag=en (האם הכוונה היא --lang?); לעזרה: kolvexconv "
+       "--help\n"},
+      {{"--lang=en", "--check", "--dump", sample},
+       "kolvexconv: --dump comes first: kolvexconv --dump SOURCE [OUT.json]; see kolvexconv "
+       "--help\n"},
+      {{"--lang=en", "--bad\x1b[2J", sample, target},
+       "kolvexconv: unknown option --bad\\x1B[2J; see kolvexconv --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    Session session;
+    EXPECT_EQ(session.Run(c.args), 2);
+    EXPECT_EQ(session.err.str(), c.err);
+    EXPECT_EQ(session.out.str(), "");
+  }
+
+  // The same help either way, and -h among other short options.
+  Session equals, apart, together;
+  EXPECT_EQ(equals.Run({"--lang=en", "--help"}), 0);
+  EXPECT_EQ(apart.Run({"--lang", "en", "--help"}), 0);
+  EXPECT_EQ(together.Run({"--lang=en", "-qh"}), 0);
+  EXPECT_EQ(equals.out.str().rfind("Usage: kolvexconv", 0), 0u);
+  EXPECT_EQ(apart.out.str(), equals.out.str());
+  EXPECT_EQ(together.out.str(), equals.out.str());
+
+  // -y and -q, together, answer the question and keep the summary back; --report= names the
+  // report.
+  std::ofstream(dir / "Kolvex2.dat") << "earlier";
+  Session run;
+  EXPECT_EQ(run.Run({"--lang=en", "-yq", "--report=" + dir / "r.json", sample, target}), 0)
+      << run.err.str();
+  EXPECT_EQ(ReadFile(dir / "Kolvex2.dat.bak"), "earlier");
+  EXPECT_EQ(run.out.str().find("Rows read"), std::string::npos) << run.out.str();
+  EXPECT_EQ(LoadJson(dir / "r.json")["backup"], (dir.Path() / "Kolvex2.dat.bak").string());
+}
+
+// Without --lang, the locale's language: Hebrew for Hebrew, English for any other, Hebrew when
+// none is set or the locale is C or POSIX.
+TEST(CommandLineInProcess, TheLocalesLanguage) {
+  struct Case {
+    LocaleVariables locale;
+    bool english;
+  } cases[] = {
+      {{"", "", "", ""}, false},
+      {{"", "", "", "en_US.UTF-8"}, true},
+      {{"", "", "", "fr_FR"}, true},
+      {{"", "", "", "he_IL.UTF-8"}, false},
+      {{"", "", "", "iw_IL"}, false},
+      {{"", "", "", "he"}, false},
+      {{"", "", "", "C"}, false},
+      {{"", "", "", "C.UTF-8"}, false},
+      {{"", "", "", "POSIX"}, false},
+      {{"", "he_IL.UTF-8", "", "en_US.UTF-8"}, false},
+      {{"", "C", "en_US.UTF-8", "en_US.UTF-8"}, false},
+      {{"", "", "en_GB.UTF-8", "he_IL.UTF-8"}, true},
+      {{"en", "", "", "he_IL.UTF-8"}, true},
+      {{"he:en", "", "", "en_US.UTF-8"}, false},
+      {{":en_US", "", "", "he_IL.UTF-8"}, true},
+      {{"en", "", "", "C.UTF-8"}, false},  // LANGUAGE does not count in the C locale
+      {{"en", "", "", ""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.language + "|" + c.locale.lcAll + "|" + c.locale.lcMessages + "|" +
+                 c.locale.lang);
+    EXPECT_EQ(LocaleIsEnglish(c.locale), c.english);
+  }
+}
+
+// An answer that is neither yes nor no is asked again; after a few, or at the end of the
+// input, it is no, and said. Enter alone is the default the prompt shows, no.
+TEST(CommandLineInProcess, AnUnclearAnswerIsAskedAgain) {
+  TempDir dir;
+  const std::string again = "Please answer y (yes) or n (no).\n[y/N] ";
+  const std::string noClearAnswer =
+      "kolvexconv: No clear answer was given, so the existing file was left as it is; nothing "
+      "was converted.\n";
+  struct Case {
+    std::string lang, input;
+    int exitCode;
+    int timesAsked;
+    bool toldNoClearAnswer;
+  } cases[] = {
+      {"en", "y\n", 0, 1, false},
+      {"en", " YES \n", 0, 1, false},
+      {"en", "maybe\ny\n", 0, 2, false},
+      {"en", "maybe\n\n", 2, 2, false},
+      {"en", "n\n", 2, 1, false},
+      {"en", "\n", 2, 1, false},
+      {"en", "what\nhuh\n??\n", 2, 3, true},
+      {"en", "", 2, 1, true},
+      {"en", "maybe", 2, 2, true},
+      {"he", "כן\n", 0, 1, false},
+      {"he", "אולי\nלא\n", 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang + " " + c.input);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      fs::remove_all(entry.path());
+    std::ofstream(dir / "Kolvex2.dat") << "earlier";
+    Session session(c.input, true);
+    EXPECT_EQ(
+        session.Run({"--lang", c.lang, "--quiet", TestData("v1-sample.mdb"), dir.Path().string()}),
+        c.exitCode)
+        << session.err.str();
+    const std::string err = session.err.str();
+    const std::string prompt = c.lang == "en" ? "[y/N] " : "[y/N] (כן/לא) ";
+    int asked = 0;
+    for (std::size_t at = err.find(prompt); at != std::string::npos; at = err.find(prompt, at + 1))
+      ++asked;
+    EXPECT_EQ(asked, c.timesAsked) << err;
+    if (c.lang == "en" && c.timesAsked > 1) {
+      EXPECT_NE(err.find(again), std::string::npos) << err;
+    }
+    EXPECT_EQ(err.find("No clear answer") != std::string::npos, c.toldNoClearAnswer) << err;
+    if (c.toldNoClearAnswer) {
+      EXPECT_EQ(err.substr(err.size() - noClearAnswer.size()), noClearAnswer);
+    }
+    EXPECT_EQ(fs::exists(dir / "Kolvex2.dat.bak"), c.exitCode == 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What reaches the terminal: controls, bidi embeddings and overrides escaped, isolates left
+// out, bytes that are not UTF-8 shown by their value, Hebrew punctuation at a line's end held
+// to its sentence.
+TEST(CommandLineInProcess, TextForTheTerminal) {
+  struct Case {
+    std::string text;
+    bool keepLineBreaks;
+    std::string shown;
+  } cases[] = {
+      {"plain text, 1,000.00", false, "plain text, 1,000.00"},
+      {"\x1b[2J\x1b]52;c;QQ==\x07", false, "\\x1B[2J\\x1B]52;c;QQ==\\x07"},
+      {"a\tb\rc\x7f", false, "a\\x09b\\x0Dc\\x7F"},
+      {"one\ntwo", false, "one\\x0Atwo"},
+      {"one\ntwo", true, "one\ntwo"},
+      {"\xc2\x9b"
+       "2J \xc2\x85",
+       false, "\\u009B2J \\u0085"},
+      {"\u202a\u202b\u202c\u202d\u202e\u2028\u2029", false,
+       "\\u202A\\u202B\\u202C\\u202D\\u202E\\u2028\\u2029"},
+      {"\u2066path\u2069 \u2067\u2068name", false, "path name"},
+      {"\u200f\u200e\u061c", false, "\u200f\u200e\u061c"},
+      {"bad \xff\xc3( \xe2\x82 \xed\xa0\x80 \xc0\xaf", false,
+       "bad \\xFF\\xC3( \\xE2\\x82 \\xED\\xA0\\x80 \\xC0\\xAF"},
+      {"שלום.\nשלום\nhello.", true, "שלום.\u200f\nשלום\nhello."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ForTerminal(c.text, c.keepLineBreaks), c.shown);
+  }
 }
 
 }  // namespace

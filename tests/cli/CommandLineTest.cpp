@@ -14,9 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "TestSupport.h"
 
@@ -36,11 +39,13 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs kolvexconv with the arguments, without a terminal; its standard output goes to a file,
-// or as stdoutRedirection says.
+// Runs kolvexconv with the arguments, without a terminal and without a locale but for the
+// variables given (NAME=value ...); its standard output goes to a file, or as
+// stdoutRedirection says.
 Result RunProgram(const TempDir& dir, const std::vector<std::string>& args,
-                  const std::string& stdoutRedirection = "") {
-  std::string command = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
+                  const std::string& stdoutRedirection = "", const std::string& locale = "") {
+  std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + locale + " " +
+                        Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv");
   for (const std::string& a : args) command += " " + Quote(a);
   command += " </dev/null " +
              (stdoutRedirection.empty() ? ">" + Quote(dir / "out.txt") : stdoutRedirection) +
@@ -63,7 +68,7 @@ TEST(CommandLine, ConvertsAndReports) {
                               TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Database convereted successfully!"), std::string::npos);
-  EXPECT_NE(r.out.find("TBmitpall: "), std::string::npos);  // the summary
+  EXPECT_NE(r.out.find("\n  Members: 151\n"), std::string::npos);  // the summary
 
   nlohmann::json report = LoadJson(dir / "report.json");
   EXPECT_EQ(report["outcome"], "success");
@@ -142,7 +147,7 @@ TEST(CommandLine, ConvertsAndReports) {
   r = RunProgram(dir, {"--yes", "--quiet", "--report", dir / "report.json",
                        TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
+  EXPECT_EQ(r.out.find("Members"), std::string::npos);
   // The message names the backup (in Hebrew here).
   EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."),
             std::string::npos)
@@ -159,7 +164,7 @@ TEST(CommandLine, ReportsEmptyTables) {
   Result r = RunProgram(dir, {"--lang", "en", "--report", dir / "report.json",
                               TestData("v1-empty.mdb"), dir.Path().string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("TBteromot: 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Donations and pledges: 0"), std::string::npos) << r.out;
   nlohmann::json report = LoadJson(dir / "report.json");
   ASSERT_EQ(report["tables"].size(), 11u);
   for (const nlohmann::json& table : report["tables"]) {
@@ -229,7 +234,10 @@ TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
       if (c.lang == "he")
         shown.replace(shown.find("TBeroeihashboa"), 14, "\u2066TBeroeihashboa\u2069");
       EXPECT_EQ(report["warnings"][0].get<std::string>().rfind(shown, 0), 0u) << report["warnings"];
-      EXPECT_EQ(r.err.rfind((c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning, 0), 0u)
+      EXPECT_EQ(r.err.rfind(std::string("kolvexconv: ") +
+                                (c.lang == "en" ? "Warning: " : "אזהרה: ") + c.warning,
+                            0),
+                0u)
           << r.err;
       EXPECT_EQ(r.out.find(c.warning), std::string::npos);  // a warning goes to standard error
     }
@@ -263,7 +271,7 @@ TEST(CommandLine, ExitCodes) {
     Result r = RunProgram(dir, args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     if (c.outcome.empty()) {
-      EXPECT_NE(r.err.find("kolvexconv [--lang he|en]"), std::string::npos) << r.err;  // the usage
+      EXPECT_NE(r.err.find("kolvexconv --help"), std::string::npos) << r.err;  // the way to help
     } else {
       EXPECT_EQ(LoadJson(dir / "report.json")["outcome"], c.outcome);
     }
@@ -847,6 +855,321 @@ TEST(CommandLine, PrintableReportPageByPage) {
       }
     }
   }
+}
+
+// Without --lang the program speaks the locale's language, its help and its mistakes alike;
+// --lang wins over it.
+TEST(CommandLine, SpeaksTheLocalesLanguage) {
+  TempDir dir;
+  const std::string english = "Exit codes:", hebrew = "קודי יציאה:";
+  struct Case {
+    std::string locale;
+    std::vector<std::string> args;
+    std::string expected;  // in standard output or error
+  } cases[] = {
+      {"", {"--help"}, hebrew},
+      {"LANG=en_US.UTF-8", {"--help"}, english},
+      {"LANG=fr_FR.UTF-8", {"-h"}, english},
+      {"LANG=he_IL.UTF-8", {"--help"}, hebrew},
+      {"LANG=C.UTF-8", {"--help"}, hebrew},
+      {"LANG=POSIX", {"--help"}, hebrew},
+      {"LC_ALL=he_IL.UTF-8 LANG=en_US.UTF-8", {"--help"}, hebrew},
+      {"LC_MESSAGES=en_GB.UTF-8 LANG=he_IL.UTF-8", {"--help"}, english},
+      {"LANGUAGE=en LANG=he_IL.UTF-8", {"--help"}, english},
+      {"LANGUAGE=he:en LANG=en_US.UTF-8", {"--help"}, hebrew},
+      {"LANG=en_US.UTF-8", {"--lang=he", "--help"}, hebrew},
+      {"LANG=en_US.UTF-8",
+       {"--reprot", "r.json", "a", "b"},
+       "kolvexconv: unknown option --reprot (did you mean --report?); see kolvexconv --help\n"},
+      {"LANG=en_US.UTF-8", {dir / "missing.mdb", dir.Path().string()}, "Database is not found!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + c.args[0]);
+    const Result r = RunProgram(dir, c.args, "", c.locale);
+    EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
+  }
+}
+
+// A conversion ends with where its files are: the backup's path, when one was made, and the
+// new file's, on lines of their own, quiet or not. A run that does not convert names none.
+TEST(CommandLine, SuccessEndsWithTheFilesPaths) {
+  TempDir dir;
+  const std::string folder = dir / "out";
+  fs::create_directory(folder);
+  const std::string sample = TestData("v1-sample.mdb");
+  const std::string newFile = "  " + folder + "/Kolvex2.dat\n";
+  const std::string backup = "  " + folder + "/Kolvex2.dat.bak\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string ending;  // of standard output
+  } cases[] = {
+      {{"--lang=en", sample, folder}, 0, "\nThe new database:\n" + newFile},
+      {{"--lang=en", "--quiet", sample, folder}, 2, ""},
+      {{"--yes", "--quiet", sample, folder},
+       0,
+       "\nהקובץ הקודם, שנשמר בשם גיבוי:\u200f\n" + backup + "המסד החדש:\u200f\n" + newFile},
+      {{"--lang=en", "--check", sample},
+       0,
+       "  letter מכתב תודה לתורם: another letter already has the same name or date\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Result r = RunProgram(dir, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_TRUE(r.out.ends_with(c.ending)) << r.out;
+    if (c.exitCode != 0) {
+      EXPECT_EQ((r.out + r.err).find("The new database:"), std::string::npos);
+    }
+  }
+}
+
+// On a real terminal (a pty that script(1) makes), an answer that is neither yes nor no is
+// asked again; a clear one then counts, and after three unclear ones the answer is no, said.
+TEST(CommandLine, TheQuestionOnATerminalAsksAgain) {
+  if (ExitCodeOf("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1) here";
+  TempDir dir;
+  const std::string folder = dir / "out";
+  struct Case {
+    std::string lang, input;
+    int exitCode;
+    std::string said;
+  } cases[] = {
+      {"en", "maybe\nwhat\nno idea\n", 2, "kolvexconv: No clear answer was given"},
+      {"en", "maybe\ny\n", 0, "Please answer y (yes) or n (no)."},
+      {"he", "אולי\nכן\n", 0, "נא לענות y (כן) או n (לא)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    std::ofstream(folder + "/Kolvex2.dat") << "earlier";
+    std::ofstream(dir / "input.txt") << c.input;
+    const std::string program = Quote(std::string(KOLVEX_BINARY_DIR) + "/kolvexconv") +
+                                " --quiet --lang=" + c.lang + " " +
+                                Quote(TestData("v1-sample.mdb")) + " " + Quote(folder);
+    const int exitCode =
+        ExitCodeOf("script -qec " + Quote(program) + " " + Quote(dir / "typescript.txt") + " <" +
+                   Quote(dir / "input.txt") + " >" + Quote(dir / "out.txt"));
+    const std::string out = ReadFile(dir / "out.txt");
+    EXPECT_EQ(exitCode, c.exitCode) << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(folder + (c.exitCode == 0 ? "/Kolvex2.dat.bak" : "/Kolvex2.dat")),
+              "earlier");
+  }
+}
+
+// Where a terminal would act on a byte that is not printed text (a control character, a
+// bidi embedding or override) or on an isolate, the offset of the first; npos when none.
+std::size_t FirstActiveOnATerminal(const std::string& text) {
+  const std::string_view active[] = {"\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u2066",
+                                     "\u2067", "\u2068", "\u2069", "\u2028", "\u2029", "\x7f"};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') ||
+        (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[i + 1]) <= 0x9F))
+      return i;
+    for (const std::string_view a : active)
+      if (std::string_view(text).substr(i).starts_with(a)) return i;
+  }
+  return std::string::npos;
+}
+
+// Text from the old file and from paths reaches the terminal escaped: escape sequences that
+// would clear the screen or set the clipboard (OSC 52), and a bidi override, in a refused
+// record's name and in the folder's name, are shown as \x1B, \x07 and \u202E. The report keeps
+// them as they are.
+TEST(CommandLine, TextFromTheFileIsEscapedOnTheTerminal) {
+  TempDir dir;
+  const std::string attack = "\x1b[2J\x1b]52;c;QQ==\x07\u202e";
+  const std::string shown = "\\x1B[2J\\x1B]52;c;QQ==\\x07\\u202E";
+  // The sample with a refused fee's name (17 letters, stored as UTF-16) rewritten in place.
+  std::string bytes = ReadFile(TestData("v1-sample.mdb"));
+  const std::u16string name = u"כפילות של תעריף 2", crafted = u"\x1b[2J\x1b]52;c;QQ==\x07\u202e";
+  ASSERT_EQ(name.size(), crafted.size());
+  const std::string from(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+  const std::size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, from.size(), reinterpret_cast<const char*>(crafted.data()), from.size());
+  const std::string source = dir / "crafted.mdb";
+  std::ofstream(source, std::ios::binary) << bytes;
+  const std::string folder = dir / ("out" + attack);
+  fs::create_directory(folder);
+
+  Result r = RunProgram(dir, {"--lang=en", "--report", dir / "report.json", source, folder});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(FirstActiveOnATerminal(r.out + r.err), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("  fee no. 2, " + shown + ", NIS 999.00: another fee"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("\n  " + dir / ("out" + shown) + "/Kolvex2.dat\n")) << r.out;
+  const nlohmann::json report = LoadJson(dir / "report.json");
+  EXPECT_EQ(report["target"], folder + "/Kolvex2.dat");
+  bool kept = false;
+  for (const nlohmann::json& refused : report["refused"])
+    kept = kept || refused["record"]["label"] == "no. 2, \u2068" + attack + "\u2069, NIS 999.00";
+  EXPECT_TRUE(kept) << report["refused"];
+
+  // A path in a message, and a file whose every text is random, the same.
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--lang=en", dir / ("missing" + attack + ".mdb"), folder},
+       "kolvexconv: " + dir / ("missing" + shown + ".mdb") + ": Database is not found!\n"},
+      {{"--lang=en", "--yes", TestData("v1-random-text-seed1.mdb"), folder}, "\\x0D\\x0A"},
+      {{"--yes", TestData("v1-random-text-seed1.mdb"), folder}, "\\x0D\\x0A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    r = RunProgram(dir, c.args);
+    EXPECT_EQ(FirstActiveOnATerminal(r.out + r.err), std::string::npos) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.shown), std::string::npos) << r.out << r.err;
+  }
+}
+
+// The lines of text from the one that begins with start (a prefix) to the next one that
+// begins with end, or to its end.
+std::vector<std::string> Section(const std::string& text, const std::string& start,
+                                 const std::string& end) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inside && line.starts_with(end)) break;
+    if (inside) lines.push_back(line);
+    if (line.starts_with(start)) inside = true;
+  }
+  return lines;
+}
+
+// Each word of text that is an option: one or two hyphens and lowercase letters.
+std::set<std::string> OptionWords(const std::string& text) {
+  std::set<std::string> words;
+  static const std::regex option("(^|[^-a-z])(--?[a-z]+)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it)
+    words.insert((*it)[2]);
+  return words;
+}
+
+std::set<std::string> Numbers(const std::string& text) {
+  std::set<std::string> numbers;
+  static const std::regex number("[0-9]+");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it)
+    numbers.insert(it->str());
+  return numbers;
+}
+
+// The man page's text with roff's hyphens as they print.
+std::string Unescaped(std::string roff) {
+  for (std::size_t at = roff.find("\\-"); at != std::string::npos; at = roff.find("\\-", at))
+    roff.erase(at, 1);
+  return roff;
+}
+
+// The usage in both languages, the man page and doc/command-line.md list the same options and
+// the same exit codes, every option listed is one the program takes, and every field of a
+// report is described.
+TEST(CommandLine, TheHelpTheManPageAndTheDocumentationAgree) {
+  TempDir dir;
+  const std::string man = Unescaped(ReadFile(KOLVEX_SOURCE_DIR "/doc/kolvexconv.1"));
+  const std::string doc = ReadFile(KOLVEX_SOURCE_DIR "/doc/command-line.md");
+  std::set<std::string> manOptions, manCodes, docOptions, docCodes;
+  // Each entry of the man page's lists is the line after .TP.
+  for (const auto& [section, words, codes] :
+       {std::tuple{".SH OPTIONS", &manOptions, false}, {".SH EXIT STATUS", &manCodes, true}}) {
+    const std::vector<std::string> lines = Section(man, section, ".SH");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i - 1] != ".TP") continue;
+      const std::set<std::string> found = codes ? Numbers(lines[i]) : OptionWords(lines[i]);
+      words->insert(found.begin(), found.end());
+    }
+  }
+  // Each entry of the document's lists begins with "- `".
+  for (const auto& [section, words, codes] :
+       {std::tuple{"## Options", &docOptions, false}, {"## Exit codes", &docCodes, true}}) {
+    for (const std::string& line : Section(doc, section, "## ")) {
+      if (!line.starts_with("- `")) continue;
+      const std::string head = line.substr(0, line.find(':'));
+      const std::set<std::string> found = codes ? Numbers(head) : OptionWords(head);
+      words->insert(found.begin(), found.end());
+    }
+  }
+  const std::set<std::string> codes = {"0", "1", "2", "3", "4", "5", "129", "130", "143"};
+  EXPECT_EQ(manCodes, codes);
+  EXPECT_EQ(docCodes, codes);
+  EXPECT_EQ(docOptions, manOptions);
+  EXPECT_GE(manOptions.size(), 9u);
+
+  for (const auto& [lang, options, exitCodes] :
+       {std::tuple{"en", "Options", "Exit codes:"}, {"he", "אפשרויות", "קודי יציאה:"}}) {
+    SCOPED_TRACE(lang);
+    const Result r = RunProgram(dir, {"--lang", lang, "--help"});
+    std::set<std::string> usageOptions, usageCodes;
+    for (const std::string& line : Section(r.out, options, "\n")) {
+      if (line.empty()) break;
+      // An option's entry begins with it; its words end at the description.
+      if (line.starts_with("  -"))
+        for (const std::string& word : OptionWords(line.substr(0, line.find("   ", 2))))
+          usageOptions.insert(word);
+    }
+    for (const std::string& line : Section(r.out, exitCodes, "\n")) {
+      std::smatch code;
+      if (std::regex_search(line, code, std::regex("^  ([0-9]+) "))) usageCodes.insert(code[1]);
+    }
+    EXPECT_EQ(usageOptions, manOptions);
+    EXPECT_EQ(usageCodes, codes);
+  }
+  // Every option listed is taken: none is told as unknown.
+  for (const std::string& option : manOptions) {
+    const Result r = RunProgram(dir, {"--lang=en", option});
+    EXPECT_EQ(r.err.find("unknown option"), std::string::npos) << option << ": " << r.err;
+  }
+
+  // Every field of a report, nested ones too, is named in the document.
+  const Result r = RunProgram(dir, {"--lang=en", "--report", dir / "report.json",
+                                    TestData("v1-sample.mdb"), dir.Path().string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::set<std::string> fields;
+  const std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& value) {
+    if (value.is_array())
+      for (const nlohmann::json& item : value) collect(item);
+    if (!value.is_object()) return;
+    for (const auto& [key, item] : value.items()) {
+      fields.insert(key);
+      collect(item);
+    }
+  };
+  collect(LoadJson(dir / "report.json"));
+  ASSERT_NE(doc.find("## Report"), std::string::npos);
+  const std::string report = doc.substr(doc.find("## Report"));
+  for (const std::string& field : fields)
+    EXPECT_NE(report.find("`" + field + "`"), std::string::npos) << field;
+}
+
+// The Hebrew help keeps each sentence whole in a terminal that lays out right-to-left text
+// and in one that does not: a line that holds Hebrew holds no Latin letter, so the options,
+// paths and commands stand on lines of their own, and its last punctuation is held to the
+// sentence by a right-to-left mark, so that a line laid out left to right does not set it on
+// the right.
+TEST(CommandLine, TheHebrewHelpKeepsItsOrder) {
+  TempDir dir;
+  const Result r = RunProgram(dir, {"--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  std::istringstream in(r.out);
+  int hebrewLines = 0;
+  for (std::string line; std::getline(in, line);) {
+    // Hebrew letters are D7 xx in UTF-8.
+    if (line.find('\xD7') == std::string::npos) continue;
+    ++hebrewLines;
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](unsigned char c) {
+      return std::isalpha(c) != 0;
+    })) << line;
+    EXPECT_EQ(std::string(".:!?,;)").find(line.back()), std::string::npos) << line;
+  }
+  EXPECT_GT(hebrewLines, 20);
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST(TargetFolder, ACheckSaysSoAndAlwaysReports) {
   run = RunChild(
       {"--check", "--quiet", "--lang", "en", "--report", report, TestData("v1-sample.mdb")});
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
-  EXPECT_EQ(run.output.rfind("Check: Database convereted successfully!", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.rfind("The conversion would succeed: ", 0), 0u) << run.output;
   EXPECT_EQ(LoadJson(report)["outcome"], "success");
 }
 

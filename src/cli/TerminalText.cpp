@@ -1,0 +1,91 @@
+#include "cli/TerminalText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// The code point at the start of text and its length in bytes; none (0) when it is not UTF-8.
+std::pair<char32_t, std::size_t> Decode(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (text.size() < length) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  // Overlong forms, surrogates and what lies beyond Unicode are not UTF-8.
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {0, 0};
+  return {cp, length};
+}
+
+void AppendEscape(std::string& out, const char* format, unsigned value) {
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  out += buffer;
+}
+
+// utf8 with a right-to-left mark after each line that holds Hebrew and ends in punctuation.
+std::string WithHebrewLineEnds(std::string_view utf8) {
+  static constexpr std::string_view kRightToLeftMark = "\xE2\x80\x8F";
+  static constexpr std::string_view kPunctuation = ".:!?,;)";
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const std::size_t end = std::min(utf8.find('\n'), utf8.size());
+    const std::string_view line = utf8.substr(0, end);
+    out.append(line);
+    // Hebrew letters are D7 xx in UTF-8.
+    if (line.find('\xD7') != std::string_view::npos && !line.empty() &&
+        kPunctuation.find(line.back()) != std::string_view::npos)
+      out.append(kRightToLeftMark);
+    if (end < utf8.size()) out += '\n';
+    utf8.remove_prefix(std::min(end + 1, utf8.size()));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ForTerminal(std::string_view utf8, bool keepLineBreaks) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const auto [cp, length] = Decode(utf8);
+    if (length == 0) {
+      AppendEscape(out, "\\x%02X", static_cast<unsigned char>(utf8[0]));
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const bool isolate = cp >= 0x2066 && cp <= 0x2069;
+    const bool control = cp < 0x20 || cp == 0x7F;
+    const bool lineBreak = cp == '\n' && keepLineBreaks;
+    const bool escapedUnicode = (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+                                cp == 0x2028 || cp == 0x2029;
+    if (control && !lineBreak)
+      AppendEscape(out, "\\x%02X", static_cast<unsigned>(cp));
+    else if (escapedUnicode)
+      AppendEscape(out, "\\u%04X", static_cast<unsigned>(cp));
+    else if (!isolate)
+      out.append(utf8.substr(0, length));
+    utf8.remove_prefix(length);
+  }
+  return WithHebrewLineEnds(out);
+}
