@@ -297,6 +297,131 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
   EXPECT_GT(runs, 0);
 }
 
+// A pipe, socket or device at any name of the earlier file's family is never opened: the run is
+// refused at once with the cause, however the folder got it, and nothing changes.
+TEST(EarlierFamily, APipeAtAnyOfItsNamesIsRefusedAtOnce) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    SCOPED_TRACE(std::string("Kolvex2.dat") + suffix);
+    TempDir dir;
+    if (*suffix != '\0') MakeEarlier(dir.Path(), Earlier::kPlain);
+    const fs::path pipe = dir.Path() / (std::string("Kolvex2.dat") + suffix);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::set<std::string> before = Names(dir.Path());
+    ChildOptions options = AsNobody(dir.Path());
+    options.timeLimit = std::chrono::seconds(20);
+    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()), options);
+    ASSERT_FALSE(run.timedOut) << Describe(run);
+    EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
+    EXPECT_NE(run.output.find("is not a file (it is a pipe, a socket or a device)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Names(dir.Path()), before);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+  }
+}
+
+// In a folder every user may write into (sticky, as /tmp), a companion planted by another user
+// would be read by SQLite with the new file, and cannot be moved away: the run stops before
+// anything is made, says why, and both files stay as they were.
+TEST(EarlierFamily, ACompanionOfAnotherUserStopsTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  TempDir dir;
+  const fs::path shared = dir.Path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  MakeEarlier(shared, Earlier::kPlain);
+  ASSERT_EQ(chown((shared / "Kolvex2.dat").c_str(), kNobody, kNobody), 0);
+  std::ofstream(shared / "Kolvex2.dat-wal") << "planted by another user";
+  const std::string earlier = Content(shared / "Kolvex2.dat");
+  ChildOptions options;
+  options.user = kNobody;
+  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), shared), options);
+  EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
+  EXPECT_NE(run.output.find("'Kolvex2.dat-wal' beside 'Kolvex2.dat' belongs to another user"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(Names(shared), (std::set<std::string>{"Kolvex2.dat", "Kolvex2.dat-wal"}));
+  EXPECT_EQ(ReadFile((shared / "Kolvex2.dat-wal").string()), "planted by another user");
+  fs::remove(shared / "Kolvex2.dat-wal");
+  EXPECT_EQ(Content(shared / "Kolvex2.dat"), earlier);
+}
+
+// A SQLite client that opens the earlier database while the run converts, in WAL mode and with
+// a rollback journal, can neither read nor write it until the swap is done: it waits and is
+// refused. The backup holds exactly what the earlier database held at the answer. A client
+// that holds it open in WAL mode before the run starts is told as a program using it.
+TEST(EarlierFile, AWriterDuringTheRunWaitsOrIsRefused) {
+  for (const bool wal : {true, false}) {
+    SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+    TempDir dir;
+    MakeEarlier(dir.Path(), Earlier::kPlain);
+    const std::string target = dir / "Kolvex2.dat";
+    if (wal) {
+      sqlite3* db = nullptr;
+      sqlite3_open(target.c_str(), &db);
+      Exec(db, "PRAGMA journal_mode=WAL");
+      sqlite3_close(db);
+    }
+    const std::string earlier = Content(target);
+    ChildOptions options = AsNobody(dir.Path());
+    int wrote = -1;
+    int read = -1;
+    options.signalWhenExists = target + ".kolvexconv-*";
+    options.whenExists = [&] {
+      sqlite3* writer = nullptr;
+      sqlite3_open(target.c_str(), &writer);
+      sqlite3_busy_timeout(writer, 300);
+      wrote = Exec(writer, "INSERT INTO t VALUES('written during the run')");
+      read = Exec(writer, "SELECT count(*) FROM t");
+      sqlite3_close(writer);
+    };
+    const ChildResult run = RunChild(RunArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
+    EXPECT_EQ(wrote, SQLITE_BUSY);
+    EXPECT_EQ(read, SQLITE_BUSY);
+    EXPECT_EQ(Content(dir / "Kolvex2.dat.bak"), earlier);
+    EXPECT_TRUE(ReadTargetTables(target).has_value());
+  }
+
+  TempDir dir;
+  MakeEarlier(dir.Path(), Earlier::kPlain);
+  const std::string target = dir / "Kolvex2.dat";
+  sqlite3* idle = nullptr;
+  ASSERT_EQ(sqlite3_open(target.c_str(), &idle), SQLITE_OK);
+  ASSERT_EQ(Exec(idle, "PRAGMA journal_mode=WAL; SELECT count(*) FROM t;"), SQLITE_OK);
+  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+  EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
+  EXPECT_NE(run.output.find("is in use by another program"), std::string::npos) << run.output;
+  EXPECT_EQ(Exec(idle, "INSERT INTO t VALUES('after the refusal')"), SQLITE_OK);
+  sqlite3_close(idle);
+  EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.bak"));
+}
+
+// Another copy of the program (an installed one, at another path) converting into the folder
+// is told as another conversion in progress, not as some program holding a lock.
+TEST(TargetFolderHeld, AnotherCopyOfTheProgramIsAnotherConversion) {
+  TempDir dir;
+  const fs::path installed = dir.Path() / "installed";
+  fs::create_directory(installed);
+  const fs::path program = fs::path(ProgramPath());
+  for (const char* name : {"kolvexconv", "kolvexconv-reader"})
+    fs::copy_file(program.parent_path() / name, installed / name);
+  const fs::path folder = dir.Path() / "target";
+  fs::create_directory(folder);
+  ChildOptions options;
+  options.program = (installed / "kolvexconv").string();
+  options.signalWhenExists = (folder / "Kolvex2.dat.kolvexconv-*").string();
+  ChildResult second;
+  options.whenExists = [&] { second = RunChild(RunArgs(TestData("v1-sample.mdb"), folder)); };
+  const ChildResult first = RunChild(RunArgs(KOLVEX_BENCH_FILE, folder), options);
+  EXPECT_TRUE(first.exited && first.exitCode == 0) << Describe(first);
+  EXPECT_TRUE(second.exited && second.exitCode == 2) << Describe(second);
+  EXPECT_NE(second.output.find("Another conversion into this target folder is in progress."),
+            std::string::npos)
+      << second.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(EarlierDatabases, SwapSweep,
                          testing::Values(Sweep{Earlier::kPlain, true}, Sweep{Earlier::kWal, true},
                                          Sweep{Earlier::kHotJournal, true},
