@@ -245,7 +245,7 @@ constexpr off_t kWalWriteLock = 120;
 
 // Whether another process holds a lock on the byte at offset of file; asking takes none.
 bool ByteLocked(const std::string& file, off_t offset) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct flock lock = {};
   lock.l_type = F_WRLCK;

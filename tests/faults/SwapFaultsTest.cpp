@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,6 +220,10 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
     return wrapper;
   };
 
+  // LeakSanitizer cannot run under a tracer; the sanitized suite leaves it to the runs without.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string untraced =
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
   TempDir scratch;
   fs::permissions(scratch.Path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
@@ -235,6 +240,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
   ChildOptions options = AsNobody(folder);
   options.wrapper = tracer(folder, log);
   options.wrapper.insert(options.wrapper.begin() + 1, "-c");
+  options.environment = {untraced};
   const ChildResult counted = RunChild(RunArgs(source, folder), options);
   ASSERT_TRUE(counted.exited && counted.exitCode == 0) << Describe(counted);
   std::map<std::string, int> calls;
@@ -258,6 +264,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
         fresh(folder);
         options = AsNobody(folder);
         options.wrapper = tracer(folder, log);
+        options.environment = {untraced};
         options.wrapper.insert(options.wrapper.end(),
                                {"-e", "inject=" + call + (kill ? ":signal=KILL" : ":error=EIO") +
                                           ":when=" + std::to_string(n)});
@@ -287,6 +294,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
           }
         }
         options.wrapper.clear();
+        options.environment.clear();
         const ChildResult again = RunChild(RunArgs(source, folder), options);
         EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
         ExpectSettled(folder, earlier, sweep.earlier == Earlier::kBackupTaken);
