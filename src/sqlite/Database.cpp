@@ -245,7 +245,7 @@ constexpr off_t kWalWriteLock = 120;
 
 // Whether another process holds a lock on the byte at offset of file; asking takes none.
 bool ByteLocked(const std::string& file, off_t offset) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct flock lock = {};
   lock.l_type = F_WRLCK;
@@ -264,6 +264,56 @@ bool HeldByAnotherConnection(const CString& path) {
   return ByteLocked(file, kPendingByte) || ByteLocked(file, kReservedByte) ||
          ByteLocked(file + "-shm", kWalWriteLock);
 }
+
+HeldDatabase::HeldDatabase(const CString& path) {
+  const std::string file = ToUtf8(path);
+  if (sqlite3_open_v2(file.c_str(), &m_db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    m_failure = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    return;
+  }
+  sqlite3_busy_timeout(m_db, 2000);
+  // The first read in the usual locking mode rolls a hot journal back and opens a WAL with its
+  // shared index, so that leaving WAL mode below removes both its files. The exclusive locking
+  // mode then keeps the lock once taken: no other connection reads or writes until the close.
+  // A journal kept in memory leaves no file beside the database while it is held.
+  const char* steps[] = {"SELECT count(*) FROM sqlite_master",
+                         "PRAGMA locking_mode=EXCLUSIVE",
+                         "BEGIN EXCLUSIVE",
+                         "COMMIT",
+                         "PRAGMA journal_mode=MEMORY",
+                         "BEGIN EXCLUSIVE",
+                         "COMMIT"};
+  std::string answer;
+  const auto keep = [](void* out, int, char** values, char**) {
+    *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
+    return 0;
+  };
+  for (const char* step : steps) {
+    const int rc = sqlite3_exec(m_db, step, keep, &answer, nullptr);
+    if (rc == SQLITE_OK) continue;
+    m_state =
+        (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED ? State::kInUse : State::kFailed;
+    m_failure = sqlite3_errmsg(m_db);
+    return;
+  }
+  // A journal mode that could not be left (WAL while another connection reads) says so by
+  // answering the mode it kept.
+  if (sqlite3_exec(m_db, "PRAGMA journal_mode", keep, &answer, nullptr) != SQLITE_OK ||
+      answer != "memory") {
+    m_state = State::kInUse;
+    m_failure = "journal mode " + answer;
+    return;
+  }
+  struct stat st {};
+  if (lstat(file.c_str(), &st) == 0)
+    m_identity =
+        std::pair{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  m_state = State::kHeld;
+}
+
+HeldDatabase::~HeldDatabase() { sqlite3_close(m_db); }
 
 Database::Failure Database::LastFailure() const {
   if (m_db == nullptr)
