@@ -14,8 +14,8 @@
 #include "cli/TerminalMessages.h"
 #include "engine/Messages.h"
 #include "engine/Outcome.h"
+#include "engine/OutputFiles.h"
 #include "engine/StartFlow.h"
-#include "engine/TargetFiles.h"
 #include "platform/Files.h"
 #include "ui/ReportPdf.h"
 
@@ -57,19 +57,14 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   std::string targetFolder = ToUtf8(Trim(FromUtf8(options.targetFolder)));
 
   // The report never replaces the old database, the new one or a file kept beside it,
-  // whatever path names them.
-  if (options.reportPath &&
-      OutputNamesARunFile(*options.reportPath, source,
-                          options.check ? std::nullopt : std::optional(targetFolder))) {
-    console.err << "kolvexconv: "
-                << (english ? "the report file " + *options.reportPath +
-                                  " is the old database or the new one (or a file the "
-                                  "conversion keeps beside it); choose another name"
-                            : "קובץ הדוח " + *options.reportPath +
-                                  " הוא מסד הנתונים הישן או החדש (או קובץ שההמרה שומרת לידו); "
-                                  "יש לבחור שם אחר")
-                << std::endl;
-    return ExitCodeOf(Outcome::kRefused);
+  // whatever path names them, nor follows another user's link.
+  if (options.reportPath) {
+    if (const std::optional<CString> refusal =
+            ReportRefusal(*options.reportPath, source,
+                          options.check ? std::nullopt : std::optional(targetFolder), english)) {
+      console.err << "kolvexconv: " << WithoutIsolates(ToUtf8(*refusal)) << std::endl;
+      return ExitCodeOf(Outcome::kRefused);
+    }
   }
 
   TerminalMessages messages(console, english, options.overwrite,
@@ -148,9 +143,17 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       console.err << Usage(false);
       return ExitCodeOf(Outcome::kRefused);
     }
-    if (args.size() == 3 && OutputNamesARunFile(args[2], args[1], std::nullopt)) {
+    const OutputProblem problem =
+        args.size() == 3 ? CheckOutput(args[2], args[1], std::nullopt) : OutputProblem::kNone;
+    if (problem == OutputProblem::kRunFile) {
       console.err << "kolvexconv: the output file " << args[2]
                   << " is the old database itself; choose another name" << std::endl;
+      return ExitCodeOf(Outcome::kRefused);
+    }
+    if (problem == OutputProblem::kLinkNotFollowed) {
+      console.err << "kolvexconv: "
+                  << ToUtf8(Format(kMsgOutputLinkNotFollowed.Get(true), FromUtf8(args[2])))
+                  << std::endl;
       return ExitCodeOf(Outcome::kRefused);
     }
     return RunDump(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt,
