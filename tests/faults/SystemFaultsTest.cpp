@@ -4,6 +4,7 @@
 // run stays in the target folder.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,41 @@ void ExpectToldAs(const ChildResult& run, const std::string& cause,
     EXPECT_EQ(run.output.find(other), std::string::npos) << other << " in:\n" << run.output;
   EXPECT_EQ(Names(folder), before);
 }
+
+// What a run of source without faults refuses.
+nlohmann::json RefusedWithoutFaults(const std::string& source) {
+  TempDir clean;
+  fs::create_directory(clean.Path() / "target");
+  const ChildResult run = RunChild({"--lang", "en", "--report", clean / "report.json", "--quiet",
+                                    source, (clean.Path() / "target").string()});
+  EXPECT_EQ(run.exitCode, 0) << Describe(run);
+  return testing_support::LoadJson(clean / "report.json")["refused"];
+}
+
+// A failed run's report lists no refusal but those of the records themselves: statements
+// that met a table the disk kept from being made were never a record's fault.
+void ExpectOnlyRefusalsOf(const nlohmann::json& refusedWithoutFaults, const std::string& path) {
+  const nlohmann::json report = testing_support::LoadJson(path);
+  EXPECT_EQ(report["outcome"], "failed");
+  for (const nlohmann::json& refusal : report["refused"])
+    EXPECT_NE(std::find(refusedWithoutFaults.begin(), refusedWithoutFaults.end(), refusal),
+              refusedWithoutFaults.end())
+        << refusal.dump();
+}
+
+// A file system of the given size in memory, mounted at folder while the object lives.
+struct Mount {
+  Mount(const fs::path& folder, const std::string& size) : at(folder) {
+    mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~Mount() {
+    if (mounted) umount(at.c_str());
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  fs::path at;
+  bool mounted = false;
+};
 
 }  // namespace
 
@@ -110,15 +146,7 @@ TEST(SystemLimits, ProcessLimitIsToldAsItself) {
 TEST(SystemErrors, EachIsToldByItsCause) {
   if (!CanTrace()) GTEST_SKIP() << "strace is not installed, or a sanitizer is built in";
   const std::string source = TestData("v1-sample.mdb");
-  // What a run without faults refuses: a failed run's report lists none but these.
-  TempDir clean;
-  fs::create_directory(clean.Path() / "target");
-  ASSERT_EQ(RunChild({"--lang", "en", "--report", clean / "report.json", "--quiet", source,
-                      (clean.Path() / "target").string()})
-                .exitCode,
-            0);
-  const nlohmann::json refusedWithoutFaults =
-      testing_support::LoadJson(clean / "report.json")["refused"];
+  const nlohmann::json refusedWithoutFaults = RefusedWithoutFaults(source);
   struct Case {
     std::string name;
     std::vector<std::string> inject;  // strace's options
@@ -161,14 +189,45 @@ TEST(SystemErrors, EachIsToldByItsCause) {
     EXPECT_NE(run.output.find("The earlier Kolvex2.dat was left as it was."), std::string::npos)
         << run.output;
     EXPECT_EQ(testing_support::ReadFile(dir / "Kolvex2.dat"), "earlier");
-    // Statements that met a table the disk kept from being made were never a record's fault:
-    // the report lists only refusals of the records themselves.
-    const nlohmann::json report = testing_support::LoadJson(dir / "report.json");
-    EXPECT_EQ(report["outcome"], "failed");
-    for (const nlohmann::json& refusal : report["refused"])
-      EXPECT_NE(std::find(refusedWithoutFaults.begin(), refusedWithoutFaults.end(), refusal),
-                refusedWithoutFaults.end())
-          << refusal.dump();
+    ExpectOnlyRefusalsOf(refusedWithoutFaults, dir / "report.json");
+  }
+}
+
+// A file system too small for the new file, from one that takes hardly a page of it to one
+// that takes all but its last pages: told as a full disk, with no refusal it did not have.
+TEST(SystemErrors, ASmallDiskIsToldAsFull) {
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const std::string source = dir / "Kolvex.dat";
+  fs::copy_file(TestData("v1-sample.mdb"), source);
+  fs::permissions(source, fs::perms::others_read, fs::perm_options::add);
+  const fs::path reports = dir.Path() / "reports";
+  fs::create_directory(reports);
+  ChildOptions options;
+  if (geteuid() == 0) options.user = kNobody;
+  if (options.user) {
+    ASSERT_EQ(chown(reports.c_str(), kNobody, kNobody), 0);
+  }
+  const nlohmann::json refusedWithoutFaults = RefusedWithoutFaults(source);
+  for (const char* size : {"16k", "64k", "128k", "256k"}) {
+    SCOPED_TRACE(std::string("a disk of ") + size);
+    const fs::path disk = dir.Path() / size;
+    fs::create_directory(disk);
+    const Mount mount(disk, size);
+    if (!mount.mounted) GTEST_SKIP() << "a file system cannot be mounted here";
+    if (options.user) {
+      ASSERT_EQ(chown(disk.c_str(), kNobody, kNobody), 0);
+    }
+    std::ofstream(disk / "Kolvex2.dat") << "earlier";
+    const std::string report = (reports / (std::string(size) + ".json")).string();
+    std::vector<std::string> args = RunArgs(source, disk);
+    args.insert(args.begin(), {"--report", report});
+    const ChildResult run = RunChild(args, options);
+    ExpectToldAs(run, "the disk is full", {"input/output", "SQLite says", "read-only"}, disk,
+                 {"Kolvex2.dat"});
+    EXPECT_EQ(testing_support::ReadFile(disk / "Kolvex2.dat"), "earlier");
+    ExpectOnlyRefusalsOf(refusedWithoutFaults, report);
   }
 }
 
