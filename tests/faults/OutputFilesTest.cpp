@@ -94,21 +94,23 @@ TEST(OutputFiles, AnotherUsersLinkIsNeverFollowed) {
   const fs::path target = NobodysFolder(dir.Path() / "target");
   const std::string source = ReadableSource(dir);
 
+  // chained: the name given is the user's own link to the planted one, by a relative path.
   struct Case {
     fs::path folder;
     uid_t planter;
+    bool chained;
     bool followed;
   } cases[] = {
-      {shared, kDaemon, false},
-      {own, kDaemon, false},
-      {shared, kNobody, true},
-      {own, kNobody, true},
+      {shared, kDaemon, false, false}, {own, kDaemon, false, false},
+      {shared, kNobody, false, true},  {own, kNobody, false, true},
+      {shared, kDaemon, true, false},  {shared, kNobody, true, true},
   };
   ChildOptions options;
   options.user = kNobody;
   for (const Case& c : cases) {
     for (const bool dump : {false, true}) {
       SCOPED_TRACE(c.folder.filename().string() + ", planted by " + std::to_string(c.planter) +
+                   (c.chained ? ", reached through the user's link" : "") +
                    (dump ? ", --dump" : ", --report"));
       const fs::path victim = own / "victim";
       std::ofstream(victim) << "precious";
@@ -116,12 +118,18 @@ TEST(OutputFiles, AnotherUsersLinkIsNeverFollowed) {
       const fs::path link = c.folder / "report.json";
       fs::create_symlink(victim, link);
       Own(link, c.planter);
+      const fs::path chain = own / "chain.json";
+      if (c.chained) {
+        fs::create_symlink(fs::path("..") / c.folder.filename() / link.filename(), chain);
+        Own(chain, kNobody);
+      }
+      const std::string output = (c.chained ? chain : link).string();
 
       const ChildResult run =
-          RunChild(dump ? std::vector<std::string>{"--dump", source, link.string()}
+          RunChild(dump ? std::vector<std::string>{"--dump", source, output}
                         : [&] {
                             std::vector<std::string> args = Args(source, target);
-                            args.insert(args.begin(), {"--report", link.string()});
+                            args.insert(args.begin(), {"--report", output});
                             return args;
                           }(),
                    options);
@@ -138,6 +146,7 @@ TEST(OutputFiles, AnotherUsersLinkIsNeverFollowed) {
         EXPECT_FALSE(fs::exists(target / "Kolvex2.dat"));
       }
       fs::remove(link);
+      fs::remove(chain);
       fs::remove(target / "Kolvex2.dat");
       fs::remove(target / "Kolvex2.dat.bak");
     }
