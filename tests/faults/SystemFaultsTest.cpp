@@ -79,7 +79,7 @@ struct Mount {
     mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
   }
   ~Mount() {
-    if (mounted) umount(at.c_str());
+    if (mounted) umount2(at.c_str(), MNT_DETACH);  // at once, even while still in use
   }
   Mount(const Mount&) = delete;
   Mount& operator=(const Mount&) = delete;
