@@ -28,6 +28,8 @@ namespace {
   switch (kind) {
     case CDBException::kCannotOpen: throw CDBException::NotAnAccessFile();
     case CDBException::kMissingTable: throw CDBException::MissingTable(table);
+    case CDBException::kSystemLimit: throw CDBException::DescriptorLimit();
+    case CDBException::kReadError: throw CDBException::ReadError();
     default: throw CDBException::Damaged();
   }
 }
@@ -37,15 +39,25 @@ namespace {
   throw CDBException::Damaged();
 }
 
+// Why the source could not be opened, by the system's error number.
+CDBException OpenFailure(int number) {
+  switch (number) {
+    case EACCES:
+    case EPERM: return CDBException::NoReadPermission();
+    case EMFILE:
+    case ENFILE: return CDBException::DescriptorLimit();
+    case EIO: return CDBException::ReadError();
+    default: return CDBException::NotAnAccessFile();
+  }
+}
+
 // The source file, open read-only for as long as the source is.
 class SourceFile {
  public:
   explicit SourceFile(const std::string& path)
       // Non-blocking, so that a pipe at the path cannot hold up the open.
       : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-    if (m_fd < 0)
-      throw errno == EACCES || errno == EPERM ? CDBException::NoReadPermission()
-                                              : CDBException::NotAnAccessFile();
+    if (m_fd < 0) throw OpenFailure(errno);
     struct stat st {};
     if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(m_fd);

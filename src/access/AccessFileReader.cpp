@@ -1,9 +1,11 @@
 #include "access/AccessFileReader.h"
 
+#include <fcntl.h>
 #include <mdbtools.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -81,8 +83,10 @@ struct Pages {
       std::memcpy(out, mdb->alt_pg_buf, size);
       return;
     }
-    if (pread(fileno(mdb->f->stream), out, size, static_cast<off_t>(page) * size) != size)
-      Damaged("a page cannot be read");
+    const ssize_t read = pread(fileno(mdb->f->stream), out, size, static_cast<off_t>(page) * size);
+    if (read < 0 && errno == EIO)
+      throw AccessReadError{CDBException::kReadError, "page " + std::to_string(page)};
+    if (read != size) Damaged("a page cannot be read");
   }
   // Makes the page the library's current page, as mdb_read_pg does.
   void Read(unsigned long page) const {
@@ -365,7 +369,28 @@ struct AccessFileReader::Impl {
   }
 };
 
+namespace {
+
+// The library tells a file it could not open or read as no Access file at all: its first
+// page is read here first, so that the system's reason comes through.
+void ReadFirstPage(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EMFILE || errno == ENFILE)
+      throw AccessReadError{CDBException::kSystemLimit, "no descriptor for " + path};
+    if (errno == EIO) throw AccessReadError{CDBException::kReadError, path};
+    return;  // the library's own opening tells the rest
+  }
+  char page[4096];
+  const bool failed = pread(fd, page, sizeof page, 0) < 0 && errno == EIO;
+  close(fd);
+  if (failed) throw AccessReadError{CDBException::kReadError, path};
+}
+
+}  // namespace
+
 AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
+  ReadFirstPage(path);
   m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
   // The length of the file as opened (the path may name another file by now).
   struct stat st {};

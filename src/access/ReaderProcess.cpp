@@ -42,9 +42,22 @@ bool ByItsOwnFault(int signal) {
   return false;
 }
 
+// The reader's exit status when it could not be given its descriptors: it has no channel to
+// say so on.
+constexpr int kNoDescriptorsStatus = 126;
+
+// Why the reader could not be started, by the system's error number.
+CDBException NotStarted(int number);
+
 const char16_t kReaderNotStarted[] =
     u"The old database cannot be read: the system refused to start its reader.\n"
     u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה.";
+
+CDBException NotStarted(int number) {
+  if (number == EMFILE || number == ENFILE) return CDBException::DescriptorLimit();
+  if (number == EAGAIN) return CDBException::ProcessLimit();
+  return CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+}
 
 }  // namespace
 
@@ -84,9 +97,10 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) != 0 ||
       pipe2(pipeFds, O_CLOEXEC) != 0) {
+    const int number = errno;
     for (int fd : {devNull, inputFds[0], inputFds[1]})
       if (fd >= 0) close(fd);
-    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+    throw NotStarted(number);
   }
   // fork, then only async-signal-safe calls until exec (the program has other threads).
   m_pid = fork();
@@ -94,14 +108,15 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     // Messages go to descriptor 3, the source is descriptor 4; whatever the library prints
     // goes nowhere. All are first moved above 4, so that placing one cannot overwrite
     // another; dup2 onto 0, 3 and 4 then clears their close-on-exec flag.
-    int messages = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
-    int source = sourceFd < 0 ? -1 : fcntl(sourceFd, F_DUPFD_CLOEXEC, kSourceFd + 1);
-    int input = fcntl(inputFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
-    dup2(input, 0);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    dup2(messages, kMessageFd);
-    if (source >= 0) dup2(source, kSourceFd);
+    // A reader without all of them could not tell what it read: under a descriptor limit it
+    // ends with a status of its own instead.
+    const int messages = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
+    const int source = sourceFd < 0 ? -1 : fcntl(sourceFd, F_DUPFD_CLOEXEC, kSourceFd + 1);
+    const int input = fcntl(inputFds[1], F_DUPFD_CLOEXEC, kSourceFd + 1);
+    if (messages < 0 || input < 0 || (sourceFd >= 0 && source < 0) || dup2(input, 0) < 0 ||
+        dup2(devNull, 1) < 0 || dup2(devNull, 2) < 0 || dup2(messages, kMessageFd) < 0 ||
+        (source >= 0 && dup2(source, kSourceFd) < 0))
+      _exit(kNoDescriptorsStatus);
     sigset_t none;
     sigemptyset(&none);
     // Between fork and exec only async-signal-safe calls, as sigprocmask is.
@@ -121,15 +136,16 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     execv(args[0], args.data());
-    _exit(127);
+    _exit(errno == EMFILE || errno == ENFILE ? kNoDescriptorsStatus : 127);
   }
   close(pipeFds[1]);
   close(inputFds[1]);
   close(devNull);
   if (m_pid < 0) {
+    const int number = errno;
     close(pipeFds[0]);
     close(inputFds[0]);
-    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+    throw NotStarted(number);
   }
   m_fd = pipeFds[0];
   m_input = inputFds[0];
@@ -176,6 +192,8 @@ void ReaderProcess::Fail(bool ending) {
         m_pid = -1;  // waited for already
         if (WIFSIGNALED(status) && !ByItsOwnFault(WTERMSIG(status)))
           error = CDBException::ReaderEnded(WTERMSIG(status));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kNoDescriptorsStatus)
+          error = CDBException::DescriptorLimit();
       }
     }
   }

@@ -15,8 +15,8 @@
 #include "cli/TerminalText.h"
 #include "engine/Messages.h"
 #include "engine/Outcome.h"
+#include "engine/OutputFiles.h"
 #include "engine/StartFlow.h"
-#include "engine/TargetFiles.h"
 #include "platform/Files.h"
 #include "ui/ReportPdf.h"
 
@@ -25,10 +25,6 @@ namespace {
 constexpr Message kMsgSeeHelp{u"; see kolvexconv --help", u"; לעזרה: kolvexconv --help"};
 constexpr Message kMsgDumpArguments{u"--dump takes SOURCE and at most OUT.json",
                                     u"--dump מקבל SOURCE ולכל היותר OUT.json"};
-constexpr MessageFormat<CString> kMsgReportIsARunFile{
-    u"the report file %s is the old database or the new one (or a file the conversion keeps "
-    u"beside it); choose another name",
-    u"קובץ הדוח %s הוא מסד הנתונים הישן או החדש (או קובץ שההמרה שומרת לידו); יש לבחור שם אחר"};
 constexpr Message kMsgNoCheckFolder{
     u"No temporary folder could be made for the check; nothing was converted.",
     u"לא ניתן היה ליצור תיקיה זמנית לבדיקה; דבר לא הומר."};
@@ -80,15 +76,14 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   std::string targetFolder = ToUtf8(Trim(FromUtf8(options.targetFolder)));
 
   // The report never replaces the old database, the new one or a file kept beside it,
-  // whatever path names them.
-  if (options.reportPath &&
-      OutputNamesARunFile(*options.reportPath, source,
-                          options.check ? std::nullopt : std::optional(targetFolder))) {
-    console.err << "kolvexconv: "
-                << ForTerminal(ToUtf8(
-                       Format(kMsgReportIsARunFile.Get(english), FromUtf8(*options.reportPath))))
-                << std::endl;
-    return ExitCodeOf(Outcome::kRefused);
+  // whatever path names them, nor follows another user's link.
+  if (options.reportPath) {
+    if (const std::optional<CString> refusal =
+            ReportRefusal(*options.reportPath, source,
+                          options.check ? std::nullopt : std::optional(targetFolder), english)) {
+      console.err << "kolvexconv: " << ForTerminal(ToUtf8(*refusal)) << std::endl;
+      return ExitCodeOf(Outcome::kRefused);
+    }
   }
 
   TerminalMessages messages(console, english, options.overwrite, {source, targetFolder},
@@ -174,9 +169,17 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       TellOptionError(console.err, kMsgDumpArguments.Get(console.english), console.english);
       return ExitCodeOf(Outcome::kRefused);
     }
-    if (args.size() == 3 && OutputNamesARunFile(args[2], args[1], std::nullopt)) {
+    const OutputProblem problem =
+        args.size() == 3 ? CheckOutput(args[2], args[1], std::nullopt) : OutputProblem::kNone;
+    if (problem == OutputProblem::kRunFile) {
       console.err << "kolvexconv: the output file " << ForTerminal(args[2])
                   << " is the old database itself; choose another name" << std::endl;
+      return ExitCodeOf(Outcome::kRefused);
+    }
+    if (problem == OutputProblem::kLinkNotFollowed) {
+      console.err << "kolvexconv: "
+                  << ToUtf8(Format(kMsgOutputLinkNotFollowed.Get(true), FromUtf8(args[2])))
+                  << std::endl;
       return ExitCodeOf(Outcome::kRefused);
     }
     return RunDump(args[1], args.size() == 3 ? std::optional<std::string>(args[2]) : std::nullopt,

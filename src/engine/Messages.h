@@ -63,6 +63,11 @@ inline constexpr Message kMsgStopped{u"The conversion was stopped before it ende
 inline constexpr Message kMsgOutOfMemory{
     u"There was not enough memory for the conversion; close other programs and try again.",
     u"לא היה די זיכרון להמרה; יש לסגור תוכנות אחרות ולנסות שוב."};
+inline constexpr Message kMsgProcessLimit{
+    u"The system allowed the program no more threads or processes (the limit set by 'ulimit "
+    u"-u'), or no memory to start one. Raise the limit, or close other programs, and try again.",
+    u"המערכת לא אפשרה לתוכנה תהליכונים או תהליכים נוספים (המגבלה שנקבעה ב-'ulimit -u'), או "
+    u"שלא היה די זיכרון להפעיל אחד. יש להגדיל את המגבלה, או לסגור תוכנות אחרות, ולנסות שוב."};
 inline constexpr Message kMsgEarlierInUse{
     u"The existing file 'Kolvex2.dat' is in use by another program, so nothing was moved or "
     u"converted. Close the program that uses it and try again.",
@@ -118,6 +123,17 @@ inline constexpr Message kMsgCauseDiskFull{
     u"The new file could not be written: the disk is full, or the file has reached the size "
     u"allowed.",
     u"לא ניתן היה לכתוב את הקובץ החדש: הדיסק מלא, או שהקובץ הגיע לגודל המותר."};
+inline constexpr Message kMsgCauseIoError{
+    u"The new file could not be written: the disk reported an input/output error. The disk or "
+    u"its connection may be failing; check it, or choose a target folder on another disk.",
+    u"לא ניתן היה לכתוב את הקובץ החדש: הדיסק דיווח על שגיאת קלט/פלט. ייתכן שהדיסק או החיבור "
+    u"אליו תקולים; יש לבדוק אותו, או לבחור תיקית יעד בדיסק אחר."};
+inline constexpr Message kMsgCauseDescriptorLimit{
+    u"The new file could not be opened: the program reached the number of files it may have "
+    u"open at once (the limit set by 'ulimit -n'). Raise the limit, or close other programs, "
+    u"and try again.",
+    u"לא ניתן היה לפתוח את הקובץ החדש: התוכנה הגיעה למספר הקבצים שמותר לה לפתוח בבת אחת "
+    u"(המגבלה שנקבעה ב-'ulimit -n'). יש להגדיל את המגבלה, או לסגור תוכנות אחרות, ולנסות שוב."};
 inline constexpr Message kMsgCauseReadOnly{u"The target folder is read-only.",
                                            u"תיקית היעד מוגנת מפני כתיבה (לקריאה בלבד)."};
 inline constexpr Message kMsgCausePermission{
@@ -163,6 +179,16 @@ inline constexpr Message kMsgNewFileGone{
 inline constexpr MessageFormat<std::int32_t, CString> kMsgLeftoversRemoved{
     u"Removed %d unfinished file(s) of conversions that were stopped earlier: %s",
     u"הוסרו %d קבצים לא גמורים של המרות שנעצרו בעבר: %s"};
+// A report or dump that may not be written where the user asked.
+inline constexpr MessageFormat<CString> kMsgReportIsRunFile{
+    u"the report file %s is the old database or the new one (or a file the conversion keeps "
+    u"beside it); choose another name",
+    u"קובץ הדוח %s הוא מסד הנתונים הישן או החדש (או קובץ שההמרה שומרת לידו); יש לבחור שם אחר"};
+inline constexpr MessageFormat<CString> kMsgOutputLinkNotFollowed{
+    u"the file %s is a symbolic link of another user, which is not followed, so that the file "
+    u"it leads to is not replaced; choose another name",
+    u"הקובץ %s הוא קישור סמלי של משתמש אחר, וההמרה אינה הולכת בעקבותיו, כדי שהקובץ שאליו הוא "
+    u"מוביל לא יוחלף; יש לבחור שם אחר"};
 inline constexpr Message kMsgPathNotUtf8{
     u"The name of the old database, of the target folder or of a folder on their way is not "
     u"valid UTF-8 text (it holds bytes of another encoding). Rename it, or choose another; "

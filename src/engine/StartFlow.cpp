@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <system_error>
 #include <vector>
 
 #include "engine/Messages.h"
@@ -27,14 +28,19 @@ constexpr std::size_t kTemporaryExtra = kTemporaryNameLength - (sizeof(kTargetNa
 CString TargetCause(const SQLite::Database::Failure& failure, const std::string& folderPath,
                     bool english) {
   const int primary = failure.code & 0xFF;
-  if (primary == SQLite::kNoMem) return kMsgOutOfMemory.Get(english);
+  const int number = failure.systemErrno;
+  if (primary == SQLite::kNoMem || number == ENOMEM) return kMsgOutOfMemory.Get(english);
+  if (number == EMFILE || number == ENFILE) return kMsgCauseDescriptorLimit.Get(english);
   if (primary == SQLite::kBusy || primary == SQLite::kLocked) return kMsgCauseLocked.Get(english);
   // The library's error number is not always the one of the failed call: ask the folder itself.
   if (access(folderPath.c_str(), W_OK) != 0)
     return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
-  if (primary == SQLite::kFull || failure.code == SQLite::kIoErrWrite ||
-      failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
+  if (primary == SQLite::kFull || number == ENOSPC || number == EFBIG || number == EDQUOT)
     return kMsgCauseDiskFull.Get(english);
+  if (number == EIO) return kMsgCauseIoError.Get(english);
+  // A write refused without a number the program knows: a limit on the file's size, as a
+  // full disk.
+  if (failure.code == SQLite::kIoErrWrite) return kMsgCauseDiskFull.Get(english);
   if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
   return Format(kMsgCauseOther.Get(english),
                 Isolate(FromUtf8(failure.message), Embedded::kLeftToRight, english));
@@ -43,6 +49,8 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
 // The cause of a failed step on a name of the target folder, from the system's error number.
 CString StepCause(int error, const std::string& folderPath, bool english) {
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kMsgCauseDiskFull.Get(english);
+  if (error == EIO) return kMsgCauseIoError.Get(english);
+  if (error == EMFILE || error == ENFILE) return kMsgCauseDescriptorLimit.Get(english);
   if (access(folderPath.c_str(), W_OK) != 0)
     return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
   if (error == EROFS) return kMsgCauseReadOnly.Get(english);
@@ -187,6 +195,13 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     End(run, Outcome::kFailed,
         ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english)),
         MB_ICONERROR);
+  } catch (const std::system_error& e) {
+    const bool limit = e.code() == std::errc::resource_unavailable_try_again;
+    End(run, Outcome::kFailed,
+        ending.Told(
+            kMsgRunFailed.Get(m_english) +
+            (u"\n" + (limit ? CString(kMsgProcessLimit.Get(m_english)) : FromUtf8(e.what())))),
+        FailedFlags());
   } catch (const std::exception& e) {
     End(run, Outcome::kFailed,
         ending.Told(kMsgRunFailed.Get(m_english) + (u"\n" + FromUtf8(e.what()))), FailedFlags());

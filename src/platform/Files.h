@@ -19,13 +19,23 @@ bool FolderExists(const CString& path);
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception
 // from write, leaves an earlier file as it was and no temporary file behind. Anything else
-// that exists (a pipe, a terminal, a device) is written straight into, never replaced.
-// Returns the reason when it could not be written.
+// that exists (a pipe, a terminal, a device) is written straight into, never replaced. A
+// symbolic link in the last component is followed only when it is to be trusted (see
+// IsLinkNotFollowed). Temporary files that writes which died left in that folder are removed
+// first. Returns the reason when it could not be written.
 std::optional<std::string> WriteFileSafely(const std::string& path,
                                            const std::function<void(std::ostream&)>& write);
 
+// Whether path, or a link it leads to, is a symbolic link that a write does not follow: one
+// owned by another user than the one running, unless it is the folder's owner and nobody else
+// may write in that folder (as the system's protection of links in shared folders has it,
+// and stricter: a shared folder's owner may be another user too).
+bool IsLinkNotFollowed(const std::string& path);
+
 // A new empty folder under the system's temporary folder, removed with everything in it when
-// the object ends.
+// the object ends. Such folders that runs which died left behind are removed first: those of
+// this user, each proven by a marker file inside that names the folder and that no live run
+// holds locked.
 class TemporaryFolder {
  public:
   TemporaryFolder();
@@ -37,4 +47,5 @@ class TemporaryFolder {
 
  private:
   std::string m_path;
+  int m_marker = -1;  // held locked while the folder is in use
 };

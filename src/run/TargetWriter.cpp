@@ -1,7 +1,6 @@
 #include "run/TargetWriter.h"
 
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -44,11 +43,7 @@ CString TargetTableOf(std::u16string_view sql) {
 TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
                            std::vector<Refusal>& refused)
     : m_target(target), m_source(source), m_refused(refused), m_batches(kBatches) {
-  try {
-    m_thread = std::thread(&TargetWriter::WriteBatches, this);
-  } catch (const std::system_error&) {
-    throw std::bad_alloc();  // the system had no memory or no thread left for it
-  }
+  m_thread = std::thread(&TargetWriter::WriteBatches, this);
 }
 
 TargetWriter::~TargetWriter() { Stop(Closing::kDrop); }
@@ -173,6 +168,9 @@ void TargetWriter::WriteBatches() {
 }
 
 void TargetWriter::Refuse(std::u16string_view sql, const SQLite::Database::Failure& failure) {
+  // A file that could not be written fails the run, and what its statements meet from then on
+  // ("no such table" after a table could not be made) follows from that, not from a record.
+  if (m_target.StorageFailed() || SQLite::IsStorageFailure(failure.code)) return;
   std::optional<CDatabase::RowPosition> source;
   if (m_current->sourceTable)
     source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,

@@ -21,7 +21,7 @@ class TargetWriter {
  public:
   // Writes to target, and adds each statement it refuses to refused, named with the source row
   // being read when the statement was given: nothing else may use either until Finish. Throws
-  // std::bad_alloc when the writing thread cannot be started.
+  // std::system_error when the writing thread cannot be started.
   TargetWriter(SQLite::Database& target, const CDatabase& source, std::vector<Refusal>& refused);
   // Without Finish (an exception left the converters), stops once the batch being written is
   // written: what waits is dropped with the run it belonged to.

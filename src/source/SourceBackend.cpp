@@ -44,6 +44,38 @@ CDBException CDBException::Damaged() {
                       u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");
 }
 
+CDBException CDBException::DescriptorLimit() {
+  return CDBException(kSystemLimit,
+                      u"The old database cannot be read: the program reached the number of files "
+                      u"it may have open at once (the limit set by 'ulimit -n'). Raise the limit, "
+                      u"or close other programs, and try again.\n"
+                      u"אין אפשרות לקרוא את מסד הנתונים הישן: התוכנה הגיעה למספר הקבצים שמותר "
+                      u"לה לפתוח בבת אחת (המגבלה שנקבעה ב-'ulimit -n'). יש להגדיל את המגבלה, או "
+                      u"לסגור תוכנות אחרות, ולנסות שוב.");
+}
+
+CDBException CDBException::ProcessLimit() {
+  return CDBException(
+      kSystemLimit,
+      u"The old database cannot be read: the system allows no more processes for "
+      u"this user (the limit set by 'ulimit -u'), and the program reads the file in "
+      u"a process of its own. Raise the limit, or close other programs, and try "
+      u"again.\n"
+      u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת אינה מאפשרת תהליכים נוספים "
+      u"למשתמש זה (המגבלה שנקבעה ב-'ulimit -u'), והתוכנה קוראת את הקובץ בתהליך "
+      u"משלה. יש להגדיל את המגבלה, או לסגור תוכנות אחרות, ולנסות שוב.");
+}
+
+CDBException CDBException::ReadError() {
+  return CDBException(kReadError,
+                      u"The old database file could not be read: the disk reported an "
+                      u"input/output error. The disk or its connection may be failing; copy the "
+                      u"file to another disk if you can, and try again.\n"
+                      u"לא ניתן היה לקרוא את קובץ מסד הנתונים הישן: הדיסק דיווח על שגיאת "
+                      u"קלט/פלט. ייתכן שהדיסק או החיבור אליו תקולים; אם אפשר, יש להעתיק את "
+                      u"הקובץ לדיסק אחר ולנסות שוב.");
+}
+
 CDBException CDBException::ReaderEnded(int signal) {
   const CString number = FromUtf8(std::to_string(signal));
   return CDBException(kReaderSignalled,

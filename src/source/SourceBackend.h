@@ -22,6 +22,8 @@ class CDBException : public std::exception {
     kCannotOpen = 4,       // the file is absent, unreadable or not an Access database
     kDamaged = 5,          // the file is damaged; the reading was stopped
     kReaderSignalled = 6,  // the reading process was ended or stopped by another's signal
+    kSystemLimit = 7,      // the system's limit of open files or of processes was reached
+    kReadError = 8,        // the system could not read the file (an I/O error)
   };
 
   CDBException(Kind kind, CString message);
@@ -32,6 +34,9 @@ class CDBException : public std::exception {
   static CDBException NotAnAccessFile();
   static CDBException NoReadPermission();
   static CDBException Damaged();
+  static CDBException DescriptorLimit();
+  static CDBException ProcessLimit();
+  static CDBException ReadError();
   static CDBException ReaderEnded(int signal);
   static CDBException ReaderStopped(int signal);
 

@@ -210,6 +210,18 @@ int Database::Create(const CString& path) {
     m_createFailure = Failure{SQLITE_CANTOPEN, "the new file was replaced while it was opened", 0};
     rc = SQLITE_CANTOPEN;
   }
+  // SQLite opens a file it cannot open for writing (for want of a descriptor, say) read-only,
+  // and forgets why: asked again, the system tells.
+  if (rc == SQLITE_OK && sqlite3_db_readonly(m_db, "main") == 1) {
+    Close();
+    const int again = open(resolved.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int number = again < 0 ? errno : 0;
+    if (again >= 0) close(again);
+    m_createFailure = Failure{
+        SQLITE_CANTOPEN,
+        number ? SystemErrorText(number) : "the new file could be opened only for reading", number};
+    rc = SQLITE_CANTOPEN;
+  }
   close(fd);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
@@ -315,10 +327,32 @@ HeldDatabase::HeldDatabase(const CString& path) {
 
 HeldDatabase::~HeldDatabase() { sqlite3_close(m_db); }
 
+bool IsStorageFailure(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return true;
+    default: return false;
+  }
+}
+
 Database::Failure Database::LastFailure() const {
   if (m_db == nullptr)
     return m_createFailure.value_or(Failure{SQLITE_ERROR, "the database is not open", 0});
-  return {sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db)};
+  const int code = sqlite3_extended_errcode(m_db);
+  int number = sqlite3_system_errno(m_db);
+  // The library's error number is the errno of whatever ran last; an I/O error's own is the
+  // one the file kept of its failed call (a write, a sync).
+  int fileErrno = 0;
+  if ((code & 0xFF) == SQLITE_IOERR &&
+      sqlite3_file_control(m_db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileErrno) == SQLITE_OK &&
+      fileErrno != 0)
+    number = fileErrno;
+  return {code, sqlite3_errmsg(m_db), number};
 }
 
 namespace {
@@ -368,18 +402,7 @@ void Database::NoteFailure(int rc, std::u16string_view sql) {
     if (m_sink->m_thread != std::this_thread::get_id()) std::abort();
     m_sink->m_tell(sql, LastFailure());
   }
-  switch (rc & 0xFF) {
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-      if (!m_storageFailure) m_storageFailure = LastFailure();
-      break;
-    default: break;
-  }
+  if (IsStorageFailure(rc) && !m_storageFailure) m_storageFailure = LastFailure();
   // SQLite rolls a transaction back by itself on some failures (out of memory, a full disk).
   // Nothing runs after that, as each later statement would commit on its own.
   if (m_inTransaction && sqlite3_get_autocommit(m_db) != 0) {

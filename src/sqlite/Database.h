@@ -104,6 +104,11 @@ class HeldDatabase {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> m_identity;
 };
 
+// Whether a statement that failed with this result code failed because the file itself could
+// not be written or read (disk full, an I/O error, a read-only or vanished file) rather than
+// because of its data.
+bool IsStorageFailure(int code);
+
 // One thread at a time uses a connection, so SQLite takes no lock around each call; a thread
 // that takes one over from another starts after the other's last use (as a thread started or
 // joined does).
@@ -176,7 +181,8 @@ class Database {
   bool StorageFailed() const { return m_storageFailure.has_value(); }
 
   // What the library says of a failure: its extended result code, its message and the
-  // system's error number behind it (0 when none).
+  // system's error number behind it (0 when none; for an I/O error, the one of the failed call
+  // on the file).
   struct Failure {
     int code = 0;
     std::string message;

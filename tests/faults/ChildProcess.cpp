@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -45,6 +46,11 @@ void AdoptOrphans() {
     limit.rlim_cur = *options.addressSpaceLimit;
     setrlimit(RLIMIT_AS, &limit);
   }
+  for (const auto& [resource, value] :
+       {std::pair{RLIMIT_NOFILE, options.openFilesLimit}, {RLIMIT_NPROC, options.processLimit}}) {
+    const rlimit limit{value.value_or(0), value.value_or(0)};
+    if (value && setrlimit(resource, &limit) != 0) _exit(125);
+  }
   for (const std::string& variable : options.environment)
     putenv(const_cast<char*>(variable.c_str()));
   if (options.user) {
@@ -57,7 +63,7 @@ void AdoptOrphans() {
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(argv.front(), argv.data());
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 
@@ -79,6 +85,11 @@ void Drain(int fd, std::string& output) {
 }  // namespace
 
 std::string ProgramPath() { return KOLVEXCONV_PROGRAM; }
+
+bool CanTrace() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the tests start no threads of their own
+  return !kSanitized && std::system("strace -V >/dev/null 2>&1") == 0;
+}
 
 ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& options) {
   AdoptOrphans();
@@ -121,8 +132,8 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
     const Clock::time_point now = Clock::now();
     if (!programDone && (options.signal != 0 || options.whenExists) && !signalSent &&
         Exists(options.signalWhenExists)) {
-      if (options.signal != 0) kill(-pid, options.signal);
       if (options.whenExists) options.whenExists();
+      if (options.signal != 0) kill(-pid, options.signal);
       signalSent = true;
     }
     if (!programDone && options.killAfter && !killSent && now - start >= *options.killAfter) {

@@ -28,13 +28,15 @@ struct ChildOptions {
   std::chrono::milliseconds timeLimit{60000};          // then the whole group is killed
   // This signal to the program's whole group (as a terminal's Ctrl-C) once the file at
   // signalWhenExists exists (a path ending in '*': a name of its folder that begins so);
-  // 0 for none. whenExists is called then too.
+  // 0 for none. whenExists is called then too, before the signal is sent.
   int signal = 0;
   std::string signalWhenExists;
   std::function<void()> whenExists;
   std::vector<std::string> environment;  // NAME=VALUE, set in the program's environment
-  // A program that runs the program under test, given its path and arguments after these
-  // (a tracer); empty for none.
+  std::optional<rlim_t> openFilesLimit;  // descriptors (RLIMIT_NOFILE)
+  std::optional<rlim_t> processLimit;    // processes and threads of the user (RLIMIT_NPROC)
+  // A command the program runs under (strace and its options), given the program's path and
+  // arguments after its own; found on the PATH. Empty for none.
   std::vector<std::string> wrapper;
   std::string program;  // another copy of the program to run; empty for the one under test
 };
@@ -49,6 +51,20 @@ struct ChildResult {
   double seconds = 0;
   std::string output;  // standard output and standard error, interleaved
 };
+
+// Whether a sanitizer is built in: its runtime needs descriptors and threads of its own, and
+// LeakSanitizer does not run under ptrace.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Whether the program can be run under strace here (ChildOptions::wrapper): it is installed,
+// and no sanitizer is built in.
+bool CanTrace();
 
 // The path of the command-line program under test.
 std::string ProgramPath();
