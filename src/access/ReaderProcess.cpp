@@ -42,10 +42,6 @@ bool ByItsOwnFault(int signal) {
   return false;
 }
 
-const char16_t kReaderNotStarted[] =
-    u"The old database cannot be read: the system refused to start its reader.\n"
-    u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה.";
-
 }  // namespace
 
 std::string ReaderExecutable() {
@@ -60,11 +56,7 @@ std::string ReaderExecutable() {
   };
   for (const fs::path& candidate : candidates)
     if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  throw CDBException(CDBException::kCannotOpen,
-                     u"The program is incomplete: its reader of old databases "
-                     u"(kolvexconv-reader) is missing. Please install the program again.\n"
-                     u"התוכנה אינה שלמה: רכיב הקריאה של מסדי נתונים ישנים (kolvexconv-reader) "
-                     u"חסר. נא להתקין את התוכנה מחדש.");
+  throw CDBException::ReaderMissing();
 }
 
 ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits,
@@ -86,7 +78,7 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
       pipe2(pipeFds, O_CLOEXEC) != 0) {
     for (int fd : {devNull, inputFds[0], inputFds[1]})
       if (fd >= 0) close(fd);
-    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+    throw CDBException::ReaderNotStarted();
   }
   // fork, then only async-signal-safe calls until exec (the program has other threads).
   m_pid = fork();
@@ -129,7 +121,7 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   if (m_pid < 0) {
     close(pipeFds[0]);
     close(inputFds[0]);
-    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+    throw CDBException::ReaderNotStarted();
   }
   m_fd = pipeFds[0];
   m_input = inputFds[0];

@@ -299,6 +299,12 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
   return ledgers;
 }
 
+std::optional<CString> TableKind(const CString& sourceTable, bool english) {
+  for (const TableMapping& mapping : Mappings())
+    if (AccessTextEquals(mapping.sourceTable, sourceTable)) return mapping.kind->Get(english);
+  return std::nullopt;
+}
+
 std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   const RecordShape* shape = ShapeOf(refusal.targetTable);
   if (shape == nullptr || !refusal.source) return std::nullopt;

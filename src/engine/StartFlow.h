@@ -74,6 +74,14 @@ class StartFlow {
   ReportWriter m_writeReport;
 };
 
+// A source error in the interface language: what is wrong, a table in the user's words with
+// its own name after, and what to do.
+CString DescribeSourceError(const CDBException& error, bool english);
+
+// Where a conversion put the new file and, when it moved one, the earlier file: a line each,
+// the paths set apart whole.
+CString WhereTheFilesAre(const LastRun& run, bool english);
+
 // One line about a refusal for the user: where it came from, where it was going and why, in
 // words for the causes the program knows, in SQLite's words otherwise.
 CString DescribeRefusal(const Refusal& refusal, bool english);

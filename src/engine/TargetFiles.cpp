@@ -79,6 +79,13 @@ bool OutputNamesARunFile(const std::string& output, const std::string& source,
          IsRunFileName(landing.filename().string());
 }
 
+std::optional<std::string> FreeBackupName(const TargetFolder& folder) {
+  std::string backup = std::string(kTargetName) + ".bak";
+  for (int tries = 0; tries < kMaxBackupTries; ++tries, backup += '~')
+    if (FamilyFree(folder, backup)) return backup;
+  return std::nullopt;
+}
+
 std::optional<std::string> FreeTemporaryName(const TargetFolder& folder) {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
@@ -122,9 +129,9 @@ SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporar
     return {};
   }
 
-  std::string backup = std::string(kTargetName) + ".bak";
-  for (int tries = 0; !FamilyFree(folder, backup); ++tries, backup += '~')
-    if (tries + 1 == kMaxBackupTries) return failure(SwapResult::Kind::kBackupNamesTaken, 0);
+  const std::optional<std::string> free = FreeBackupName(folder);
+  if (!free) return failure(SwapResult::Kind::kBackupNamesTaken, 0);
+  const std::string& backup = *free;
   const auto backupOf = [&backup](const std::string& name) {
     return backup + name.substr(sizeof(kTargetName) - 1);
   };

@@ -137,8 +137,10 @@ TEST(CommandLine, ConvertsAndReports) {
                        TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
-  // The message names the backup (in Hebrew here).
-  EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."),
+  // The message names the new file and the backup, in full (in Hebrew here).
+  EXPECT_NE(r.out.find("מסד הנתונים החדש: " + (dir.Path() / "out" / "Kolvex2.dat").string() +
+                       "\nהקובץ הקודם נשמר בשם: " +
+                       (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(LoadJson(dir / "report.json")["backup"],
@@ -584,7 +586,7 @@ TEST(CommandLine, WritesAPrintableReport) {
        "report.pdf",
        {"Conversion report", "Backup of the earlier file none",
         "Outcome Database convereted successfully!",
-        "receipts 71,825.42 (and 54.50 refused, listed below)", "Warnings none",
+        "receipts 71,825.42 (and 54.50 refused, listed in the details)", "Warnings none",
         "Records and amounts: read = written + refused + left out", "receipts TBkabalot",
         "3 left out: fees whose number is not above 0 are not converted",
         "Records the new database refused: 7", "no. 1006, member 137, 2012-05-31, 54.50, to",

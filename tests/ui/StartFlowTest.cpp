@@ -98,10 +98,11 @@ class StartFlowTest : public QObject {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("success");
     QTest::addColumn<unsigned>("flags");
+    // The sample holds records the new database refuses: a warning.
     QTest::newRow("hebrew") << false << QStringLiteral("מסד הנתונים הומר בהצלחה!")
-                            << unsigned(kHebrew | MB_ICONINFORMATION);
+                            << unsigned(kHebrew | MB_ICONWARNING);
     QTest::newRow("english") << true << QStringLiteral("Database convereted successfully!")
-                             << unsigned(MB_ICONINFORMATION);
+                             << unsigned(MB_ICONWARNING);
   }
   void convertsTheSample() {
     QFETCH(bool, english);
@@ -318,7 +319,13 @@ class StartFlowTest : public QObject {
     RecordingMessages messages;
     StartWith(messages, english, inWork(source), inWork(target));
     QCOMPARE(messages.messages.size(), size_t(1));
-    QCOMPARE(Q(messages.messages[0].text), message);
+    // The message, then for a path that is not there the path and what to do.
+    QVERIFY2(Q(messages.messages[0].text).startsWith(message), messages.messages[0].text.c_str());
+    if (!source.trimmed().isEmpty() && !target.trimmed().isEmpty())
+      QVERIFY2(Q(messages.messages[0].text)
+                   .contains(message.endsWith(QStringLiteral("קיימת!")) ? inWork(target)
+                                                                        : inWork(source)),
+               messages.messages[0].text.c_str());
     QCOMPARE(messages.messages[0].flags, flags);
     QVERIFY(!fs::exists(work / "Kolvex2.dat"));
   }
@@ -352,7 +359,9 @@ class StartFlowTest : public QObject {
     StartWith(messages, false, Q(work / "Kolvex.dat"), Q(work.Path().string()));
     QVERIFY(messages.messages.size() >= 1);
     QCOMPARE(Q(messages.messages[0].text),
-             QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?"));
+             QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?\n"
+                            "דבר לא יימחק: הקובץ הקודם יישמר באותה תיקיה בשם "
+                            "'\u2066Kolvex2.dat.bak\u2069'."));
     QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONINFORMATION | MB_YESNO));
     if (answer == IDNO) {
       QCOMPARE(messages.messages.size(), size_t(1));
