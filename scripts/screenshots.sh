@@ -11,7 +11,7 @@ out="$(realpath -m "${1:-$root/doc/screenshots}")"
 build="${2:-$root/build}"
 
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target kolvexconv-screenshots -j2 >/dev/null
+cmake --build "$build" --target kolvexconv-screenshots -j8 >/dev/null
 
 demo="${TMPDIR:-/tmp}/kolvexconv-demo"
 rm -rf "$demo"

@@ -96,8 +96,9 @@ inline constexpr MessageFormat<std::int32_t, std::int32_t> kMsgTargetPathTooLong
     u"a shorter path. Nothing was done.",
     u"הנתיב של הקובץ החדש ארוך מדי (%d בתים; לכל היותר %d). יש לבחור תיקית יעד עם נתיב קצר "
     u"יותר. לא נעשה דבר."};
-inline constexpr MessageFormat<CString> kMsgBackupKept{u"The earlier file was kept as: %s",
-                                                       u"הקובץ הקודם נשמר בשם: %s"};
+// A path on a line of its own: it wraps at its separators, never at the sentence's.
+inline constexpr MessageFormat<CString> kMsgBackupKept{u"The earlier file was kept as:\n%s",
+                                                       u"הקובץ הקודם נשמר בשם:\n%s"};
 inline constexpr Message kMsgNotChecked{u"The new file was written but could not be checked:",
                                         u"הקובץ החדש נכתב אך לא ניתן היה לבדוק אותו:"};
 inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
@@ -213,11 +214,11 @@ inline constexpr MessageFormat<CString> kMsgOverwriteKeeps{
     u"Nothing is deleted: the earlier file will be kept in the same folder as '%s'.",
     u"דבר לא יימחק: הקובץ הקודם יישמר באותה תיקיה בשם '%s'."};
 // Where a conversion put its files.
-inline constexpr MessageFormat<CString> kMsgNewFileAt{u"The new database: %s",
-                                                      u"מסד הנתונים החדש: %s"};
+inline constexpr MessageFormat<CString> kMsgNewFileAt{u"The new database:\n%s",
+                                                      u"מסד הנתונים החדש:\n%s"};
 // The report of the dialog's outcome.
-inline constexpr MessageFormat<CString> kMsgReportSaved{u"The report was saved: %s",
-                                                        u"הדוח נשמר: %s"};
+inline constexpr MessageFormat<CString> kMsgReportSaved{u"The report was saved as:\n%s",
+                                                        u"הדוח נשמר בשם:\n%s"};
 inline constexpr MessageFormat<CString> kMsgReportNotSaved{u"The report could not be saved: %s",
                                                            u"לא ניתן היה לשמור את הדוח: %s"};
 inline constexpr MessageFormat<CString> kMsgReplaceReport{

@@ -148,7 +148,6 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_detailsButton, &QPushButton::clicked, this,
           [this] { SetDetailsShown(m_details->isHidden()); });
-  m_detailsButton->setVisible(!details.empty());
   SetDetailsShown(false);
 
   auto* layout = new QGridLayout(this);
@@ -177,6 +176,8 @@ void DetailsBox::SetDetailsShown(bool shown) {
 }
 
 void DetailsBox::showEvent(QShowEvent* event) {
+  // The button box shows its buttons as it is shown: this one only with details to open.
+  m_detailsButton->setVisible(!m_details->document()->isEmpty());
   QDialog::showEvent(event);
   FitToScreen();
 }

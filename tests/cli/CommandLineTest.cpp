@@ -138,8 +138,8 @@ TEST(CommandLine, ConvertsAndReports) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.find("TBmitpall"), std::string::npos);
   // The message names the new file and the backup, in full (in Hebrew here).
-  EXPECT_NE(r.out.find("מסד הנתונים החדש: " + (dir.Path() / "out" / "Kolvex2.dat").string() +
-                       "\nהקובץ הקודם נשמר בשם: " +
+  EXPECT_NE(r.out.find("מסד הנתונים החדש:\n" + (dir.Path() / "out" / "Kolvex2.dat").string() +
+                       "\nהקובץ הקודם נשמר בשם:\n" +
                        (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "\n"),
             std::string::npos)
       << r.out;

@@ -101,8 +101,8 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
                 0),
             0u);
   // Then where the new file is, in full; refused records make it a warning.
-  EXPECT_NE(flow.messages.messages[0].text.find("\nמסד הנתונים החדש: \u2066" + dir.Path().string() +
-                                                "/Kolvex2.dat\u2069"),
+  EXPECT_NE(flow.messages.messages[0].text.find("\nמסד הנתונים החדש:\n\u2066" +
+                                                dir.Path().string() + "/Kolvex2.dat\u2069"),
             std::string::npos);
   EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONWARNING);
   EXPECT_EQ(run.outcome, Outcome::kSuccess);
@@ -172,8 +172,8 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
     EXPECT_EQ(yes.last.outcome, Outcome::kSuccess);
     // The path reads as typed inside the Hebrew sentence: set apart, left to right.
     const std::string& outcome = yes.messages.messages.back().text;
-    EXPECT_EQ(outcome.substr(outcome.rfind('\n') + 1),
-              "הקובץ הקודם נשמר בשם: \u2066" + expected + "\u2069");
+    EXPECT_EQ(outcome.substr(outcome.rfind('\n') - sizeof("הקובץ הקודם נשמר בשם:") + 2),
+              "הקובץ הקודם נשמר בשם:\n\u2066" + expected + "\u2069");
   }
   EXPECT_EQ(ReadFile(target + ".bak"), "older");
   EXPECT_EQ(ReadFile(target + ".bak~"), "old target");
