@@ -172,8 +172,8 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
     EXPECT_EQ(yes.last.outcome, Outcome::kSuccess);
     // The path reads as typed inside the Hebrew sentence: set apart, left to right.
     const std::string& outcome = yes.messages.messages.back().text;
-    EXPECT_EQ(outcome.substr(outcome.rfind('\n') - sizeof("הקובץ הקודם נשמר בשם:") + 2),
-              "הקובץ הקודם נשמר בשם:\n\u2066" + expected + "\u2069");
+    const std::string kept = "\nהקובץ הקודם נשמר בשם:\n\u2066" + expected + "\u2069";
+    EXPECT_TRUE(outcome.ends_with(kept)) << outcome;
   }
   EXPECT_EQ(ReadFile(target + ".bak"), "older");
   EXPECT_EQ(ReadFile(target + ".bak~"), "old target");
