@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,14 +46,14 @@ QMessageBox::Icon IconOfFlags(unsigned flags) {
 
 }  // namespace
 
-QString BoxTitle(unsigned flags) {
-  return (flags & MB_RTLREADING) ? QStringLiteral("המרת קולווקס") : QStringLiteral("KolvexConv");
+QString ProgramName(bool english) {
+  return english ? QStringLiteral("KolvexConv") : QStringLiteral("המרת קולווקס");
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
                                               QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(parent);
-  box->setWindowTitle(BoxTitle(flags));
+  box->setWindowTitle(ProgramName(!(flags & MB_RTLREADING)));
   box->setTextFormat(Qt::PlainText);
   box->setText(ToQString(text));
   box->setIcon(IconOfFlags(flags));
@@ -92,7 +94,7 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
       m_buttons(new QDialogButtonBox) {
   const bool hebrew = flags & MB_RTLREADING;
   const Qt::LayoutDirection direction = hebrew ? Qt::RightToLeft : Qt::LeftToRight;
-  setWindowTitle(BoxTitle(flags));
+  setWindowTitle(ProgramName(!(flags & MB_RTLREADING)));
   setLayoutDirection(direction);
 
   auto* icon = new QLabel;
@@ -152,7 +154,14 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, Qt::AlignTop);
-  layout->addWidget(m_text, 0, 1);
+  // A text taller than the screen allows scrolls in its place.
+  m_textArea = new QScrollArea;
+  m_textArea->setWidget(m_text);
+  m_textArea->setWidgetResizable(true);
+  m_textArea->setFrameShape(QFrame::NoFrame);
+  m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_textArea->viewport()->setAutoFillBackground(false);
+  layout->addWidget(m_textArea, 0, 1);
   layout->addWidget(m_note, 1, 1);
   layout->addWidget(buttons, 2, 0, 1, 2);
   layout->addWidget(m_details, 3, 0, 1, 2);
@@ -188,6 +197,14 @@ void DetailsBox::FitToScreen() {
   // The window manager's frame comes around the box: room is left for it.
   const QRect available = on->availableGeometry();
   const QSize room = available.size() - QSize(16, 48);
+  // The text's whole height where the screen has room for it, else a part that scrolls.
+  const int textWidth = std::max(m_text->minimumWidth(), m_textArea->width());
+  const int textHeight = m_text->heightForWidth(textWidth);
+  const int textRoom = m_details->isVisible() ? room.height() / 3 : room.height() * 2 / 3;
+  m_textArea->setMinimumSize(
+      m_text->minimumWidth() +
+          (textHeight > textRoom ? m_textArea->verticalScrollBar()->sizeHint().width() : 0),
+      std::min(textHeight, textRoom));
   m_details->setMinimumSize(std::min(m_details->minimumWidth(), room.width() * 3 / 4),
                             std::min(m_details->minimumHeight(), room.height() / 2));
   setMaximumSize(room);

@@ -9,12 +9,13 @@
 #include "platform/MessageBox.h"
 
 class QLabel;
+class QScrollArea;
 class QTextEdit;
 class QPushButton;
 class QDialogButtonBox;
 
-// The caption of a box: the program's name in the box's language.
-QString BoxTitle(unsigned flags);
+// The program's name in the interface language: the caption of its boxes and windows.
+QString ProgramName(bool english);
 
 // The box for a message, not yet shown.
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
@@ -56,6 +57,7 @@ class DetailsBox : public QDialog {
   void FitToScreen();
 
   QLabel* m_text;
+  QScrollArea* m_textArea;
   QLabel* m_note;
   QTextEdit* m_details;
   QPushButton* m_detailsButton;

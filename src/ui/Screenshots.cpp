@@ -125,7 +125,7 @@ class PicturedMessages : public MessageService {
       // The picker takes the name as a person would type it.
       AtNextModal([this](QWidget* modal) {
         auto* picker = qobject_cast<QFileDialog*>(modal);
-        picker->selectFile(m_reportPath);
+        picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_reportPath);
         QMetaObject::invokeMethod(picker, "accept");
       });
       const bool hebrew = flags & MB_RTLREADING;
@@ -180,7 +180,7 @@ void PictureStarts(PicturedMessages& messages, bool english, const std::string& 
   start(QStringLiteral("outcome-clean"), testData + "/v1-empty.mdb", folder("empty"));
   const std::string saved = folder("saved");
   start(QStringLiteral("outcome"), sample, saved,
-        QString::fromStdString(saved + "/Kolvex2-report.pdf"));
+        QString::fromStdString(saved + "/report for the books.pdf"));
   const std::string earlier = folder("earlier");
   std::ofstream(earlier + "/Kolvex2.dat") << "earlier";
   start(QStringLiteral("overwrite"), sample, earlier);

@@ -162,6 +162,46 @@ class MessageBoxTest : public QObject {
     QCOMPARE(seen.closedHeight, seen.startHeight);
   }
 
+  // A long outcome with many long records, its details open: the box stays within the screen,
+  // its details area still scrolls through all of them.
+  void staysWithinTheScreen_data() {
+    QTest::addColumn<bool>("hebrew");
+    QTest::newRow("hebrew") << true;
+    QTest::newRow("english") << false;
+  }
+  void staysWithinTheScreen() {
+    QFETCH(bool, hebrew);
+    QStringList records;
+    for (int row = 1; row <= 2000; ++row)
+      records << QStringLiteral("TBdoc %1 ").arg(row) + QString(300, u'x');
+    QStringList lines;
+    for (int line = 0; line < 60; ++line) lines << QStringLiteral("a line of the outcome");
+    const unsigned flags = MB_ICONWARNING | (hebrew ? MB_RTLREADING | MB_RIGHT : 0);
+    QtMessageService service;
+    QRect frame, screen;
+    int blocks = 0;
+    AtNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<DetailsBox*>(modal);
+      QVERIFY(box);
+      QTest::mouseClick(box->DetailsButton(), Qt::LeftButton);
+      QVERIFY(QTest::qWaitForWindowExposed(box));
+      QCoreApplication::processEvents();
+      frame = box->frameGeometry();
+      screen = box->screen()->availableGeometry();
+      blocks = box->Details()->document()->blockCount();
+      QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+    });
+    service.ShowWithDetails(FromQString(lines.join('\n')), flags, FromQString(records.join('\n')));
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())
+                                                    .arg(screen.width())
+                                                    .arg(screen.height())));
+    QCOMPARE(blocks, 2000);
+  }
+
   // During a run the busy pointer shows; a box over it gets the ordinary one, then gives it back.
   // A path set apart in a Hebrew sentence is drawn as typed, left to right, its leading slash
   // first; without the isolates the bidi algorithm carries the slash to the path's other end.
