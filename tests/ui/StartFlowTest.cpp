@@ -204,6 +204,10 @@ class StartFlowTest : public QObject {
     QVERIFY2(details.contains(english ? QStringLiteral("already has the same name or date")
                                       : QStringLiteral("עם אותו שם או תאריך")),
              qPrintable(details));
+    // A letter titled with the kind's own word says it once.
+    QVERIFY2(details.contains(english ? QStringLiteral("letter \u2068מכתב תודה לתורם\u2069: ")
+                                      : QStringLiteral("\n\u2068מכתב תודה לתורם\u2069: ")),
+             qPrintable(details));
     QVERIFY(text.startsWith(english ? QStringLiteral("Database convereted successfully!")
                                     : QStringLiteral("מסד הנתונים הומר בהצלחה!")));
     QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
