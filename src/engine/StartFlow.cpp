@@ -402,8 +402,10 @@ CString WhereTheFilesAre(const LastRun& run, bool english) {
 CString DescribeRefusal(const Refusal& refusal, bool english) {
   if (const std::optional<RecordInfo> record = DescribeRecord(refusal, english)) {
     // A label that opens with the kind's own word (a letter titled "letter of thanks") says it.
-    const bool saysKind = record->label.starts_with(record->kind + u" ") ||
-                          record->label.starts_with(u"\u2068" + record->kind + u" ");
+    // Letter case aside, and the isolate a name from the file starts with.
+    const CString label = FoldCase(record->label);
+    const CString kind = FoldCase(record->kind) + u" ";
+    const bool saysKind = label.starts_with(kind) || label.starts_with(u"\u2068" + kind);
     return saysKind
                ? record->label + u": " + record->why
                : Format(kMsgRecordRefused.Get(english), record->kind, record->label, record->why);
