@@ -53,7 +53,7 @@ int Full(const std::string& path) {
               PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN),
               static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
   std::filesystem::remove_all(std::filesystem::path(target).parent_path());
-  if (report.sourceOpenError) std::fprintf(stderr, "%s\n", ToUtf8(*report.sourceOpenError).c_str());
+  if (report.sourceOpenError) std::fprintf(stderr, "%s\n", report.sourceOpenError->what());
   return report.reachedEnd ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "access/ReaderProcess.h"
@@ -28,7 +29,7 @@ namespace {
   switch (kind) {
     case CDBException::kCannotOpen: throw CDBException::NotAnAccessFile();
     case CDBException::kMissingTable: throw CDBException::MissingTable(table);
-    case CDBException::kSystemLimit: throw CDBException::DescriptorLimit();
+    case CDBException::kDescriptorLimit: throw CDBException::DescriptorLimit();
     case CDBException::kReadError: throw CDBException::ReadError();
     default: throw CDBException::Damaged();
   }
@@ -62,6 +63,14 @@ class SourceFile {
     if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(m_fd);
       throw CDBException::NotAnAccessFile();
+    }
+    // A version-2 database picked as the old one is told as what it is.
+    static constexpr char kSqliteHeader[] = "SQLite format 3";  // and its terminating zero
+    char header[sizeof kSqliteHeader] = {};
+    if (pread(m_fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+        std::memcmp(header, kSqliteHeader, sizeof header) == 0) {
+      close(m_fd);
+      throw CDBException::Version2File();
     }
   }
   ~SourceFile() { close(m_fd); }
@@ -176,6 +185,12 @@ class AccessSource : public SourceBackend {
       if (AccessTextEquals(table.name, name))
         return std::make_unique<AccessTableReader>(TakeProcess(), table.name, m_idle);
     throw CDBException::MissingTable(name);
+  }
+
+  bool HasTable(const CString& name) override {
+    for (const ListedTable& table : m_tables)
+      if (AccessTextEquals(table.name, name)) return true;
+    return false;
   }
 
   std::optional<long long> CatalogRows(const CString& name) const override {

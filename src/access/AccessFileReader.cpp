@@ -377,7 +377,7 @@ void ReadFirstPage(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EMFILE || errno == ENFILE)
-      throw AccessReadError{CDBException::kSystemLimit, "no descriptor for " + path};
+      throw AccessReadError{CDBException::kDescriptorLimit, "no descriptor for " + path};
     if (errno == EIO) throw AccessReadError{CDBException::kReadError, path};
     return;  // the library's own opening tells the rest
   }

@@ -47,16 +47,10 @@ bool ByItsOwnFault(int signal) {
 constexpr int kNoDescriptorsStatus = 126;
 
 // Why the reader could not be started, by the system's error number.
-CDBException NotStarted(int number);
-
-const char16_t kReaderNotStarted[] =
-    u"The old database cannot be read: the system refused to start its reader.\n"
-    u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה.";
-
 CDBException NotStarted(int number) {
   if (number == EMFILE || number == ENFILE) return CDBException::DescriptorLimit();
   if (number == EAGAIN) return CDBException::ProcessLimit();
-  return CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+  return CDBException::ReaderNotStarted();
 }
 
 }  // namespace
@@ -73,11 +67,7 @@ std::string ReaderExecutable() {
   };
   for (const fs::path& candidate : candidates)
     if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  throw CDBException(CDBException::kCannotOpen,
-                     u"The program is incomplete: its reader of old databases "
-                     u"(kolvexconv-reader) is missing. Please install the program again.\n"
-                     u"התוכנה אינה שלמה: רכיב הקריאה של מסדי נתונים ישנים (kolvexconv-reader) "
-                     u"חסר. נא להתקין את התוכנה מחדש.");
+  throw CDBException::ReaderMissing();
 }
 
 ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits,

@@ -31,9 +31,6 @@ constexpr Message kMsgNoCheckFolder{
 constexpr Message kMsgWarning{u"Warning: ", u"אזהרה: "};
 constexpr MessageFormat<CString, CString> kMsgReportNotWritten{
     u"The report could not be written to %s: %s", u"לא ניתן היה לכתוב את הדוח אל %s: %s"};
-constexpr Message kMsgEarlierKeptAt{u"The earlier file, kept under a backup name:",
-                                    u"הקובץ הקודם, שנשמר בשם גיבוי:"};
-constexpr Message kMsgNewDatabaseAt{u"The new database:", u"המסד החדש:"};
 
 // A mistake in the options, in one line with the way to the help.
 void TellOptionError(std::ostream& err, const CString& text, bool english) {
@@ -113,7 +110,8 @@ int Convert(const std::vector<std::string>& args, Console& console) {
   // INT, TERM and HUP ask the run to stop at its next source row instead of ending the
   // program, so that its new file is thrown away and the outcome told.
   if (!options.check || checkFolder) {
-    StartFlow flow(messages, english, onSourceRow, [] { return StopSignal() != 0; });
+    StartFlow flow(
+        messages, english, onSourceRow, [] { return StopSignal() != 0; }, {}, options.check);
     run = flow.Start(FromUtf8(source), FromUtf8(targetFolder));
     // Nothing of a check is kept, so its report names no file.
     if (options.check) run.targetPath.clear();
@@ -123,15 +121,6 @@ int Convert(const std::vector<std::string>& args, Console& console) {
 
   checkFolder.reset();
   if (!options.quiet) PrintSummary(run, english, options.check, console.out);
-  // Where the files are, last, whether quiet or not. The paths stand on lines of their own, so
-  // that a Hebrew line keeps its order on any terminal.
-  if (IsConversion(run.outcome) && !options.check) {
-    if (run.backupPath)
-      console.out << ForTerminal(ToUtf8(kMsgEarlierKeptAt.Get(english))) << "\n  "
-                  << ForTerminal(ToUtf8(*run.backupPath)) << "\n";
-    console.out << ForTerminal(ToUtf8(kMsgNewDatabaseAt.Get(english))) << "\n  "
-                << ForTerminal(ToUtf8(run.targetPath)) << std::endl;
-  }
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
   for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
     console.err << "kolvexconv: " << ForTerminal(ToUtf8(kMsgWarning.Get(english) + warning))

@@ -56,9 +56,9 @@ std::string Utf8(const Message& message, bool english) { return ToUtf8(message.G
 
 // A message that does not say what it tells is told by its icon.
 int TerminalMessages::Show(const CString& text, unsigned flags) {
-  const MessageKind kind = (flags & MB_YESNO)       ? MessageKind::kQuestion
-                           : (flags & MB_ICONERROR) ? MessageKind::kProblem
-                                                    : MessageKind::kInformation;
+  const MessageKind kind = (flags & MB_YESNO)              ? MessageKind::kQuestion
+                           : IconOf(flags) == MB_ICONERROR ? MessageKind::kProblem
+                                                           : MessageKind::kInformation;
   return Show(text, flags, kind);
 }
 

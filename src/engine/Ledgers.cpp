@@ -393,6 +393,12 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
   return ledgers;
 }
 
+std::optional<CString> TableKind(const CString& sourceTable, bool english) {
+  for (const TableMapping& mapping : Mappings())
+    if (AccessTextEquals(mapping.sourceTable, sourceTable)) return mapping.kind->Get(english);
+  return std::nullopt;
+}
+
 CString RefusalWhy(const Refusal& refusal, bool english) {
   const RecordShape* shape = ShapeOf(refusal.targetTable);
   const CString kind = (shape != nullptr ? shape->kind : &kRecord)->Get(english);

@@ -49,6 +49,10 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
                                    const std::map<CString, TableTally>& tallies,
                                    const std::vector<Refusal>& refused, bool english);
 
+// The user's words for the records of a source table (letter case ignored); none for a table
+// the run does not read.
+std::optional<CString> TableKind(const CString& sourceTable, bool english);
+
 // A rule in words.
 CString RuleWords(LeftOutRule rule, bool english);
 

@@ -49,6 +49,8 @@ inline constexpr Message kMsgSuccess{u"Database convereted successfully!",
 inline constexpr MessageFormat<std::int32_t> kMsgRefusedNote{
     u"Note: %d records could not be written to the new database (for example, a repeated number).",
     u"שים לב: %d רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים)."};
+inline constexpr Message kMsgRefusedListed{u"Each of them is listed in the details.",
+                                           u"כל אחת מהן מפורטת בפרטים."};
 inline constexpr Message kMsgBackupFailed{
     u"The existing file 'Kolvex2.dat' could not be moved aside to a backup name, so nothing was "
     u"converted. Check that the target folder is writable and that the file is not in use.",
@@ -84,8 +86,9 @@ inline constexpr MessageFormat<std::int32_t, std::int32_t> kMsgTargetPathTooLong
     u"a shorter path. Nothing was done.",
     u"הנתיב של הקובץ החדש ארוך מדי (%d בתים; לכל היותר %d). יש לבחור תיקית יעד עם נתיב קצר "
     u"יותר. לא נעשה דבר."};
-inline constexpr MessageFormat<CString> kMsgBackupKept{u"The earlier file was kept as '%s'.",
-                                                       u"הקובץ הקודם נשמר בשם '%s'."};
+// A path on a line of its own: it wraps at its separators, never at the sentence's.
+inline constexpr MessageFormat<CString> kMsgBackupKept{u"The earlier file was kept as:\n%s",
+                                                       u"הקובץ הקודם נשמר בשם:\n%s"};
 inline constexpr Message kMsgNotChecked{u"The new file was written but could not be checked:",
                                         u"הקובץ החדש נכתב אך לא ניתן היה לבדוק אותו:"};
 inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
@@ -144,7 +147,114 @@ inline constexpr MessageFormat<CString> kMsgCauseOther{u"SQLite says: %s", u"SQL
 inline constexpr Message kMsgNotVersion1{
     u"This file is not a version-1 Kolvex database: it holds none of the tables the conversion "
     u"reads.",
-    u"קובץ זה אינו מסד נתונים של Kolvex בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת."};
+    u"קובץ זה אינו מסד נתונים של קולווקס בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת."};
+
+// What is wrong with the old database, worded from what the source layer reports.
+inline constexpr MessageFormat<CString> kMsgSourceMissingTable{
+    u"The old database cannot be converted: %s is missing.",
+    u"לא ניתן להמיר את מסד הנתונים הישן: חסרה בו %s."};
+inline constexpr MessageFormat<CString, CString> kMsgSourceMissingColumn{
+    u"The old database cannot be converted: the column %s of %s is missing.",
+    u"לא ניתן להמיר את מסד הנתונים הישן: חסרה העמודה %s ב%s."};
+// A table of the old database: its records in the user's words, then its own name.
+inline constexpr MessageFormat<CString, CString> kMsgTableInWords{u"the %s table (%s)",
+                                                                  u"טבלת %s (%s)"};
+inline constexpr MessageFormat<CString> kMsgTableByName{u"the table %s", u"טבלה %s"};
+inline constexpr Message kMsgChooseVersion1{
+    u"Check that you chose the database of Kolvex version 1.121 or later.",
+    u"יש לוודא שנבחר מסד הנתונים של קולווקס גירסא 1.121 ומעלה."};
+inline constexpr Message kMsgSourceNotAccess{
+    u"The old database file cannot be opened: it is not an Access database, or it is of a "
+    u"version that cannot be read.",
+    u"לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין זה מסד נתונים של Access, או שגרסתו אינה "
+    u"ניתנת לקריאה."};
+inline constexpr Message kMsgSourceVersion2{
+    u"The chosen file cannot be converted: this is already a version-2 database (a file of "
+    u"Kolvex 2), which needs no conversion. Choose the old database of Kolvex version 1 (usually "
+    u"Kolvex.dat).",
+    u"לא ניתן להמיר את הקובץ שנבחר: זהו כבר מסד נתונים בגרסה 2 (קובץ של קולווקס 2), ואין צורך "
+    u"להמיר אותו. יש לבחור את מסד הנתונים הישן של קולווקס גירסא 1 (בדרך כלל Kolvex.dat)."};
+inline constexpr Message kMsgSourceNoPermission{
+    u"The old database file cannot be opened: you do not have permission to read it. Ask the "
+    u"computer's administrator for it, or copy the file to a folder of your own.",
+    u"לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין לך הרשאה לקרוא אותו. יש לבקש אותה ממנהל "
+    u"המחשב, או להעתיק את הקובץ לתיקיה שלך."};
+inline constexpr Message kMsgSourceDamaged{
+    u"The old database file is damaged and cannot be read. Open it in Kolvex version 1 to check "
+    u"it, or convert a backup copy of it.",
+    u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו. יש לפתוח אותו בקולווקס גירסא 1 כדי "
+    u"לבדוק אותו, או להמיר עותק גיבוי שלו."};
+inline constexpr Message kMsgReaderNotStarted{
+    u"The old database cannot be read: the system refused to start its reader. Close some "
+    u"programs and try again.",
+    u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה. יש לסגור "
+    u"כמה תוכנות ולנסות שוב."};
+inline constexpr Message kMsgSourceDescriptorLimit{
+    u"The old database cannot be read: the program reached the number of files it may have open "
+    u"at once (the limit set by 'ulimit -n'). Raise the limit, or close other programs, and try "
+    u"again.",
+    u"אין אפשרות לקרוא את מסד הנתונים הישן: התוכנה הגיעה למספר הקבצים שמותר לה לפתוח בבת אחת "
+    u"(המגבלה שנקבעה ב-'ulimit -n'). יש להגדיל את המגבלה, או לסגור תוכנות אחרות, ולנסות שוב."};
+inline constexpr Message kMsgSourceProcessLimit{
+    u"The old database cannot be read: the system allows no more processes for this user (the "
+    u"limit set by 'ulimit -u'), and the program reads the file in a process of its own. Raise "
+    u"the limit, or close other programs, and try again.",
+    u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת אינה מאפשרת תהליכים נוספים למשתמש זה "
+    u"(המגבלה שנקבעה ב-'ulimit -u'), והתוכנה קוראת את הקובץ בתהליך משלה. יש להגדיל את "
+    u"המגבלה, או לסגור תוכנות אחרות, ולנסות שוב."};
+inline constexpr Message kMsgSourceReadError{
+    u"The old database file could not be read: the disk reported an input/output error. The "
+    u"disk or its connection may be failing; copy the file to another disk if you can, and try "
+    u"again.",
+    u"לא ניתן היה לקרוא את קובץ מסד הנתונים הישן: הדיסק דיווח על שגיאת קלט/פלט. ייתכן שהדיסק "
+    u"או החיבור אליו תקולים; אם אפשר, יש להעתיק את הקובץ לדיסק אחר ולנסות שוב."};
+inline constexpr Message kMsgReaderMissing{
+    u"The program is incomplete: its reader of old databases (kolvexconv-reader) is missing. "
+    u"Please install the program again.",
+    u"התוכנה אינה שלמה: רכיב הקריאה של מסדי נתונים ישנים (kolvexconv-reader) חסר. נא להתקין את "
+    u"התוכנה מחדש."};
+inline constexpr MessageFormat<std::int32_t> kMsgReaderEnded{
+    u"The process that reads the old database was ended from outside (signal %d) before it "
+    u"finished. Try again.",
+    u"התהליך שקורא את מסד הנתונים הישן הופסק מבחוץ (אות %d) לפני שסיים. יש לנסות שוב."};
+inline constexpr MessageFormat<std::int32_t> kMsgReaderStopped{
+    u"The process that reads the old database was stopped from outside (signal %d) and did not "
+    u"go on, so the reading was given up. Try again.",
+    u"התהליך שקורא את מסד הנתונים הישן הושהה מבחוץ (אות %d) ולא המשיך, ולכן הקריאה הופסקה. יש "
+    u"לנסות שוב."};
+
+// After a path that is not there: what to do.
+inline constexpr Message kMsgCheckSourcePath{
+    u"Check the path: the old database is usually Kolvex.dat in the folder of Kolvex version 1.",
+    u"יש לבדוק את הנתיב: מסד הנתונים הישן הוא בדרך כלל Kolvex.dat בתיקיה של קולווקס גירסא 1."};
+inline constexpr Message kMsgCheckTargetPath{u"Check the path, or create the folder first.",
+                                             u"יש לבדוק את הנתיב, או ליצור את התיקיה קודם."};
+// After the overwrite question: nothing is lost by Yes.
+inline constexpr MessageFormat<CString> kMsgOverwriteKeeps{
+    u"Nothing is deleted: the earlier file will be kept in the same folder as '%s'.",
+    u"דבר לא יימחק: הקובץ הקודם יישמר באותה תיקיה בשם '%s'."};
+// Where a conversion put its files.
+inline constexpr MessageFormat<CString> kMsgNewFileAt{u"The new database:\n%s",
+                                                      u"מסד הנתונים החדש:\n%s"};
+// The report of the dialog's outcome.
+inline constexpr MessageFormat<CString> kMsgReportSaved{u"The report was saved as:\n%s",
+                                                        u"הדוח נשמר בשם:\n%s"};
+inline constexpr MessageFormat<CString> kMsgReportNotSaved{u"The report could not be saved: %s",
+                                                           u"לא ניתן היה לשמור את הדוח: %s"};
+inline constexpr MessageFormat<CString> kMsgReplaceReport{
+    u"A file named '%s' already exists there. Replace it with the report?",
+    u"כבר קיים שם קובץ בשם '%s'. האם להחליף אותו בדוח?"};
+// The dialog's Save report, refused for the name chosen.
+inline constexpr Message kMsgSavedReportIsRunFile{
+    u"The report cannot be saved under this name: it is the old database, the new one, or a "
+    u"file the conversion keeps beside it (a backup). Choose another name.",
+    u"לא ניתן לשמור את הדוח בשם הזה: זהו מסד הנתונים הישן, החדש, או קובץ שההמרה שומרת לידו "
+    u"(גיבוי). יש לבחור שם אחר."};
+inline constexpr Message kMsgSavedReportThroughLink{
+    u"The report cannot be saved under this name: it is a symbolic link of another user, which "
+    u"is not followed, so that the file it leads to is not replaced. Choose another name.",
+    u"לא ניתן לשמור את הדוח בשם הזה: זהו קישור סמלי של משתמש אחר, וההמרה אינה הולכת בעקבותיו, "
+    u"כדי שהקובץ שאליו הוא מוביל לא יוחלף. יש לבחור שם אחר."};
 
 // What a run that did not convert left in the target folder.
 inline constexpr Message kMsgEarlierUnchanged{u"The earlier Kolvex2.dat was left as it was.",
@@ -209,7 +319,7 @@ inline constexpr MessageFormat<CString, CString, CString, CString> kMsgAllAccoun
 inline constexpr MessageFormat<CString> kMsgAmountsBalance{u"Amounts balance: %s.",
                                                            u"הסכומים מתאזנים: %s."};
 inline constexpr MessageFormat<CString, CString> kMsgAmountWithRefused{
-    u"%s (and %s refused, listed below)", u"%s (ועוד %s שנדחו, מפורטים למטה)"};
+    u"%s (and %s refused, listed in the details)", u"%s (ועוד %s שנדחו, מפורטים בפרטים)"};
 inline constexpr MessageFormat<CString> kMsgLedgersDiffer{u"Not everything is accounted for: %s.",
                                                           u"לא הכל נמצא בחשבון: %s."};
 inline constexpr MessageFormat<CString, CString, CString, CString, CString, CString> kMsgLedgerRows{

@@ -11,6 +11,8 @@ Outcome Classify(const RunReport& report) {
                ? Outcome::kAborted
                : Outcome::kFailed;
   }
+  // Found before anything was read: no table the conversion reads is there.
+  if (report.notVersion1) return Outcome::kAborted;
   if (report.stopRequested) return Outcome::kInterrupted;
   // A commit that failed kept no row; a file that could not be checked is not told as sound.
   if (!report.reachedEnd || report.counters.FinalDbErrorCode != 0 || report.checkFailure ||

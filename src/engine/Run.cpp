@@ -29,9 +29,8 @@ constexpr const char16_t* kVersion1Tables[] = {
 // A catalog that cannot be listed is not told as foreign.
 bool HasVersion1Table(CDatabase& source) {
   try {
-    for (const SourceTableInfo& table : source.Backend().Tables())
-      for (const char16_t* name : kVersion1Tables)
-        if (AccessTextEquals(table.name, name)) return true;
+    for (const char16_t* name : kVersion1Tables)
+      if (source.Backend().HasTable(name)) return true;
   } catch (const CDBException&) {
     return true;
   }
@@ -48,9 +47,6 @@ long long CatalogRowsOfRun(CDatabase& source) {
 
 // Thrown at a source row when the run is asked to stop; nothing on the way catches it.
 struct StopRequested {};
-
-// The buffer the source's error message is taken into holds 512 characters, terminator included.
-constexpr std::size_t kErrorMessageLength = 511;
 
 }  // namespace
 
@@ -122,10 +118,28 @@ void CheckFromDisk(const CString& path, RunReport& report, bool english) {
 
 }  // namespace
 
+bool OpenSource(CDatabase& source, const CString& sourcePath, RunReport& report) {
+  try {
+    source.Open(OpenAccessFile(sourcePath));
+  } catch (const CDBException& e) {
+    report.sourceOpenError = e;
+    return false;
+  }
+  report.notVersion1 = source.IsOpen() && !HasVersion1Table(source);
+  return source.IsOpen() && !report.notVersion1;
+}
+
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings) {
+  // 3-4. The source, read-only.
+  CDatabase source;
   RunReport report;
+  if (!OpenSource(source, sourcePath, report) && !report.notVersion1) return report;
+  return RunConversion(source, targetPath, settings);
+}
 
+RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunSettings& settings) {
+  RunReport report;
   // 2. The target, a new file.
   // What was made is the run's to remove, even when it could not be opened: a failed run
   // leaves nothing of it.
@@ -137,16 +151,6 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
     report.targetFailure = target.LastFailure();
     return report;
   }
-
-  // 3-4. The source, read-only.
-  CDatabase source;
-  try {
-    source.Open(OpenAccessFile(sourcePath));
-  } catch (const CDBException& e) {
-    report.sourceOpenError = e.GetErrorMessage().substr(0, kErrorMessageLength);
-    return report;
-  }
-  if (!source.IsOpen()) return report;
   RunReport run = RunConversion(source, target, settings);
   run.created = report.created;
   if (run.reachedEnd && run.counters.FinalDbErrorCode == 0)

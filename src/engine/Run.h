@@ -28,8 +28,8 @@ struct RunReport {
   // source could not be opened, when the target could not be written, or when a source error
   // stopped the run.
   bool reachedEnd = false;
-  // The source's own message when it could not be opened (cut as the message buffer cuts it).
-  std::optional<CString> sourceOpenError;
+  // Why the source could not be opened.
+  std::optional<CDBException> sourceOpenError;
   // A source error that stopped the run after both were open (a missing table, say); the
   // transaction was discarded.
   std::optional<CDBException> stoppedBy;
@@ -72,10 +72,16 @@ void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run);
 std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& counts,
                                       bool english);
 
+// Opens the version-1 database file read-only: true when it opened and holds a table of a
+// version-1 database. Otherwise report says why (sourceOpenError, or notVersion1).
+bool OpenSource(CDatabase& source, const CString& sourcePath, RunReport& report);
+
 // sourcePath: the version-1 database file; targetPath: the full path of the new file, made
 // here as a new file. After a commit, the file is read back through a new connection.
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings);
+// The same with the source already open.
+RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunSettings& settings);
 // The same run from step 1 to the commit, with the source open and the target a new file,
 // open; both are closed at its end.
 RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings);

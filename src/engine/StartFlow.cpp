@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Messages.h"
+#include "engine/OutputFiles.h"
 #include "engine/TargetFiles.h"
 #include "platform/Files.h"
 
@@ -101,22 +102,11 @@ CString FamilyCause(const FamilyProblem& problem, bool english) {
   return Format(kMsgCompanionNotTheUsers.Get(english), name);
 }
 
-// The source layer's messages carry both languages, English first: the lines of the
-// interface language come first.
-CString InterfaceLanguageFirst(const CString& text, bool english) {
-  CString hebrew, other;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(u'\n', start), text.size());
-    const std::u16string_view line = std::u16string_view(text).substr(start, end - start);
-    const bool isHebrew = std::any_of(line.begin(), line.end(),
-                                      [](char16_t c) { return c >= u'\u0590' && c <= u'\u05FF'; });
-    CString& lines = isHebrew ? hebrew : other;
-    lines += (lines.empty() ? u"" : u"\n") + CString(line);
-    start = end + 1;
-  }
-  if (hebrew.empty() || other.empty()) return text;
-  return english ? other + u"\n" + hebrew : hebrew + u"\n" + other;
+// A path on a line of its own after a message, then what to do.
+CString WithPath(const Message& message, const CString& path, const Message& nextStep,
+                 bool english) {
+  return message.Get(english) + (u"\n" + Isolate(path, Embedded::kLeftToRight, english)) + u"\n" +
+         nextStep.Get(english);
 }
 
 // The run's new file under its temporary name, removed unless kept: an exception's way out
@@ -174,8 +164,8 @@ void StartFlow::End(LastRun& run, Outcome outcome, const CString& text, unsigned
 
 bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
 
-// A failure told in English takes the information icon, in Hebrew the error icon.
-unsigned StartFlow::FailedFlags() const { return m_english ? MB_ICONINFORMATION : MB_ICONERROR; }
+// A failure takes the error icon, in either language.
+unsigned StartFlow::FailedFlags() const { return MB_ICONERROR; }
 
 CString StartFlow::Ending::Told(CString text) const {
   text += notConverted;
@@ -220,9 +210,13 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   if (sourcePath.empty() || targetFolder.empty())
     return End(run, Outcome::kRefused, kMsgEmptyPaths.Get(m_english), MB_ICONINFORMATION);
   if (!FileExists(sourcePath))
-    return End(run, Outcome::kRefused, kMsgSourceNotFound.Get(m_english), MB_ICONINFORMATION);
+    return End(run, Outcome::kRefused,
+               WithPath(kMsgSourceNotFound, sourcePath, kMsgCheckSourcePath, m_english),
+               MB_ICONINFORMATION);
   if (!FolderExists(targetFolder))
-    return End(run, Outcome::kRefused, kMsgTargetFolderMissing.Get(m_english), MB_ICONINFORMATION);
+    return End(run, Outcome::kRefused,
+               WithPath(kMsgTargetFolderMissing, targetFolder, kMsgCheckTargetPath, m_english),
+               MB_ICONINFORMATION);
 
   // 5. The target file directly in the folder.
   const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
@@ -314,6 +308,16 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   if (const std::optional<FamilyProblem> problem = CheckEarlierFamily(folder))
     return End(run, Outcome::kRefused, FamilyCause(*problem, m_english), MB_ICONERROR);
 
+  // The old database is opened and looked at before anything is asked: one that cannot be
+  // converted is told without a question.
+  CDatabase source;
+  if (!OpenSource(source, sourcePath, run.report)) {
+    run.outcome = Classify(run.report);
+    const auto [text, flags] = NotConverted(run.report, std::nullopt, folderPath);
+    Show(ending.Told(text), flags, MessageKind::kProblem);
+    return;
+  }
+
   // 6. An existing target is asked about; it stays in place until the new file is complete.
   // A link there, live or dangling, is an earlier file, moved aside as the link itself.
   if (earlier) {
@@ -321,8 +325,12 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     if (!folder.IsLink(kTargetName) &&
         SQLite::HeldByAnotherConnection(FromUtf8(folderPath + "/" + kTargetName)))
       return End(run, Outcome::kRefused, kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
-    const int answer =
-        Show(kMsgOverwrite.Get(m_english), MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
+    // Yes keeps the earlier file under a backup name, which the question names.
+    CString question = kMsgOverwrite.Get(m_english);
+    if (const std::optional<std::string> backup = FreeBackupName(folder))
+      question += u"\n" + Format(kMsgOverwriteKeeps.Get(m_english),
+                                 Isolate(FromUtf8(*backup), Embedded::kLeftToRight, m_english));
+    const int answer = Show(question, MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
     if (!StopAsked() && answer != IDYES) return;
   }
   if (StopAsked())
@@ -376,15 +384,12 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   }
   // Whatever does not end in the swap throws the new file away, an exception's way out too.
   NewFile made(folder, *temporary);
-  run.report = RunConversion(sourcePath, FromUtf8(folderPath + "/" + *temporary),
+  run.report = RunConversion(source, FromUtf8(folderPath + "/" + *temporary),
                              {m_english, m_onSourceRow, m_shouldStop});
   const RunReport& report = run.report;
   made.Made(report.created);
 
-  // 8. The outcome. The source's own message comes first, in either language.
-  if (report.sourceOpenError)
-    Show(InterfaceLanguageFirst(*report.sourceOpenError, m_english), MB_ICONERROR,
-         MessageKind::kProblem);
+  // 8. The outcome.
   run.outcome = Classify(report);
   // Complete and checked: the earlier file moves aside and the new one takes its name, with
   // the stop signals waiting those few steps.
@@ -447,21 +452,36 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   // Rows the new database refused are told, not lost silently, and named in the details.
   CString details;
   if (!report.refused.empty()) {
-    message += u"\n" + Format(kMsgRefusedNote.Get(m_english),
-                              static_cast<std::int32_t>(report.refused.size()));
+    message +=
+        u"\n" +
+        Format(kMsgRefusedNote.Get(m_english), static_cast<std::int32_t>(report.refused.size())) +
+        u" " + kMsgRefusedListed.Get(m_english);
     for (const Refusal& refusal : report.refused)
       details += (details.empty() ? u"" : u"\n") + DescribeRefusal(refusal, m_english);
   }
   if (!report.ledgers.empty()) message += u"\n" + DescribeLedgers(report.ledgers, m_english);
-  if (run.backupPath)
-    message += u"\n" + Format(kMsgBackupKept.Get(m_english),
-                              Isolate(*run.backupPath, Embedded::kLeftToRight, m_english));
+  if (!m_check) message += u"\n" + WhereTheFilesAre(run, m_english);
   for (const CString& line : ending.tail) message += u"\n" + line;
-  // The report is of the run as it stands when the user asks.
+  // A conversion that refused records, or whose ledgers differ, is told with a warning.
+  const unsigned icon = run.outcome == Outcome::kSuccess && report.refused.empty()
+                            ? MB_ICONINFORMATION
+                            : MB_ICONWARNING;
+  // The report is of the run as it stands when the user asks, and never replaces a file the
+  // run read or keeps.
   ReportSaver save;
-  if (m_writeReport)
-    save = [&](const std::string& path) { return m_writeReport(path, run, message); };
-  m_messages.ShowOutcome(message, Flags(MB_ICONINFORMATION), details,
+  if (m_writeReport) {
+    save.refusal = [&run, folderPath, this](const std::string& path) -> std::optional<CString> {
+      switch (CheckOutput(path, ToUtf8(run.sourcePath), folderPath)) {
+        case OutputProblem::kRunFile: return CString(kMsgSavedReportIsRunFile.Get(m_english));
+        case OutputProblem::kLinkNotFollowed:
+          return CString(kMsgSavedReportThroughLink.Get(m_english));
+        case OutputProblem::kNone: break;
+      }
+      return std::nullopt;
+    };
+    save.write = [&](const std::string& path) { return m_writeReport(path, run, message); };
+  }
+  m_messages.ShowOutcome(message, Flags(icon), details,
                          TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save);
 }
 
@@ -477,12 +497,13 @@ std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report,
   const auto failed = [this](const CString& cause) {
     return std::pair{kMsgRunFailed.Get(m_english) + (u"\n" + cause), FailedFlags()};
   };
-  if (report.stoppedBy) {
-    // Shown as the framework shows an error that leaves a command handler.
-    CString text = InterfaceLanguageFirst(report.stoppedBy->GetErrorMessage(), m_english);
-    if (report.notVersion1) text = kMsgNotVersion1.Get(m_english) + (u"\n" + text);
-    return {text, MB_ICONSTOP};
-  }
+  // Shown as the framework shows an error that leaves a command handler.
+  if (report.notVersion1)
+    return {kMsgNotVersion1.Get(m_english) + (u"\n" + CString(kMsgChooseVersion1.Get(m_english))),
+            MB_ICONSTOP};
+  if (report.stoppedBy) return {DescribeSourceError(*report.stoppedBy, m_english), MB_ICONSTOP};
+  if (report.sourceOpenError)
+    return failed(DescribeSourceError(*report.sourceOpenError, m_english));
   if (report.stopRequested) return {kMsgStopped.Get(m_english), MB_ICONERROR};
   if (!report.reachedEnd) {
     if (!report.targetFailure) return {kMsgRunFailed.Get(m_english), FailedFlags()};
@@ -503,9 +524,64 @@ std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report,
   return failed(SwapCause(*swap, folderPath, m_english));
 }
 
+CString DescribeSourceError(const CDBException& error, bool english) {
+  const auto table = [english](const CString& name) {
+    const CString isolated = Isolate(name, Embedded::kLeftToRight, english);
+    if (const std::optional<CString> kind = TableKind(name, english))
+      return Format(kMsgTableInWords.Get(english), *kind, isolated);
+    return Format(kMsgTableByName.Get(english), isolated);
+  };
+  const CString check = kMsgChooseVersion1.Get(english);
+  switch (error.m_nRetCode) {
+    case CDBException::kMissingTable:
+      return Format(kMsgSourceMissingTable.Get(english), table(error.m_table)) + u"\n" + check;
+    case CDBException::kMissingColumn:
+      return Format(kMsgSourceMissingColumn.Get(english),
+                    Isolate(error.m_column, Embedded::kLeftToRight, english),
+                    table(error.m_table)) +
+             u"\n" + check;
+    case CDBException::kCannotOpen: return kMsgSourceNotAccess.Get(english) + (u"\n" + check);
+    case CDBException::kVersion2File: return kMsgSourceVersion2.Get(english);
+    case CDBException::kNoReadPermission: return kMsgSourceNoPermission.Get(english);
+    case CDBException::kDamaged: return kMsgSourceDamaged.Get(english);
+    case CDBException::kReaderNotStarted: return kMsgReaderNotStarted.Get(english);
+    case CDBException::kReaderMissing: return kMsgReaderMissing.Get(english);
+    case CDBException::kDescriptorLimit: return kMsgSourceDescriptorLimit.Get(english);
+    case CDBException::kProcessLimit: return kMsgSourceProcessLimit.Get(english);
+    case CDBException::kReadError: return kMsgSourceReadError.Get(english);
+    case CDBException::kReaderSignalled:
+      return Format((error.m_stopped ? kMsgReaderStopped : kMsgReaderEnded).Get(english),
+                    static_cast<std::int32_t>(error.m_signal));
+    case CDBException::kBadQuery: break;
+  }
+  // A query the layer cannot answer is the program's own fault: told as it is.
+  return Isolate(error.GetErrorMessage(), Embedded::kLeftToRight, english);
+}
+
+CString WhereTheFilesAre(const LastRun& run, bool english) {
+  // In full, as the user finds them from anywhere.
+  const auto full = [english](const CString& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(ToUtf8(path), error);
+    return Isolate(error ? path : FromUtf8(absolute.lexically_normal().string()),
+                   Embedded::kLeftToRight, english);
+  };
+  CString text = Format(kMsgNewFileAt.Get(english), full(run.targetPath));
+  if (run.backupPath) text += u"\n" + Format(kMsgBackupKept.Get(english), full(*run.backupPath));
+  return text;
+}
+
 CString DescribeRefusal(const Refusal& refusal, bool english) {
-  if (const std::optional<RecordInfo> record = DescribeRecord(refusal, english))
-    return Format(kMsgRecordRefused.Get(english), record->kind, record->label, record->why);
+  if (const std::optional<RecordInfo> record = DescribeRecord(refusal, english)) {
+    // A label that opens with the kind's own word (a letter titled "letter of thanks") says it.
+    // Letter case aside, and the isolate a name from the file starts with.
+    const CString label = FoldCase(record->label);
+    const CString kind = FoldCase(record->kind) + u" ";
+    const bool saysKind = label.starts_with(kind) || label.starts_with(u"\u2068" + kind);
+    return saysKind
+               ? record->label + u": " + record->why
+               : Format(kMsgRecordRefused.Get(english), record->kind, record->label, record->why);
+  }
   CString from = kMsgRefusalNoSource.Get(english);
   if (refusal.source) {
     from = Format(kMsgRefusalSource.Get(english),

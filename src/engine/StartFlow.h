@@ -33,14 +33,17 @@ class StartFlow {
  public:
   // shouldStop: asked after the overwrite question, before the run and at each source row (may
   // stay empty). writeReport: offered with the outcome of a conversion, so that the user may
-  // save its printable report (may stay empty).
+  // save its printable report (may stay empty). check: the run is a check into a folder of its
+  // own that is removed afterwards, so its outcome names no file.
   StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {},
-            std::function<bool()> shouldStop = {}, ReportWriter writeReport = {})
+            std::function<bool()> shouldStop = {}, ReportWriter writeReport = {},
+            bool check = false)
       : m_messages(messages),
         m_english(english),
         m_onSourceRow(std::move(onSourceRow)),
         m_shouldStop(std::move(shouldStop)),
-        m_writeReport(std::move(writeReport)) {}
+        m_writeReport(std::move(writeReport)),
+        m_check(check) {}
 
   // The two texts as the user typed them. Whatever happens is told and comes back as an
   // outcome; nothing is thrown.
@@ -72,7 +75,16 @@ class StartFlow {
   RowProgress m_onSourceRow;
   std::function<bool()> m_shouldStop;
   ReportWriter m_writeReport;
+  bool m_check;
 };
+
+// A source error in the interface language: what is wrong, a table in the user's words with
+// its own name after, and what to do.
+CString DescribeSourceError(const CDBException& error, bool english);
+
+// Where a conversion put the new file and, when it moved one, the earlier file: a line each,
+// the paths set apart whole.
+CString WhereTheFilesAre(const LastRun& run, bool english);
 
 // One line about a refusal for the user: where it came from, where it was going and why, in
 // words for the causes the program knows, in SQLite's words otherwise.

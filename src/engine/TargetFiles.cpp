@@ -80,6 +80,13 @@ bool OutputNamesARunFile(const std::string& output, const std::string& source,
          IsRunFileName(landing.filename().string());
 }
 
+std::optional<std::string> FreeBackupName(const TargetFolder& folder) {
+  std::string backup = std::string(kTargetName) + ".bak";
+  for (int tries = 0; tries < kMaxBackupTries; ++tries, backup += '~')
+    if (FamilyFree(folder, backup)) return backup;
+  return std::nullopt;
+}
+
 std::optional<std::string> FreeTemporaryName(const TargetFolder& folder) {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
@@ -356,8 +363,9 @@ SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporar
       result.unfinished.emplace_back(SwapResult::Unfinished::kNotSynced, synced.error);
     return result;
   }
-  for (int tries = 0; !FamilyFree(folder, plan.backup); ++tries, plan.backup += '~')
-    if (tries + 1 == kMaxBackupTries) return failure(SwapResult::Kind::kBackupNamesTaken, 0);
+  const std::optional<std::string> free = FreeBackupName(folder);
+  if (!free) return failure(SwapResult::Kind::kBackupNamesTaken, 0);
+  plan.backup = *free;
 
   // The record first, durable before any name changes.
   Step recorded = folder.WriteNew(kSwapRecordName, RecordOf(plan));

@@ -36,6 +36,10 @@ bool IsAmongTargetFiles(const TargetFolder& folder, const std::string& path);
 bool OutputNamesARunFile(const std::string& output, const std::string& source,
                          const std::optional<std::string>& targetFolder);
 
+// The backup name the earlier Kolvex2.dat would take now: the first whose whole family is free;
+// none when every one is taken.
+std::optional<std::string> FreeBackupName(const TargetFolder& folder);
+
 // A temporary name that is free in the folder, its companions' names too.
 std::optional<std::string> FreeTemporaryName(const TargetFolder& folder);
 

@@ -12,16 +12,27 @@ enum : unsigned {
   MB_YESNO = 0x4,
   MB_ICONSTOP = 0x10,
   MB_ICONERROR = 0x10,
+  MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  MB_ICONMASK = 0xF0,
   MB_RIGHT = 0x80000,
   MB_RTLREADING = 0x100000,
 };
 
 enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
 
-// Saves a run's printable report to the file the user named (UTF-8); the reason when it could
-// not be written.
-using ReportSaver = std::function<std::optional<std::string>(const std::string& path)>;
+// The icon of a message's flags: one of the MB_ICON values, or 0.
+constexpr unsigned IconOf(unsigned flags) { return flags & MB_ICONMASK; }
+
+// Saves a run's printable report to the file the user named (UTF-8).
+struct ReportSaver {
+  // Why the file may not be written at all (it is one the run read or keeps), in the interface
+  // language; asked before anything else of the file.
+  std::function<std::optional<CString>(const std::string& path)> refusal;
+  // Writes it; the reason when it could not be written.
+  std::function<std::optional<std::string>(const std::string& path)> write;
+  explicit operator bool() const { return static_cast<bool>(write); }
+};
 
 // What a message tells, whatever icon it shows: a front end without icons (a terminal) sends
 // problems and information to different places.

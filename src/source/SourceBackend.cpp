@@ -9,91 +9,85 @@ CDBException::CDBException(Kind kind, CString message)
     : m_nRetCode(kind), m_strError(std::move(message)), m_utf8(ToUtf8(m_strError)) {}
 
 CDBException CDBException::MissingTable(const CString& table) {
-  return CDBException(kMissingTable, u"The table '" + table +
-                                         u"' does not exist in the old database.\n"
-                                         u"הטבלה '" +
-                                         table + u"' אינה קיימת במסד הנתונים הישן.");
+  CDBException e(kMissingTable, u"The table '" + table + u"' does not exist in the old database.");
+  e.m_table = table;
+  return e;
 }
 
 CDBException CDBException::MissingColumn(const CString& column, const CString& table) {
-  return CDBException(kMissingColumn,
-                      u"The column '" + column + u"' does not exist in the table '" + table +
-                          u"' of the old database.\n"
-                          u"העמודה '" +
-                          column + u"' אינה קיימת בטבלה '" + table + u"' של מסד הנתונים הישן.");
+  CDBException e(kMissingColumn, u"The column '" + column + u"' does not exist in the table '" +
+                                     table + u"' of the old database.");
+  e.m_table = table;
+  e.m_column = column;
+  return e;
 }
 
 CDBException CDBException::NotAnAccessFile() {
   return CDBException(kCannotOpen,
                       u"The old database file cannot be opened: it is not an Access database, or "
-                      u"it is of a version that cannot be read.\n"
-                      u"לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין זה מסד נתונים של Access, או "
-                      u"שגרסתו אינה ניתנת לקריאה.");
+                      u"it is of a version that cannot be read.");
+}
+
+CDBException CDBException::Version2File() {
+  return CDBException(kVersion2File,
+                      u"The old database file is a version-2 (SQLite) database, not a version-1 "
+                      u"one.");
 }
 
 CDBException CDBException::NoReadPermission() {
-  return CDBException(kCannotOpen,
+  return CDBException(kNoReadPermission,
                       u"The old database file cannot be opened: you do not have permission to "
-                      u"read it.\n"
-                      u"לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין לך הרשאה לקרוא אותו.");
+                      u"read it.");
 }
 
 CDBException CDBException::Damaged() {
-  return CDBException(kDamaged,
-                      u"The old database file is damaged and cannot be read.\n"
-                      u"קובץ מסד הנתונים הישן פגום ואין אפשרות לקרוא אותו.");
+  return CDBException(kDamaged, u"The old database file is damaged and cannot be read.");
+}
+
+CDBException CDBException::ReaderNotStarted() {
+  return CDBException(kReaderNotStarted,
+                      u"The old database cannot be read: the system refused to start its reader.");
+}
+
+CDBException CDBException::ReaderMissing() {
+  return CDBException(kReaderMissing,
+                      u"The program is incomplete: its reader of old databases "
+                      u"(kolvexconv-reader) is missing. Please install the program again.");
 }
 
 CDBException CDBException::DescriptorLimit() {
-  return CDBException(kSystemLimit,
+  return CDBException(kDescriptorLimit,
                       u"The old database cannot be read: the program reached the number of files "
-                      u"it may have open at once (the limit set by 'ulimit -n'). Raise the limit, "
-                      u"or close other programs, and try again.\n"
-                      u"אין אפשרות לקרוא את מסד הנתונים הישן: התוכנה הגיעה למספר הקבצים שמותר "
-                      u"לה לפתוח בבת אחת (המגבלה שנקבעה ב-'ulimit -n'). יש להגדיל את המגבלה, או "
-                      u"לסגור תוכנות אחרות, ולנסות שוב.");
+                      u"it may have open at once.");
 }
 
 CDBException CDBException::ProcessLimit() {
-  return CDBException(
-      kSystemLimit,
-      u"The old database cannot be read: the system allows no more processes for "
-      u"this user (the limit set by 'ulimit -u'), and the program reads the file in "
-      u"a process of its own. Raise the limit, or close other programs, and try "
-      u"again.\n"
-      u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת אינה מאפשרת תהליכים נוספים "
-      u"למשתמש זה (המגבלה שנקבעה ב-'ulimit -u'), והתוכנה קוראת את הקובץ בתהליך "
-      u"משלה. יש להגדיל את המגבלה, או לסגור תוכנות אחרות, ולנסות שוב.");
+  return CDBException(kProcessLimit,
+                      u"The old database cannot be read: the system allows no more processes for "
+                      u"this user.");
 }
 
 CDBException CDBException::ReadError() {
   return CDBException(kReadError,
                       u"The old database file could not be read: the disk reported an "
-                      u"input/output error. The disk or its connection may be failing; copy the "
-                      u"file to another disk if you can, and try again.\n"
-                      u"לא ניתן היה לקרוא את קובץ מסד הנתונים הישן: הדיסק דיווח על שגיאת "
-                      u"קלט/פלט. ייתכן שהדיסק או החיבור אליו תקולים; אם אפשר, יש להעתיק את "
-                      u"הקובץ לדיסק אחר ולנסות שוב.");
+                      u"input/output error.");
 }
 
 CDBException CDBException::ReaderEnded(int signal) {
-  const CString number = FromUtf8(std::to_string(signal));
-  return CDBException(kReaderSignalled,
-                      u"The process that reads the old database was ended from outside (signal " +
-                          number +
-                          u") before it finished. Try again.\n"
-                          u"התהליך שקורא את מסד הנתונים הישן הופסק מבחוץ (אות " +
-                          number + u") לפני שסיים. יש לנסות שוב.");
+  CDBException e(kReaderSignalled,
+                 u"The process that reads the old database was ended from outside (signal " +
+                     FromUtf8(std::to_string(signal)) + u") before it finished.");
+  e.m_signal = signal;
+  return e;
 }
 
 CDBException CDBException::ReaderStopped(int signal) {
-  const CString number = FromUtf8(std::to_string(signal));
-  return CDBException(kReaderSignalled,
-                      u"The process that reads the old database was stopped from outside (signal " +
-                          number +
-                          u") and did not go on, so the reading was given up. Try again.\n"
-                          u"התהליך שקורא את מסד הנתונים הישן הושהה מבחוץ (אות " +
-                          number + u") ולא המשיך, ולכן הקריאה הופסקה. יש לנסות שוב.");
+  CDBException e(kReaderSignalled,
+                 u"The process that reads the old database was stopped from outside (signal " +
+                     FromUtf8(std::to_string(signal)) + u") and did not go on.");
+  e.m_signal = signal;
+  e.m_stopped = true;
+  return e;
 }
 
 namespace {

@@ -16,36 +16,48 @@
 class CDBException : public std::exception {
  public:
   enum Kind {
-    kMissingTable = 1,     // the database lacks the table
-    kMissingColumn = 2,    // the table lacks the column
-    kBadQuery = 3,         // a query form the layer does not evaluate
-    kCannotOpen = 4,       // the file is absent, unreadable or not an Access database
-    kDamaged = 5,          // the file is damaged; the reading was stopped
-    kReaderSignalled = 6,  // the reading process was ended or stopped by another's signal
-    kSystemLimit = 7,      // the system's limit of open files or of processes was reached
-    kReadError = 8,        // the system could not read the file (an I/O error)
+    kMissingTable = 1,      // the database lacks the table
+    kMissingColumn = 2,     // the table lacks the column
+    kBadQuery = 3,          // a query form the layer does not evaluate
+    kCannotOpen = 4,        // the file is absent or not an Access database
+    kDamaged = 5,           // the file is damaged; the reading was stopped
+    kReaderSignalled = 6,   // the reading process was ended or stopped by another's signal
+    kNoReadPermission = 7,  // the user may not read the file
+    kVersion2File = 8,      // the file is a version-2 database (SQLite), not a version-1 one
+    kReaderNotStarted = 9,  // the system did not start the reading process
+    kReaderMissing = 10,    // the program's reader of old databases is not installed
+    kDescriptorLimit = 11,  // the system's limit of open files was reached
+    kProcessLimit = 12,     // the system's limit of processes was reached
+    kReadError = 13,        // the system could not read the file (an I/O error)
   };
 
   CDBException(Kind kind, CString message);
-  // The errors a user meets, each in English and in Hebrew (the source layer does not know
-  // the interface language, so its messages carry both).
+  // The errors a user meets. The layer does not know the interface language: each carries its
+  // kind and values, which the engine words, and an English text for logs and tools.
   static CDBException MissingTable(const CString& table);
   static CDBException MissingColumn(const CString& column, const CString& table);
   static CDBException NotAnAccessFile();
+  static CDBException Version2File();
   static CDBException NoReadPermission();
   static CDBException Damaged();
+  static CDBException ReaderNotStarted();
+  static CDBException ReaderMissing();
   static CDBException DescriptorLimit();
   static CDBException ProcessLimit();
   static CDBException ReadError();
   static CDBException ReaderEnded(int signal);
   static CDBException ReaderStopped(int signal);
 
-  // The message for the user, like CException::GetErrorMessage.
+  // The English text, like CException::GetErrorMessage.
   const CString& GetErrorMessage() const { return m_strError; }
   const char* what() const noexcept override { return m_utf8.c_str(); }
 
   Kind m_nRetCode;
   CString m_strError;
+  CString m_table;         // the missing table, or the table of the missing column
+  CString m_column;        // the missing column
+  int m_signal = 0;        // the signal that ended or stopped the reading process
+  bool m_stopped = false;  // the process was stopped (not ended) by m_signal
 
  private:
   std::string m_utf8;
@@ -79,6 +91,9 @@ struct SourceTableInfo {
   std::vector<SourceColumnInfo> columns;
 };
 
+// Access's text comparison: each UTF-16 unit by its simple lowercase mapping.
+bool AccessTextEquals(std::u16string_view a, std::u16string_view b);
+
 class SourceBackend {
  public:
   virtual ~SourceBackend() = default;
@@ -87,6 +102,12 @@ class SourceBackend {
   // Opens a table by name, letter case ignored as Access does; throws CDBException
   // (kMissingTable) when there is none.
   virtual std::unique_ptr<SourceTableReader> OpenTable(const CString& name) = 0;
+  // Whether the source has the table, letter case ignored, known without reading it.
+  virtual bool HasTable(const CString& name) {
+    for (const SourceTableInfo& table : Tables())
+      if (AccessTextEquals(table.name, name)) return true;
+    return false;
+  }
   // The row count the catalog holds for a table, letter case ignored, known before the table
   // is read (as its reader's CatalogRows tells it); none where unknown or no such table.
   virtual std::optional<long long> CatalogRows(const CString& /*name*/) const {
@@ -94,7 +115,5 @@ class SourceBackend {
   }
 };
 
-// Access's text comparison: each UTF-16 unit by its simple lowercase mapping.
-bool AccessTextEquals(std::u16string_view a, std::u16string_view b);
 // The key under which AccessTextEquals texts meet.
 CString FoldCase(std::u16string_view text);

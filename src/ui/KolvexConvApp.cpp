@@ -49,15 +49,20 @@ void SayDesktopUnreachable(QtMsgType type, const QMessageLogContext& context, co
 bool CKolvexConvApp::InitInstance() {
   bool english = false;
   bool again = true;
+  // The paths typed in one dialog go on into the next.
+  CString source;
+  CString target;
   while (again) {
     again = false;
-    CKolvexConvDlg dlg(english, m_messages);
+    CKolvexConvDlg dlg(english, m_messages, source, target);
     dlg.DoModal();
     if (dlg.m_bSwitchLanguage) {
       // Whatever the old dialog left waiting is handled before the new one opens.
       QCoreApplication::processEvents();
       again = true;
       english = !english;
+      source = dlg.SourceText();
+      target = dlg.TargetText();
     }
   }
   return false;

@@ -85,7 +85,8 @@ bool CKolvexConvDlg::OnInitDialog() {
   }
   m_pWnd->setWindowIcon(LoadIcon(IDR_MAINFRAME));
 
-  // Only defaults that exist are filled in.
+  // What the user typed before a language switch stays; only defaults that exist fill the
+  // boxes left empty.
   CString source;
   CString target;
   for (const CString& folder : ProgramFilesFolders()) {
@@ -94,8 +95,8 @@ bool CKolvexConvDlg::OnInitDialog() {
     if (target.empty() && FolderExists(folder + u"/Kolvex2")) target = folder + u"/Kolvex2";
   }
   if (target.empty()) target = DesktopFolder().value_or(CString());
-  SetDlgItemText(IDC_SOURCE_PATH, source);
-  SetDlgItemText(IDC_TARGET_FOLDER, target);
+  SetDlgItemText(IDC_SOURCE_PATH, m_sourceText.empty() ? source : m_sourceText);
+  SetDlgItemText(IDC_TARGET_FOLDER, m_targetText.empty() ? target : m_targetText);
   return true;
 }
 
@@ -108,6 +109,8 @@ void CKolvexConvDlg::OnSysCommand(unsigned id) {
 
 void CKolvexConvDlg::OnSwitchLanguage() {
   m_bSwitchLanguage = true;
+  m_sourceText = GetDlgItemText(IDC_SOURCE_PATH);
+  m_targetText = GetDlgItemText(IDC_TARGET_FOLDER);
   m_pWnd->EndDialog(IDOK);
 }
 

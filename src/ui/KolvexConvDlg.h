@@ -16,8 +16,14 @@ class DialogWindow;  // the window that shows a dialog
 
 class CKolvexConvDlg : public CDialog {
  public:
-  // messages: where its boxes go.
-  CKolvexConvDlg(bool english, MessageService& messages) : CDialog(messages), m_bEnglish(english) {}
+  // messages: where its boxes go. sourceText, targetText: what the boxes start with (what the
+  // user typed in the dialog before a language switch); an empty one takes its default.
+  CKolvexConvDlg(bool english, MessageService& messages, CString sourceText = {},
+                 CString targetText = {})
+      : CDialog(messages),
+        m_bEnglish(english),
+        m_sourceText(std::move(sourceText)),
+        m_targetText(std::move(targetText)) {}
 
   // The Start button: the start flow with the two edit boxes' texts.
   void OnStart();
@@ -32,14 +38,19 @@ class CKolvexConvDlg : public CDialog {
   void OnSwitchLanguage();
   void OnBrowseSource();
   void OnBrowseTarget();
-  // Set by the language button: the application shows the dialog again in the other language.
+  // Set by the language button: the application shows the dialog again in the other language,
+  // with the two boxes' texts as they were then.
   bool m_bSwitchLanguage = false;
+  const CString& SourceText() const { return m_sourceText; }
+  const CString& TargetText() const { return m_targetText; }
 
   // What the last start came to.
   const LastRun& GetLastRun() const { return m_lastRun; }
 
  private:
   LastRun m_lastRun;
+  CString m_sourceText;
+  CString m_targetText;
   DialogWindow* m_pWnd = nullptr;  // while on screen
   // A run lets the window repaint; the commands that reach it meanwhile are ignored.
   bool m_running = false;

@@ -1,17 +1,25 @@
 #include "ui/QtMessageService.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QUrl>
 #include <algorithm>
 
+#include "engine/Messages.h"
 #include "ui/Picker.h"
 #include "ui/QtText.h"
 
@@ -27,19 +35,28 @@ Qt::Alignment TextAlignment(unsigned flags) {
                             : Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
 }
 
+QMessageBox::Icon IconOfFlags(unsigned flags) {
+  switch (IconOf(flags)) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
 }  // namespace
+
+QString ProgramName(bool english) {
+  return english ? QStringLiteral("KolvexConv") : QStringLiteral("המרת קולווקס");
+}
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
                                               QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(parent);
-  // The caption of every box is the program's name.
-  box->setWindowTitle(QCoreApplication::applicationName());
+  box->setWindowTitle(ProgramName(!(flags & MB_RTLREADING)));
   box->setTextFormat(Qt::PlainText);
   box->setText(ToQString(text));
-  if (flags & MB_ICONERROR)
-    box->setIcon(QMessageBox::Critical);
-  else if (flags & MB_ICONINFORMATION)
-    box->setIcon(QMessageBox::Information);
+  box->setIcon(IconOfFlags(flags));
 
   const bool hebrew = flags & MB_RTLREADING;
   box->setLayoutDirection(hebrew ? Qt::RightToLeft : Qt::LeftToRight);
@@ -70,18 +87,21 @@ void DropButtonIcons(QWidget* window) {
 DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& details, QWidget* parent)
     : QDialog(parent),
       m_text(new QLabel(ToQString(text))),
+      m_note(new QLabel),
       m_details(new QTextEdit),
       m_detailsButton(new QPushButton),
       m_ok(new QPushButton),
       m_buttons(new QDialogButtonBox) {
   const bool hebrew = flags & MB_RTLREADING;
   const Qt::LayoutDirection direction = hebrew ? Qt::RightToLeft : Qt::LeftToRight;
-  setWindowTitle(QCoreApplication::applicationName());
+  setWindowTitle(ProgramName(!(flags & MB_RTLREADING)));
   setLayoutDirection(direction);
 
   auto* icon = new QLabel;
   const QStyle::StandardPixmap pixmap =
-      (flags & MB_ICONERROR) ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation;
+      IconOf(flags) == MB_ICONERROR     ? QStyle::SP_MessageBoxCritical
+      : IconOf(flags) == MB_ICONWARNING ? QStyle::SP_MessageBoxWarning
+                                        : QStyle::SP_MessageBoxInformation;
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
   icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(iconSize, iconSize));
 
@@ -92,6 +112,11 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
   const QFontMetrics metrics = m_text->fontMetrics();
   m_text->setMinimumWidth(std::min(metrics.size(0, m_text->text()).width(),
                                    metrics.averageCharWidth() * kWidestTextChars));
+  m_note->setTextFormat(Qt::PlainText);
+  m_note->setWordWrap(true);
+  m_note->setAlignment(TextAlignment(flags));
+  m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_note->hide();
 
   // Every record a paragraph of its own, laid out in the message's direction whatever its first
   // letter is, so that a Hebrew line keeps its order when it starts with a Latin name. A record
@@ -129,23 +154,68 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(icon, 0, 0, Qt::AlignTop);
-  layout->addWidget(m_text, 0, 1);
-  layout->addWidget(buttons, 1, 0, 1, 2);
-  layout->addWidget(m_details, 2, 0, 1, 2);
-  layout->setRowStretch(2, 1);
+  // A text taller than the screen allows scrolls in its place.
+  m_textArea = new QScrollArea;
+  m_textArea->setWidget(m_text);
+  m_textArea->setWidgetResizable(true);
+  m_textArea->setFrameShape(QFrame::NoFrame);
+  m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_textArea->viewport()->setAutoFillBackground(false);
+  layout->addWidget(m_textArea, 0, 1);
+  layout->addWidget(m_note, 1, 1);
+  layout->addWidget(buttons, 2, 0, 1, 2);
+  layout->addWidget(m_details, 3, 0, 1, 2);
+  layout->setRowStretch(3, 1);
   layout->setColumnStretch(1, 1);
 }
 
 void DetailsBox::SetDetailsShown(bool shown) {
-  // Qt's own words for the button, in Hebrew where its Hebrew texts are installed.
-  m_detailsButton->setText(shown ? QCoreApplication::translate("QMessageBox", "Hide Details...")
-                                 : QCoreApplication::translate("QMessageBox", "Show Details..."));
+  // The words the message points to ("listed in the details").
+  const bool hebrew = isRightToLeft();
+  m_detailsButton->setText(
+      shown ? (hebrew ? QStringLiteral("הסתר פרטים…") : QStringLiteral("Hide details…"))
+            : (hebrew ? QStringLiteral("הצג פרטים…") : QStringLiteral("Show details…")));
   m_details->setVisible(shown);
   // Opened, the box grows to hold the area; closed, it takes its size back.
   if (isVisible()) {
     layout()->activate();
     adjustSize();
+    FitToScreen();
   }
+}
+
+void DetailsBox::showEvent(QShowEvent* event) {
+  // The button box shows its buttons as it is shown: this one only with details to open.
+  m_detailsButton->setVisible(!m_details->document()->isEmpty());
+  QDialog::showEvent(event);
+  FitToScreen();
+}
+
+void DetailsBox::FitToScreen() {
+  const QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (on == nullptr) return;
+  // The window manager's frame comes around the box: room is left for it.
+  const QRect available = on->availableGeometry();
+  const QSize room = available.size() - QSize(16, 48);
+  // The text's whole height where the screen has room for it, else a part that scrolls.
+  const int textWidth = std::max(m_text->minimumWidth(), m_textArea->width());
+  const int textHeight = m_text->heightForWidth(textWidth);
+  const int textRoom = m_details->isVisible() ? room.height() / 3 : room.height() * 2 / 3;
+  m_textArea->setMinimumSize(
+      m_text->minimumWidth() +
+          (textHeight > textRoom ? m_textArea->verticalScrollBar()->sizeHint().width() : 0),
+      std::min(textHeight, textRoom));
+  m_details->setMinimumSize(std::min(m_details->minimumWidth(), room.width() * 3 / 4),
+                            std::min(m_details->minimumHeight(), room.height() / 2));
+  setMaximumSize(room);
+  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+  // Kept whole on the screen.
+  QRect frame = geometry();
+  frame.moveRight(std::min(frame.right(), available.right() - 8));
+  frame.moveBottom(std::min(frame.bottom(), available.bottom() - 8));
+  frame.moveLeft(std::max(frame.left(), available.left() + 8));
+  frame.moveTop(std::max(frame.top(), available.top() + 40));
+  if (frame != geometry()) setGeometry(frame);
 }
 
 int QtMessageService::Show(const CString& text, unsigned flags) {
@@ -171,27 +241,54 @@ QPushButton* DetailsBox::AddButton(const QString& text) {
 void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
                          const ReportSaver& saveReport) {
   const bool hebrew = flags & MB_RTLREADING;
+  const unsigned language = flags & (MB_RTLREADING | MB_RIGHT);
   QPushButton* save =
       box.AddButton(hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…"));
+  QPushButton* openFolder =
+      box.AddButton(hebrew ? QStringLiteral("פתיחת התיקיה") : QStringLiteral("Open folder"));
+  openFolder->hide();
   // Written only when the user asks, where the user chooses; the outcome stays meanwhile.
   QObject::connect(
-      save, &QPushButton::clicked, &box, [&box, flags, hebrew, suggestedPath, saveReport] {
+      save, &QPushButton::clicked, &box,
+      [&box, openFolder, language, hebrew, suggestedPath, saveReport] {
+        const auto problem = [&box, language](const CString& text) {
+          CreateMessageBox(text, language | MB_ICONERROR, &box)->exec();
+        };
         QFileDialog picker(&box, hebrew ? QStringLiteral("שמירת דוח ההמרה")
                                         : QStringLiteral("Save the conversion report"));
         picker.setAcceptMode(QFileDialog::AcceptSave);
+        // Asked below, after the name is known to be one the report may take.
+        picker.setOption(QFileDialog::DontConfirmOverwrite);
         picker.setNameFilter(QStringLiteral("PDF (*.pdf)"));
         picker.setDefaultSuffix(QStringLiteral("pdf"));
         picker.selectFile(ToQString(suggestedPath));
         if (!ExecPicker(picker) || picker.selectedFiles().isEmpty()) return;
-        if (const std::optional<std::string> reason =
-                saveReport(picker.selectedFiles().first().toStdString())) {
-          const CString failed = (hebrew ? CString(u"לא ניתן היה לשמור את הדוח: ")
-                                         : CString(u"The report could not be saved: ")) +
-                                 FromUtf8(*reason);
-          auto problem =
-              CreateMessageBox(failed, (flags & (MB_RTLREADING | MB_RIGHT)) | MB_ICONERROR, &box);
-          problem->exec();
+        const QString path = picker.selectedFiles().first();
+        const std::string utf8 = path.toStdString();
+        const bool english = !hebrew;
+        if (saveReport.refusal) {
+          if (const std::optional<CString> why = saveReport.refusal(utf8)) return problem(*why);
         }
+        if (QFileInfo::exists(path)) {
+          const CString question = Format(
+              kMsgReplaceReport.Get(english),
+              Isolate(FromQString(QFileInfo(path).fileName()), Embedded::kLeftToRight, english));
+          if (CreateMessageBox(question, language | MB_ICONWARNING | MB_YESNO, &box)->exec() !=
+              QMessageBox::Yes)
+            return;
+        }
+        if (const std::optional<std::string> reason = saveReport.write(utf8))
+          return problem(Format(kMsgReportNotSaved.Get(english), FromUtf8(*reason)));
+        box.Note()->setText(ToQString(Format(kMsgReportSaved.Get(english),
+                                             Isolate(FromQString(QDir::toNativeSeparators(path)),
+                                                     Embedded::kLeftToRight, english))));
+        box.Note()->show();
+        box.adjustSize();
+        const QString folder = QFileInfo(path).absolutePath();
+        QObject::disconnect(openFolder, &QPushButton::clicked, nullptr, nullptr);
+        QObject::connect(openFolder, &QPushButton::clicked, &box,
+                         [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+        openFolder->show();
       });
   DropButtonIcons(&box);
 }
@@ -201,7 +298,6 @@ int QtMessageService::ShowOutcome(const CString& text, unsigned flags, const CSt
   if (!saveReport)
     return MessageService::ShowOutcome(text, flags, details, suggestedPath, saveReport);
   DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-  if (details.empty()) box.DetailsButton()->hide();
   AddSaveReportButton(box, flags, suggestedPath, saveReport);
   Exec(box);
   return IDOK;

@@ -9,9 +9,13 @@
 #include "platform/MessageBox.h"
 
 class QLabel;
+class QScrollArea;
 class QTextEdit;
 class QPushButton;
 class QDialogButtonBox;
+
+// The program's name in the interface language: the caption of its boxes and windows.
+QString ProgramName(bool english);
 
 // The box for a message, not yet shown.
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
@@ -23,7 +27,8 @@ void DropButtonIcons(QWidget* window);
 
 // A message with details that a person scans and copies: each line of the details a record of
 // its own, on a background that alternates, read in the message's direction, behind a button
-// that opens them in an area of at least twelve lines; the box can be resized then. (Qt's own
+// that opens them in an area of at least twelve lines (fewer on a screen too small for them);
+// the box can be resized then, never past the screen. Without details, no button. (Qt's own
 // message box keeps its details to a few lines at a fixed size.)
 class DetailsBox : public QDialog {
   Q_OBJECT
@@ -38,19 +43,32 @@ class DetailsBox : public QDialog {
   QTextEdit* Details() const { return m_details; }
   QPushButton* DetailsButton() const { return m_detailsButton; }
   QPushButton* OkButton() const { return m_ok; }
+  // A line under the text, hidden until it is given one.
+  QLabel* Note() const { return m_note; }
   // A button beside OK that does not close the box.
   QPushButton* AddButton(const QString& text);
   void SetDetailsShown(bool shown);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The box's size within the screen it is on.
+  void FitToScreen();
+
   QLabel* m_text;
+  QScrollArea* m_textArea;
+  QLabel* m_note;
   QTextEdit* m_details;
   QPushButton* m_detailsButton;
   QPushButton* m_ok;
   QDialogButtonBox* m_buttons;
 };
 
-// Adds to box the button that saves a run's report, offered under suggestedPath.
+// Adds to box the button that saves a run's report, offered under suggestedPath. A name the
+// saver refuses is told and nothing is written; an existing file is replaced only when the user
+// says so. Once saved, the box says where, with a button that opens that folder in the
+// desktop's file manager.
 void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
                          const ReportSaver& saveReport);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/Parts.h"
+#include "ui/QtMessageService.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -31,7 +32,7 @@ ProgressWindow::ProgressWindow(QWidget* owner, bool english)
       m_part(new QLabel),
       m_bar(new QProgressBar),
       m_percent(new QLabel) {
-  setWindowTitle(QCoreApplication::applicationName());
+  setWindowTitle(ProgramName(english));
   setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
   // Modal, so that nothing else can be started.
   setWindowModality(Qt::ApplicationModal);

@@ -1,8 +1,10 @@
 // kolvexconv-screenshots OUTDIR [--about]: renders the conversion dialog, the progress of a run,
-// the file picker and the about box, and the messages of a Start in the Hebrew dialog (with its
-// default paths), to PNG files. With --about, only the about boxes, named with the screen's DPI
-// (run with QT_FONT_DPI to see them at another). Runs on any Qt platform, the offscreen one
-// included.
+// the file picker and the about box, the messages of a Start in the Hebrew dialog (with its
+// default paths), and in both languages the messages of starts in a scratch folder (outcomes
+// with and without refused records, after Save report, the overwrite question, a version-2 file
+// as the old database, a missing folder), to PNG files. With --about, only the about boxes,
+// named with the screen's DPI (run with QT_FONT_DPI to see them at another). Runs on any Qt
+// platform, the offscreen one included.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -10,18 +12,23 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "engine/StartFlow.h"
 #include "ui/AboutDlg.h"
 #include "ui/DialogWindow.h"
 #include "ui/Icon.h"
 #include "ui/KolvexConvDlg.h"
 #include "ui/QtMessageService.h"
+#include "ui/ReportPdf.h"
 #include "ui/Resource.h"
 #include "ui/RunProgress.h"
 
@@ -89,36 +96,98 @@ void AtNextModal(const std::function<void(QWidget*)>& step) {
 // its details open.
 class PicturedMessages : public MessageService {
  public:
+  // The pictures' names from here on: name-1.png, name-2.png, ...; a report saved under
+  // reportPath (when not empty) after the outcome is pictured, and the box pictured again.
+  void NameAs(const QString& name, const QString& reportPath = {}) {
+    m_name = name;
+    m_count = 0;
+    m_reportPath = reportPath;
+  }
+
   int Show(const CString& text, unsigned flags) override {
     auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
     box->show();
-    Save(box.get(), QStringLiteral("message-he-%1.png").arg(++m_count));
+    Save(box.get(), QStringLiteral("%1-%2.png").arg(m_name).arg(++m_count));
     return IDNO;
   }
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override {
     DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-    return Picture(box);
+    Picture(box);
+    return IDOK;
   }
   int ShowOutcome(const CString& text, unsigned flags, const CString& details,
                   const CString& suggestedPath, const ReportSaver& saveReport) override {
     DetailsBox box(text, flags, details, QApplication::activeModalWidget());
     if (saveReport) AddSaveReportButton(box, flags, suggestedPath, saveReport);
-    return Picture(box);
-  }
-
- private:
-  // The box closed, then with its details open.
-  int Picture(DetailsBox& box) {
-    box.show();
-    Save(&box, QStringLiteral("message-he-%1.png").arg(++m_count));
-    box.SetDetailsShown(true);
-    Settle(50);
-    Save(&box, QStringLiteral("message-he-%1-details.png").arg(m_count));
+    Picture(box);
+    if (saveReport && !m_reportPath.isEmpty()) {
+      box.SetDetailsShown(false);
+      // The picker takes the name as a person would type it.
+      AtNextModal([this](QWidget* modal) {
+        auto* picker = qobject_cast<QFileDialog*>(modal);
+        picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_reportPath);
+        QMetaObject::invokeMethod(picker, "accept");
+      });
+      const bool hebrew = flags & MB_RTLREADING;
+      for (QPushButton* button : box.findChildren<QPushButton*>())
+        if (button->text() ==
+            (hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…")))
+          button->click();
+      Settle(50);
+      Save(&box, QStringLiteral("%1-%2-saved.png").arg(m_name).arg(m_count));
+    }
     return IDOK;
   }
 
+ private:
+  // The box closed, then with its details open when it has any.
+  void Picture(DetailsBox& box) {
+    box.show();
+    Save(&box, QStringLiteral("%1-%2.png").arg(m_name).arg(++m_count));
+    if (box.DetailsButton()->isHidden()) return;
+    box.SetDetailsShown(true);
+    Settle(50);
+    Save(&box, QStringLiteral("%1-%2-details.png").arg(m_name).arg(m_count));
+  }
+
+  QString m_name = QStringLiteral("message-he");
+  QString m_reportPath;
   int m_count = 0;
 };
+
+// Starts in a scratch folder, in one language, each pictured under its own name.
+void PictureStarts(PicturedMessages& messages, bool english, const std::string& testData) {
+  namespace fs = std::filesystem;
+  const QString language = english ? QStringLiteral("en") : QStringLiteral("he");
+  const fs::path scratch = fs::path(g_outDir.toStdString()) / ("starts-" + language.toStdString());
+  fs::remove_all(scratch);
+  const auto folder = [&scratch](const char* name) {
+    fs::create_directories(scratch / name);
+    return (scratch / name).string();
+  };
+  const auto start = [&](const QString& name, const std::string& source, const std::string& target,
+                         const QString& reportPath = {}) {
+    messages.NameAs(name + u'-' + language, reportPath);
+    StartFlow flow(messages, english, {}, {},
+                   [english](const std::string& path, const LastRun& run, const CString& message) {
+                     return WriteReportPdf(path, run, english, ToUtf8(message));
+                   });
+    flow.Start(FromUtf8(source), FromUtf8(target));
+  };
+  const std::string sample = testData + "/v1-sample.mdb";
+  const std::string refused = folder("Kolvex2");
+  start(QStringLiteral("outcome-refused"), sample, refused);
+  start(QStringLiteral("outcome-clean"), testData + "/v1-empty.mdb", folder("empty"));
+  const std::string saved = folder("saved");
+  start(QStringLiteral("outcome"), sample, saved,
+        QString::fromStdString(saved + "/report for the books.pdf"));
+  const std::string earlier = folder("earlier");
+  std::ofstream(earlier + "/Kolvex2.dat") << "earlier";
+  start(QStringLiteral("overwrite"), sample, earlier);
+  start(QStringLiteral("version2"), refused + "/Kolvex2.dat", folder("other"));
+  start(QStringLiteral("missing-folder"), sample, (scratch / "no such folder").string());
+  fs::remove_all(scratch);
+}
 
 // The file picker of the dialog, opened at the folder of the old database in its box, once the
 // folder is read and the columns fitted.
@@ -193,5 +262,7 @@ int main(int argc, char** argv) {
   ShowDialog(messages, true, QStringLiteral("en"), false);
   ShowAbout(messages, false, QStringLiteral("about-he.png"));
   ShowAbout(messages, true, QStringLiteral("about-en.png"));
+  PictureStarts(messages, false, KOLVEX_TEST_DATA);
+  PictureStarts(messages, true, KOLVEX_TEST_DATA);
   return 0;
 }

@@ -26,8 +26,7 @@ std::string CutCopy(const std::string& source, std::uintmax_t size, const TempDi
 }
 
 bool StoppedAsDamaged(const RunReport& report) {
-  if (report.sourceOpenError)
-    return *report.sourceOpenError == CDBException::Damaged().GetErrorMessage();
+  if (report.sourceOpenError) return report.sourceOpenError->m_nRetCode == CDBException::kDamaged;
   return report.stoppedBy && report.stoppedBy->m_nRetCode == CDBException::kDamaged;
 }
 
@@ -60,9 +59,10 @@ TEST_P(CutSourceTest, EveryCutIsDamagedAndTheWholeFileConverts) {
     const std::string copy = CutCopy(source, cut, dir);
     const RunReport report = RunConversion(U(copy), U(copy + ".dat"), {});
     EXPECT_FALSE(report.reachedEnd);
-    EXPECT_TRUE(StoppedAsDamaged(report)) << (report.sourceOpenError ? U8(*report.sourceOpenError)
-                                              : report.stoppedBy     ? report.stoppedBy->what()
-                                                                     : "no error");
+    EXPECT_TRUE(StoppedAsDamaged(report))
+        << (report.sourceOpenError ? report.sourceOpenError->what()
+            : report.stoppedBy     ? report.stoppedBy->what()
+                                   : "no error");
     fs::remove(copy);
   }
 }

@@ -129,9 +129,10 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
   Session missing;
   fs::create_directory(dir.Path() / "b");
   EXPECT_EQ(missing.Run({"--lang", "en", TestData("v1-no-table-TBdoc.mdb"), dir / "b"}), 4);
-  EXPECT_NE(
-      (missing.out.str() + missing.err.str()).find("TBdoc' does not exist in the old database.\n"),
-      std::string::npos);
+  EXPECT_NE((missing.out.str() + missing.err.str())
+                .find("The old database cannot be converted: the letters table (TBdoc) is "
+                      "missing.\n"),
+            std::string::npos);
   EXPECT_NE((missing.out.str() + missing.err.str()).find("\nNothing was converted.\n"),
             std::string::npos);
 }
@@ -202,7 +203,11 @@ TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
   // Asked on standard error, so that a redirected standard output does not hide it ...
   Session no("n\n", true);
   EXPECT_EQ(no.Run(args), 2);
-  EXPECT_NE(no.err.str().find("Do you want to overwrite it?.\n[y/N] "), std::string::npos);
+  // The question as ever, then the backup name Yes would keep the earlier file under.
+  const std::string question =
+      "Do you want to overwrite it?.\nNothing is deleted: the earlier file will be kept in the "
+      "same folder as 'Kolvex2.dat.bak'.\n[y/N] ";
+  EXPECT_NE(no.err.str().find(question), std::string::npos) << no.err.str();
   EXPECT_EQ(no.out.str(), "");
   EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.bak"));
 
@@ -211,7 +216,7 @@ TEST(CommandLineInProcess, TheOverwriteQuestionIsAnsweredOnTheTerminal) {
   Session redirected("n\n", true);
   redirected.console.terminal = &terminal;
   EXPECT_EQ(redirected.Run(args), 2);
-  EXPECT_NE(terminal.str().find("Do you want to overwrite it?.\n[y/N] "), std::string::npos);
+  EXPECT_NE(terminal.str().find(question), std::string::npos);
   EXPECT_EQ(redirected.out.str() + redirected.err.str(), "");
 
   Session yes("y\n", true);

@@ -148,8 +148,10 @@ TEST(CommandLine, ConvertsAndReports) {
                        TestData("v1-sample.mdb"), dir / "out"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.find("Members"), std::string::npos);
-  // The message names the backup (in Hebrew here).
-  EXPECT_NE(r.out.find("'" + (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "'."),
+  // The message names the new file and the backup, in full (in Hebrew here).
+  EXPECT_NE(r.out.find("מסד הנתונים החדש:\u200f\n" + (dir.Path() / "out" / "Kolvex2.dat").string() +
+                       "\nהקובץ הקודם נשמר בשם:\u200f\n" +
+                       (dir.Path() / "out" / "Kolvex2.dat.bak").string() + "\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(LoadJson(dir / "report.json")["backup"],
@@ -601,7 +603,7 @@ TEST(CommandLine, WritesAPrintableReport) {
        "report.pdf",
        {"Conversion report", "Backup of the earlier file none",
         "Outcome Database convereted successfully!",
-        "receipts 71,825.42 (and 54.50 refused, listed below)", "Warnings none",
+        "receipts 71,825.42 (and 54.50 refused, listed in the details)", "Warnings none",
         "Records and amounts: read = written + refused + left out", "receipts", "TBkabalot",
         "3 left out: fees whose number is not above 0 are not converted",
         "Records the new database refused: 7", "no. 1006, member 137, 31/05/2012, NIS 54.50, to",
@@ -890,25 +892,25 @@ TEST(CommandLine, SpeaksTheLocalesLanguage) {
   }
 }
 
-// A conversion ends with where its files are: the backup's path, when one was made, and the
-// new file's, on lines of their own, quiet or not. A run that does not convert names none.
-TEST(CommandLine, SuccessEndsWithTheFilesPaths) {
+// A conversion says where its files are: the new file's path and, when one was made, the
+// backup's, in full on lines of their own, quiet or not. A run that does not convert names none.
+TEST(CommandLine, AConversionSaysWhereItsFilesAre) {
   TempDir dir;
   const std::string folder = dir / "out";
   fs::create_directory(folder);
   const std::string sample = TestData("v1-sample.mdb");
-  const std::string newFile = "  " + folder + "/Kolvex2.dat\n";
-  const std::string backup = "  " + folder + "/Kolvex2.dat.bak\n";
+  const std::string newFile = folder + "/Kolvex2.dat\n";
+  const std::string backup = folder + "/Kolvex2.dat.bak\n";
   struct Case {
     std::vector<std::string> args;
     int exitCode;
-    std::string ending;  // of standard output
+    std::string said;  // in standard output
   } cases[] = {
       {{"--lang=en", sample, folder}, 0, "\nThe new database:\n" + newFile},
       {{"--lang=en", "--quiet", sample, folder}, 2, ""},
       {{"--yes", "--quiet", sample, folder},
        0,
-       "\nהקובץ הקודם, שנשמר בשם גיבוי:\u200f\n" + backup + "המסד החדש:\u200f\n" + newFile},
+       "\nמסד הנתונים החדש:\u200f\n" + newFile + "הקובץ הקודם נשמר בשם:\u200f\n" + backup},
       {{"--lang=en", "--check", sample},
        0,
        "  letter מכתב תודה לתורם: another letter already has the same name or date\n"},
@@ -917,8 +919,8 @@ TEST(CommandLine, SuccessEndsWithTheFilesPaths) {
     SCOPED_TRACE(c.args[1]);
     const Result r = RunProgram(dir, c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_TRUE(r.out.ends_with(c.ending)) << r.out;
-    if (c.exitCode != 0) {
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    if (c.exitCode != 0 || c.args[1] == "--check") {
       EXPECT_EQ((r.out + r.err).find("The new database:"), std::string::npos);
     }
   }
@@ -1002,7 +1004,9 @@ TEST(CommandLine, TextFromTheFileIsEscapedOnTheTerminal) {
   EXPECT_EQ(FirstActiveOnATerminal(r.out + r.err), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("  fee no. 2, " + shown + ", NIS 999.00: another fee"), std::string::npos)
       << r.out;
-  EXPECT_TRUE(r.out.ends_with("\n  " + dir / ("out" + shown) + "/Kolvex2.dat\n")) << r.out;
+  EXPECT_NE(r.out.find("\nThe new database:\n" + dir / ("out" + shown) + "/Kolvex2.dat\n"),
+            std::string::npos)
+      << r.out;
   const nlohmann::json report = LoadJson(dir / "report.json");
   EXPECT_EQ(report["target"], folder + "/Kolvex2.dat");
   bool kept = false;
@@ -1016,7 +1020,7 @@ TEST(CommandLine, TextFromTheFileIsEscapedOnTheTerminal) {
     std::string shown;
   } cases[] = {
       {{"--lang=en", dir / ("missing" + attack + ".mdb"), folder},
-       "kolvexconv: " + dir / ("missing" + shown + ".mdb") + ": Database is not found!\n"},
+       "kolvexconv: Database is not found!\n" + dir / ("missing" + shown + ".mdb") + "\n"},
       {{"--lang=en", "--yes", TestData("v1-random-text-seed1.mdb"), folder}, "\\x0D\\x0A"},
       {{"--yes", TestData("v1-random-text-seed1.mdb"), folder}, "\\x0D\\x0A"},
   };

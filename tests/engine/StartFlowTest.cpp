@@ -36,6 +36,14 @@ TEST(StartFlow, PathsAreCheckedInOrder) {
   TempDir dir;
   fs::create_directory(dir.Path() / "folder");
   const std::string sample = TestData("v1-sample.mdb");
+  // A path that is not there follows the message on a line of its own, set apart whole in
+  // Hebrew, and then what to do.
+  const std::string sourceStepEn =
+      "Check the path: the old database is usually Kolvex.dat in the folder of Kolvex version 1.";
+  const std::string sourceStepHe =
+      "יש לבדוק את הנתיב: מסד הנתונים הישן הוא בדרך כלל Kolvex.dat בתיקיה של קולווקס גירסא 1.";
+  const std::string folderStepEn = "Check the path, or create the folder first.";
+  const std::string folderStepHe = "יש לבדוק את הנתיב, או ליצור את התיקיה קודם.";
   struct Case {
     std::string source, folder;
     bool english;
@@ -48,10 +56,17 @@ TEST(StartFlow, PathsAreCheckedInOrder) {
       // The empty box is reported before anything is looked up.
       {dir / "missing.mdb", "", true, "You must choose source database AND target folder!",
        MB_ICONINFORMATION},
-      {dir / "missing.mdb", dir / "folder", false, "אין אפשרות למצוא את מסד הנתונים!", kHebrewInfo},
-      {dir / "folder", dir / "folder", true, "Database is not found!", MB_ICONINFORMATION},
-      {sample, dir / "nowhere", true, "Target folder does not exist!", MB_ICONINFORMATION},
-      {sample, sample, false, "תיקית היעד אינה קיימת!", kHebrewInfo},
+      {dir / "missing.mdb", dir / "folder", false,
+       "אין אפשרות למצוא את מסד הנתונים!\n\u2066" + (dir / "missing.mdb") + "\u2069\n" +
+           sourceStepHe,
+       kHebrewInfo},
+      {dir / "folder", dir / "folder", true,
+       "Database is not found!\n" + (dir / "folder") + "\n" + sourceStepEn, MB_ICONINFORMATION},
+      {sample, dir / "nowhere", true,
+       "Target folder does not exist!\n" + (dir / "nowhere") + "\n" + folderStepEn,
+       MB_ICONINFORMATION},
+      {sample, sample, false, "תיקית היעד אינה קיימת!\n\u2066" + sample + "\u2069\n" + folderStepHe,
+       kHebrewInfo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source + " | " + c.folder);
@@ -81,11 +96,15 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   // Then every record and amount accounted for.
   EXPECT_EQ(flow.messages.messages[0].text.rfind(
                 kSuccessHe + "\nשים לב: " + std::to_string(run.report.refused.size()) +
-                    " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים).\nכל רשומה "
-                    "נמצאה בחשבון: ",
+                    " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים). כל אחת מהן "
+                    "מפורטת בפרטים.\nכל רשומה נמצאה בחשבון: ",
                 0),
             0u);
-  EXPECT_EQ(flow.messages.messages[0].flags, kHebrewInfo);
+  // Then where the new file is, in full; refused records make it a warning.
+  EXPECT_NE(flow.messages.messages[0].text.find("\nמסד הנתונים החדש:\n\u2066" +
+                                                dir.Path().string() + "/Kolvex2.dat\u2069"),
+            std::string::npos);
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONWARNING);
   EXPECT_EQ(run.outcome, Outcome::kSuccess);
 
   const std::string target = dir / "Kolvex2.dat";
@@ -134,9 +153,11 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
   no.messages.answers = {IDNO};
   no.Start(sample, dir.Path().string());
   ASSERT_EQ(no.messages.messages.size(), 1u);
-  EXPECT_EQ(
-      no.messages.messages[0].text,
-      "There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to overwrite it?.");
+  // The question as ever, then the name Yes keeps the earlier file under (".bak" is taken).
+  EXPECT_EQ(no.messages.messages[0].text,
+            "There is already a file named 'Kolvex2.dat' in the target fodler!\nDo you want to "
+            "overwrite it?.\nNothing is deleted: the earlier file will be kept in the same folder "
+            "as 'Kolvex2.dat.bak~'.");
   EXPECT_EQ(no.messages.messages[0].flags, MB_ICONINFORMATION | MB_YESNO);
   EXPECT_EQ(ReadFile(target), "old target");
   EXPECT_FALSE(fs::exists(target + ".bak~"));
@@ -151,8 +172,8 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
     EXPECT_EQ(yes.last.outcome, Outcome::kSuccess);
     // The path reads as typed inside the Hebrew sentence: set apart, left to right.
     const std::string& outcome = yes.messages.messages.back().text;
-    EXPECT_EQ(outcome.substr(outcome.rfind('\n') + 1),
-              "הקובץ הקודם נשמר בשם '\u2066" + expected + "\u2069'.");
+    const std::string kept = "\nהקובץ הקודם נשמר בשם:\n\u2066" + expected + "\u2069";
+    EXPECT_TRUE(outcome.ends_with(kept)) << outcome;
   }
   EXPECT_EQ(ReadFile(target + ".bak"), "older");
   EXPECT_EQ(ReadFile(target + ".bak~"), "old target");
@@ -240,20 +261,104 @@ TEST(StartFlow, FolderNamedLikeTheTargetFailsTheRun) {
   EXPECT_EQ(flow.last.outcome, Outcome::kFailed);
 }
 
-TEST(StartFlow, UnreadableSourceShowsItsErrorThenTheRunFailed) {
+// An old database that cannot be converted is told in one message, before the overwrite
+// question would be asked: the run failed, why, and what to do; nothing is made or moved.
+TEST(StartFlow, ASourceThatCannotBeConvertedIsToldWithoutAsking) {
   TempDir dir;
   WriteText(dir / "not-access.mdb", "this is not an Access database");
-  fs::create_directory(dir.Path() / "out");
-  Flow flow(true);
-  flow.Start(dir / "not-access.mdb", dir / "out");
-  ASSERT_EQ(flow.messages.messages.size(), 2u);
-  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONERROR);
-  EXPECT_FALSE(flow.messages.messages[0].text.empty());
-  EXPECT_EQ(flow.messages.messages[1].text,
-            "An error occurred while trying to convert the database.\nNothing was converted.\n"
-            "No file was made.");
-  EXPECT_TRUE(fs::is_empty(dir.Path() / "out"));
-  EXPECT_EQ(flow.messages.messages[1].flags, MB_ICONINFORMATION);
+  // A version-2 database picked as the old one: a SQLite file.
+  SQLite::Database version2;
+  ASSERT_EQ(version2.Create(U(dir / "Kolvex2-copy.dat")), 0);
+  version2.Execute(u"CREATE TABLE members (id INTEGER)");
+  version2.Close();
+  const std::string notAccessEn =
+      "An error occurred while trying to convert the database.\nThe old database file cannot be "
+      "opened: it is not an Access database, or it is of a version that cannot be read.\nCheck "
+      "that you chose the database of Kolvex version 1.121 or later.\n";
+  const std::string version2He =
+      "אירעה שגיאה במהלך המרת מסד הנתונים.\nלא ניתן להמיר את הקובץ שנבחר: זהו כבר מסד נתונים "
+      "בגרסה 2 (קובץ של קולווקס 2), ואין צורך להמיר אותו. יש לבחור את מסד הנתונים הישן של "
+      "קולווקס גירסא 1 (בדרך כלל Kolvex.dat).\n";
+  struct Case {
+    std::string source;
+    bool english;
+    std::string text;
+    unsigned flags;
+    Outcome outcome;
+  } cases[] = {
+      {dir / "not-access.mdb", true, notAccessEn, MB_ICONERROR, Outcome::kFailed},
+      {dir / "Kolvex2-copy.dat", false, version2He, MB_RTLREADING | MB_RIGHT | MB_ICONERROR,
+       Outcome::kFailed},
+      {dir / "Kolvex2-copy.dat", true,
+       "An error occurred while trying to convert the database.\nThe chosen file cannot be "
+       "converted: this is already a version-2 database (a file of Kolvex 2), which needs no "
+       "conversion. Choose the old database of Kolvex version 1 (usually Kolvex.dat).\n",
+       MB_ICONERROR, Outcome::kFailed},
+      {TestData("real-access/jackcess-V2003-test2V2003.mdb"), false,
+       "קובץ זה אינו מסד נתונים של קולווקס בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת.\nיש "
+       "לוודא שנבחר מסד הנתונים של קולווקס גירסא 1.121 ומעלה.\n",
+       MB_RTLREADING | MB_RIGHT | MB_ICONSTOP, Outcome::kAborted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    for (const bool earlier : {false, true}) {
+      TempDir out;
+      if (earlier) WriteText(out / "Kolvex2.dat", "earlier");
+      Flow flow(c.english);
+      flow.messages.answers = {IDYES};
+      flow.Start(c.source, out.Path().string());
+      ASSERT_EQ(flow.messages.messages.size(), 1u);  // no question
+      const std::string ending =
+          c.english
+              ? (earlier ? "Nothing was converted.\nThe earlier Kolvex2.dat was left as it was."
+                         : "Nothing was converted.\nNo file was made.")
+              : (earlier ? "שום דבר לא הומר.\nהקובץ Kolvex2.dat הקודם נשאר כפי שהיה."
+                         : "שום דבר לא הומר.\nלא נוצר שום קובץ.");
+      EXPECT_EQ(flow.messages.messages[0].text, c.text + ending);
+      EXPECT_EQ(flow.messages.messages[0].flags, c.flags);
+      EXPECT_EQ(flow.last.outcome, c.outcome);
+      EXPECT_EQ(fs::is_empty(out.Path()), !earlier);
+      if (earlier) {
+        EXPECT_EQ(ReadFile(out / "Kolvex2.dat"), "earlier");
+      }
+    }
+  }
+}
+
+// What the source layer reports, in the interface language alone: a table in the user's words
+// with its own name after, and what to do.
+TEST(StartFlow, SourceErrorsInWords) {
+  struct Case {
+    CDBException error;
+    bool english;
+    std::string text;
+  } cases[] = {
+      {CDBException::MissingTable(u"TBmitpall"), true,
+       "The old database cannot be converted: the members table (TBmitpall) is missing.\nCheck "
+       "that you chose the database of Kolvex version 1.121 or later."},
+      {CDBException::MissingTable(u"tbdoc"), false,
+       "לא ניתן להמיר את מסד הנתונים הישן: חסרה בו טבלת מכתבים (\u2066tbdoc\u2069).\nיש לוודא "
+       "שנבחר מסד הנתונים של קולווקס גירסא 1.121 ומעלה."},
+      {CDBException::MissingColumn(u"zone", u"TBmap"), false,
+       "לא ניתן להמיר את מסד הנתונים הישן: חסרה העמודה \u2066zone\u2069 בטבלת מושבים "
+       "(\u2066TBmap\u2069).\nיש לוודא שנבחר מסד הנתונים של קולווקס גירסא 1.121 ומעלה."},
+      {CDBException::MissingColumn(u"ID", u"TBother"), true,
+       "The old database cannot be converted: the column ID of the table TBother is missing.\n"
+       "Check that you chose the database of Kolvex version 1.121 or later."},
+      {CDBException::NoReadPermission(), false,
+       "לא ניתן לפתוח את קובץ מסד הנתונים הישן: אין לך הרשאה לקרוא אותו. יש לבקש אותה ממנהל "
+       "המחשב, או להעתיק את הקובץ לתיקיה שלך."},
+      {CDBException::Damaged(), true,
+       "The old database file is damaged and cannot be read. Open it in Kolvex version 1 to "
+       "check it, or convert a backup copy of it."},
+      {CDBException::ReaderStopped(19), false,
+       "התהליך שקורא את מסד הנתונים הישן הושהה מבחוץ (אות 19) ולא המשיך, ולכן הקריאה הופסקה. יש "
+       "לנסות שוב."},
+      {CDBException::ReaderEnded(9), true,
+       "The process that reads the old database was ended from outside (signal 9) before it "
+       "finished. Try again."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(U8(DescribeSourceError(c.error, c.english)), c.text);
 }
 
 // A missing table stops the run: its new file is thrown away, the earlier one stays.
@@ -350,44 +455,44 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
       {{row, U("credits"), 1, "no such column: nan"},
        true,
        "TBdoc row 5 (\u2068ID 12\u2069), not written to credits: no such column: nan"},
+      // A letter titled with the kind's own word, in either letter case, says it once.
+      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject", {U("מכתב תודה")}},
+       false,
+       "\u2068מכתב תודה\u2069: כבר קיימת רשומה מסוג מכתב עם אותו שם או תאריך"},
+      {{row,
+        U("letters"),
+        2067,
+        "UNIQUE constraint failed: letters.subject",
+        {U("Letter of thanks")}},
+       true,
+       "\u2068Letter of thanks\u2069: another letter already has the same name or date"},
+      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject", {U("Thanks")}},
+       true,
+       "letter \u2068Thanks\u2069: another letter already has the same name or date"},
       {{std::nullopt, U("receipts"), 1, "database or disk is full"},
        false,
        "(לא מרשומת מקור אחת), לא נכתבה לטבלה \u2066receipts\u2069: \u2066database or disk is full\u2069"},
   };
-  for (const Case& c : cases) EXPECT_EQ(U8(DescribeRefusal(c.refusal, c.english)), c.line);
+  for (const Case& c : cases) {
+    // As the writer records it: with its kind.
+    Refusal refusal = c.refusal;
+    Classify(refusal);
+    EXPECT_EQ(U8(DescribeRefusal(refusal, c.english)), c.line);
+  }
 }
 
 }  // namespace
 
-// The source layer's messages come in the interface language first, laid out as the others in
-// Hebrew; an Access file without any version-1 table is told as such first.
-TEST(StartFlow, SourceMessagesInTheInterfaceLanguageFirst) {
-  struct Case {
-    std::string source;
-    bool english;
-    std::string text;
-    unsigned flags;
-  } cases[] = {
-      {TestData("real-access/jackcess-V2003-test2V2003.mdb"), false,
-       "קובץ זה אינו מסד נתונים של Kolvex בגרסה 1: אין בו אף אחת מהטבלאות שההמרה קוראת.\n"
-       "הטבלה 'TBmitpall' אינה קיימת במסד הנתונים הישן.\n"
-       "The table 'TBmitpall' does not exist in the old database.\n"
-       "שום דבר לא הומר.\nלא נוצר שום קובץ.",
-       MB_RTLREADING | MB_RIGHT | MB_ICONSTOP},
-      {TestData("v1-no-table-TBdoc.mdb"), true,
-       "The table 'TBdoc' does not exist in the old database.\n"
-       "הטבלה 'TBdoc' אינה קיימת במסד הנתונים הישן.\n"
-       "Nothing was converted.\nNo file was made.",
-       MB_ICONSTOP},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    TempDir dir;
-    Flow flow(c.english);
-    flow.Start(c.source, dir.Path().string());
-    ASSERT_EQ(flow.messages.messages.size(), 1u);
-    EXPECT_EQ(flow.messages.messages[0].text, c.text);
-    EXPECT_EQ(flow.messages.messages[0].flags, c.flags);
-    EXPECT_EQ(flow.last.outcome, Outcome::kAborted);
-  }
+// A table missing in the middle of a run stops it, told in the interface language alone.
+TEST(StartFlow, AMissingTableIsToldInTheInterfaceLanguage) {
+  TempDir dir;
+  Flow flow(true);
+  flow.Start(TestData("v1-no-table-TBdoc.mdb"), dir.Path().string());
+  ASSERT_EQ(flow.messages.messages.size(), 1u);
+  EXPECT_EQ(flow.messages.messages[0].text,
+            "The old database cannot be converted: the letters table (TBdoc) is missing.\nCheck "
+            "that you chose the database of Kolvex version 1.121 or later.\nNothing was "
+            "converted.\nNo file was made.");
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONSTOP);
+  EXPECT_EQ(flow.last.outcome, Outcome::kAborted);
 }

@@ -1,5 +1,5 @@
-// A source file the user may not read: the run says so, in both languages, and does not call
-// it something that is not an Access database. A reader process killed or stopped from
+// A source file the user may not read: the run says so, in its language alone, and does not
+// call it something that is not an Access database. A reader process killed or stopped from
 // outside is told as such, not as a damaged file.
 
 #include <gtest/gtest.h>
@@ -44,9 +44,13 @@ TEST(UnreadableSource, IsToldAsAPermissionNotAsAForeignFile) {
     const ChildResult run =
         RunChild({"--lang", lang, "--yes", "--quiet", source, folder.string()}, options);
     EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
-    EXPECT_NE(run.output.find("you do not have permission to read it"), std::string::npos)
+    // In the run's language alone.
+    const bool english = std::string(lang) == "en";
+    EXPECT_EQ(run.output.find("you do not have permission to read it") != std::string::npos,
+              english)
         << run.output;
-    EXPECT_NE(run.output.find("אין לך הרשאה לקרוא אותו"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("אין לך הרשאה לקרוא אותו") != std::string::npos, !english)
+        << run.output;
     EXPECT_EQ(run.output.find("not an Access database"), std::string::npos) << run.output;
   }
 }
@@ -111,7 +115,7 @@ TEST(ReaderSignalledFromOutside, IsToldAsSuch) {
     ASSERT_TRUE(sent) << Describe(run);
     EXPECT_TRUE(run.exited && run.exitCode == 3 && !run.leftovers) << Describe(run);
     EXPECT_NE(run.output.find(english), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(hebrew), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(hebrew), std::string::npos) << run.output;  // one language
     EXPECT_NE(run.output.find("Nothing was converted."), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
   }

@@ -385,7 +385,8 @@ TEST(EarlierFile, AWriterDuringTheRunWaitsOrIsRefused) {
     options.whenExists = [&] {
       sqlite3* writer = nullptr;
       sqlite3_open(target.c_str(), &writer);
-      sqlite3_busy_timeout(writer, 300);
+      // Short waits, so that both are made while the run still holds the file.
+      sqlite3_busy_timeout(writer, 50);
       wrote = Exec(writer, "INSERT INTO t VALUES('written during the run')");
       read = Exec(writer, "SELECT count(*) FROM t");
       sqlite3_close(writer);

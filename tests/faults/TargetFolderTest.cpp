@@ -133,7 +133,7 @@ TEST(TargetFolder, CompanionsAndStaleBackupJournalsAreNeverSeparatedOrReplayed) 
     EXPECT_EQ(after, c.moved);
     const std::string backup = c.moved.contains("Kolvex2.dat.bak~") ? ".bak~" : ".bak";
     EXPECT_NE(
-        run.output.find("The earlier file was kept as '" + (dir / "Kolvex2.dat") + backup + "'."),
+        run.output.find("The earlier file was kept as:\n" + (dir / "Kolvex2.dat") + backup + "\n"),
         std::string::npos)
         << run.output;
   }

@@ -185,9 +185,9 @@ TEST(FilteredQuery, MissingTableOrColumnRaises) {
     FAIL() << "no error";
   } catch (const CDBException& e) {
     EXPECT_EQ(e.m_nRetCode, CDBException::kMissingColumn);
-    EXPECT_EQ(e.GetErrorMessage(),
-              u"The column 'zone' does not exist in the table 'TBmap' of the old database.\n"
-              u"העמודה 'zone' אינה קיימת בטבלה 'TBmap' של מסד הנתונים הישן.");
+    // The names it is about, for the words of the interface language.
+    EXPECT_EQ(e.m_column, u"zone");
+    EXPECT_EQ(e.m_table, u"TBmap");
   }
   // Column names match exactly, also after the table was read for another filter.
   EXPECT_EQ(Ids(db, u"SELECT * FROM TBmap WHERE אזור='x'").size(), 0u);

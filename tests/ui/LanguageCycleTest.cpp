@@ -1,6 +1,6 @@
-// The application's language cycle: Hebrew first, the language button builds a fresh dialog in
-// the other language, any other end of the dialog ends the program; the about box follows the
-// dialog's language.
+// The application's language cycle: Hebrew first, the language button builds a new dialog in
+// the other language with the paths typed so far, any other end of the dialog ends the program;
+// the about box follows the dialog's language.
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -50,9 +50,13 @@ class LanguageCycleTest : public QObject {
     std::filesystem::create_directories(home / "Desktop");
     const QString desktop = QString::fromStdString(home / "Desktop");
     std::vector<Seen> seen;
+    // Typed in the source box; the target box given a path, then emptied.
     auto switchLanguage = [&seen](QWidget* window) {
       seen.push_back(Look(window));
-      QTest::keyClicks(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH), "typed");
+      auto* dialog = static_cast<DialogWindow*>(window);
+      QTest::keyClicks(dialog->GetDlgItem(IDC_SOURCE_PATH), "typed");
+      auto* target = qobject_cast<QLineEdit*>(dialog->GetDlgItem(IDC_TARGET_FOLDER));
+      target->setText(seen.size() == 1 ? QStringLiteral("/elsewhere") : QString());
       Click(window, IDC_LANGUAGE);
     };
     AtNextModal([&](QWidget* first) {
@@ -74,10 +78,13 @@ class LanguageCycleTest : public QObject {
     QCOMPARE(seen[1].direction, Qt::LeftToRight);
     QCOMPARE(seen[2].caption, kHebrewCaption);
     QCOMPARE(seen[2].direction, Qt::RightToLeft);
-    for (const Seen& dialog : seen) {  // every dialog fresh, with the defaults
-      QCOMPARE(dialog.source, QString());
-      QCOMPARE(dialog.target, desktop);
-    }
+    // What was typed goes on into the next dialog; a box left empty takes its default.
+    QCOMPARE(seen[0].source, QString());
+    QCOMPARE(seen[0].target, desktop);
+    QCOMPARE(seen[1].source, QStringLiteral("typed"));
+    QCOMPARE(seen[1].target, QStringLiteral("/elsewhere"));
+    QCOMPARE(seen[2].source, QStringLiteral("typedtyped"));
+    QCOMPARE(seen[2].target, desktop);
   }
 
   void endings_data() {

@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -61,6 +62,8 @@ class MessageBoxTest : public QObject {
                                         << int(QMessageBox::Information) << true << true;
     QTest::newRow("hebrew-error") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONERROR)
                                   << int(QMessageBox::Critical) << true << true;
+    QTest::newRow("hebrew-warning") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONWARNING)
+                                    << int(QMessageBox::Warning) << true << true;
     QTest::newRow("driver-error") << unsigned(MB_ICONERROR) << int(QMessageBox::Critical) << false
                                   << false;
     QTest::newRow("english") << unsigned(MB_ICONINFORMATION) << int(QMessageBox::Information)
@@ -160,6 +163,98 @@ class MessageBoxTest : public QObject {
     QCOMPARE(seen.grownBy, 100);
     QVERIFY(seen.openHeight > seen.startHeight);
     QCOMPARE(seen.closedHeight, seen.startHeight);
+  }
+
+  // An outcome box: titled with the program's name in its language, its icon by its flags,
+  // the details button only when there are details.
+  void outcomeBox_data() {
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("icon");
+    const unsigned hebrew = MB_RTLREADING | MB_RIGHT;
+    QTest::newRow("hebrew-clean") << unsigned(hebrew | MB_ICONINFORMATION) << QString()
+                                  << QStringLiteral("המרת קולווקס")
+                                  << int(QStyle::SP_MessageBoxInformation);
+    QTest::newRow("hebrew-refused")
+        << unsigned(hebrew | MB_ICONWARNING) << QStringLiteral("a\nb")
+        << QStringLiteral("המרת קולווקס") << int(QStyle::SP_MessageBoxWarning);
+    QTest::newRow("english-clean")
+        << unsigned(MB_ICONINFORMATION) << QString() << QStringLiteral("KolvexConv")
+        << int(QStyle::SP_MessageBoxInformation);
+    QTest::newRow("english-failed")
+        << unsigned(MB_ICONERROR) << QStringLiteral("a") << QStringLiteral("KolvexConv")
+        << int(QStyle::SP_MessageBoxCritical);
+  }
+  void outcomeBox() {
+    QFETCH(unsigned, flags);
+    QFETCH(QString, details);
+    QFETCH(QString, title);
+    QFETCH(int, icon);
+    QtMessageService service;
+    QString seenTitle;
+    bool iconShown = false;
+    bool detailsButton = false;
+    AtNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<DetailsBox*>(modal);
+      QVERIFY(box);
+      seenTitle = box->windowTitle();
+      const QImage expected =
+          box->style()
+              ->standardIcon(QStyle::StandardPixmap(icon), nullptr, box)
+              .pixmap(box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box))
+              .toImage();
+      for (QLabel* label : box->findChildren<QLabel*>())
+        iconShown = iconShown || label->pixmap().toImage() == expected;
+      detailsButton = box->DetailsButton()->isVisible();
+      QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+    });
+    ReportSaver saver;
+    saver.write = [](const std::string&) { return std::optional<std::string>(); };
+    service.ShowOutcome(u"done", flags, FromQString(details), u"/nowhere/report.pdf", saver);
+    QCOMPARE(seenTitle, title);
+    QVERIFY(iconShown);
+    QCOMPARE(detailsButton, !details.isEmpty());
+  }
+
+  // A long outcome with many long records, its details open: the box stays within the screen,
+  // its details area still scrolls through all of them.
+  void staysWithinTheScreen_data() {
+    QTest::addColumn<bool>("hebrew");
+    QTest::newRow("hebrew") << true;
+    QTest::newRow("english") << false;
+  }
+  void staysWithinTheScreen() {
+    QFETCH(bool, hebrew);
+    QStringList records;
+    for (int row = 1; row <= 2000; ++row)
+      records << QStringLiteral("TBdoc %1 ").arg(row) + QString(300, u'x');
+    QStringList lines;
+    for (int line = 0; line < 60; ++line) lines << QStringLiteral("a line of the outcome");
+    const unsigned flags = MB_ICONWARNING | (hebrew ? MB_RTLREADING | MB_RIGHT : 0);
+    QtMessageService service;
+    QRect frame, screen;
+    int blocks = 0;
+    AtNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<DetailsBox*>(modal);
+      QVERIFY(box);
+      QTest::mouseClick(box->DetailsButton(), Qt::LeftButton);
+      QVERIFY(QTest::qWaitForWindowExposed(box));
+      QCoreApplication::processEvents();
+      frame = box->frameGeometry();
+      screen = box->screen()->availableGeometry();
+      blocks = box->Details()->document()->blockCount();
+      QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+    });
+    service.ShowWithDetails(FromQString(lines.join('\n')), flags, FromQString(records.join('\n')));
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())
+                                                    .arg(screen.width())
+                                                    .arg(screen.height())));
+    QCOMPARE(blocks, 2000);
   }
 
   // During a run the busy pointer shows; a box over it gets the ordinary one, then gives it back.

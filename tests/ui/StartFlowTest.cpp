@@ -1,11 +1,13 @@
 // The Start button of the conversion dialog: paths typed into the boxes reach the conversion,
 // and its messages come in the dialog's language.
 #include <QCursor>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextEdit>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,22 @@ class PaintCounter : public QObject {
   int paints = 0;
 };
 
+// Takes the file addresses the desktop would open, instead of the file manager.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+ public slots:
+  void Open(const QUrl& url) { urls.append(url); }
+
+ public:
+  QList<QUrl> urls;
+};
+
+QPushButton* ButtonNamed(QWidget* box, const QString& text) {
+  for (QPushButton* button : box->findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
 }  // namespace
 
 class StartFlowTest : public QObject {
@@ -98,10 +116,11 @@ class StartFlowTest : public QObject {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("success");
     QTest::addColumn<unsigned>("flags");
+    // The sample holds records the new database refuses: a warning.
     QTest::newRow("hebrew") << false << QStringLiteral("מסד הנתונים הומר בהצלחה!")
-                            << unsigned(kHebrew | MB_ICONINFORMATION);
+                            << unsigned(kHebrew | MB_ICONWARNING);
     QTest::newRow("english") << true << QStringLiteral("Database convereted successfully!")
-                             << unsigned(MB_ICONINFORMATION);
+                             << unsigned(MB_ICONWARNING);
   }
   void convertsTheSample() {
     QFETCH(bool, english);
@@ -185,11 +204,138 @@ class StartFlowTest : public QObject {
     QVERIFY2(details.contains(english ? QStringLiteral("already has the same name or date")
                                       : QStringLiteral("עם אותו שם או תאריך")),
              qPrintable(details));
+    // A letter titled with the kind's own word says it once.
+    QVERIFY2(details.contains(english ? QStringLiteral("letter \u2068מכתב תודה לתורם\u2069: ")
+                                      : QStringLiteral("\n\u2068מכתב תודה לתורם\u2069: ")),
+             qPrintable(details));
     QVERIFY(text.startsWith(english ? QStringLiteral("Database convereted successfully!")
                                     : QStringLiteral("מסד הנתונים הומר בהצלחה!")));
     QCOMPARE(direction, english ? Qt::LeftToRight : Qt::RightToLeft);
     QCOMPARE(bool(alignment & Qt::AlignRight), !english);
     QCOMPARE(button, english ? QStringLiteral("OK") : QStringLiteral("אישור"));
+  }
+
+  // The outcome of a conversion into a folder that held a Kolvex2.dat: the program's name as
+  // the title, the warning icon (the sample has refused records), the details button, within
+  // the screen with the details open. Save report refuses the backup and the old database and
+  // writes neither; a new name is saved, the box says where, and its button opens that folder;
+  // an existing file is replaced only after Yes.
+  void saveReportFromTheOutcome_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("hebrew") << false;
+    QTest::newRow("english") << true;
+  }
+  void saveReportFromTheOutcome() {
+    QFETCH(bool, english);
+    ScratchHome home;
+    TempDir work;
+    fs::copy_file(TestData("v1-sample.mdb"), work / "Kolvex.dat");
+    std::ofstream(work / "Kolvex2.dat") << "the earlier file";
+    std::ofstream(work / "other.pdf") << "an earlier report";
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    const QString saveText =
+        english ? QStringLiteral("Save report…") : QStringLiteral("שמירת דוח…");
+    const QString folderText =
+        english ? QStringLiteral("Open folder") : QStringLiteral("פתיחת התיקיה");
+    struct Seen {
+      QString title, note;
+      bool warningIcon = false, detailsButton = false, fitsScreen = false, noteBefore = true;
+      QStringList refusals, questions;
+    } seen;
+    // Saves under name; the box that follows (none for NoButton) is recorded and answered.
+    const auto saveAs = [&seen, saveText](DetailsBox* box, const std::string& name,
+                                          QMessageBox::StandardButton answer) {
+      AtNextModal([&seen, name, answer](QWidget* picker) {
+        if (answer != QMessageBox::NoButton) {
+          AtNextModal([&seen, answer](QWidget* modal) {
+            auto* problem = qobject_cast<QMessageBox*>(modal);
+            QVERIFY2(problem, modal->metaObject()->className());
+            QVERIFY2(problem->button(answer), qPrintable(problem->text()));
+            (answer == QMessageBox::Ok ? seen.refusals : seen.questions) << problem->text();
+            QTest::mouseClick(problem->button(answer), Qt::LeftButton);
+          });
+        }
+        auto* files = qobject_cast<QFileDialog*>(picker);
+        QVERIFY(files);
+        // Typed into the name box, as a person gives a name.
+        auto* typed = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(typed);
+        typed->setText(QString::fromStdString(name));
+        static_cast<QDialog*>(files)->accept();
+      });
+      QVERIFY(ButtonNamed(box, saveText));
+      QTest::mouseClick(ButtonNamed(box, saveText), Qt::LeftButton);
+    };
+    AtNextModal([&](QWidget* window) {
+      static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_SOURCE_PATH))
+          ->setText(Q(work / "Kolvex.dat"));
+      static_cast<QLineEdit*>(static_cast<DialogWindow*>(window)->GetDlgItem(IDC_TARGET_FOLDER))
+          ->setText(Q(work.Path().string()));
+      AtNextModal([&](QWidget* question) {
+        AtNextModal([&](QWidget* modal) {
+          auto* box = qobject_cast<DetailsBox*>(modal);
+          QVERIFY(box);
+          seen.title = box->windowTitle();
+          const QImage warning =
+              box->style()
+                  ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, box)
+                  .pixmap(box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box))
+                  .toImage();
+          for (QLabel* label : box->findChildren<QLabel*>())
+            seen.warningIcon = seen.warningIcon || label->pixmap().toImage() == warning;
+          seen.detailsButton = box->DetailsButton()->isVisible();
+          QTest::mouseClick(box->DetailsButton(), Qt::LeftButton);
+          QCoreApplication::processEvents();
+          seen.fitsScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+          seen.noteBefore = box->Note()->isVisible() || ButtonNamed(box, folderText)->isVisible();
+          saveAs(box, work / "Kolvex2.dat.bak", QMessageBox::Ok);
+          saveAs(box, work / "Kolvex.dat", QMessageBox::Ok);
+          saveAs(box, work / "other.pdf", QMessageBox::No);
+          saveAs(box, work / "report.pdf", QMessageBox::NoButton);
+          seen.note = box->Note()->isVisible() ? box->Note()->text() : QString();
+          QTest::mouseClick(ButtonNamed(box, folderText), Qt::LeftButton);
+          QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+        });
+        auto* asked = qobject_cast<QMessageBox*>(question);
+        QVERIFY2(asked && asked->button(QMessageBox::Yes),
+                 asked ? qPrintable(asked->text()) : question->metaObject()->className());
+        QTest::mouseClick(asked->button(QMessageBox::Yes), Qt::LeftButton);
+      });
+      Click(window, IDC_START);
+      window->close();
+    });
+    QtMessageService service;
+    CKolvexConvDlg shown(english, service);
+    shown.DoModal();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    QCOMPARE(seen.title, english ? QStringLiteral("KolvexConv") : QStringLiteral("המרת קולווקס"));
+    QVERIFY(seen.warningIcon);
+    QVERIFY(seen.detailsButton);
+    QVERIFY(seen.fitsScreen);
+    QVERIFY(!seen.noteBefore);
+    // The backup and the old database are refused in the dialog's language, and untouched.
+    const QString refusal = english ? QStringLiteral("The report cannot be saved under this name")
+                                    : QStringLiteral("לא ניתן לשמור את הדוח בשם הזה");
+    QCOMPARE(seen.refusals.size(), 2);
+    for (const QString& text : seen.refusals) QVERIFY2(text.startsWith(refusal), qPrintable(text));
+    QCOMPARE(ReadFile(work / "Kolvex2.dat.bak"), std::string("the earlier file"));
+    QCOMPARE(ReadFile(work / "Kolvex.dat"), ReadFile(TestData("v1-sample.mdb")));
+    // An existing report is asked about; No keeps it.
+    QCOMPARE(seen.questions.size(), 1);
+    QVERIFY2(seen.questions[0].contains(QStringLiteral("other.pdf")),
+             qPrintable(seen.questions[0]));
+    QCOMPARE(ReadFile(work / "other.pdf"), std::string("an earlier report"));
+    // Saved: the box says where, its button opens the folder, no temporary file is left.
+    QCOMPARE(ReadFile(work / "report.pdf").substr(0, 5), std::string("%PDF-"));
+    QVERIFY2(seen.note.contains(Q(work / "report.pdf")), qPrintable(seen.note));
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(Q(work.Path().string()))});
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work.Path()))
+      names.insert(entry.path().filename().string());
+    QCOMPARE(names, (std::set<std::string>{"Kolvex.dat", "Kolvex2.dat", "Kolvex2.dat.bak",
+                                           "other.pdf", "report.pdf"}));
   }
 
   // A run of a few seconds (the benchmark file): a progress window in the dialog's language
@@ -318,7 +464,13 @@ class StartFlowTest : public QObject {
     RecordingMessages messages;
     StartWith(messages, english, inWork(source), inWork(target));
     QCOMPARE(messages.messages.size(), size_t(1));
-    QCOMPARE(Q(messages.messages[0].text), message);
+    // The message, then for a path that is not there the path and what to do.
+    QVERIFY2(Q(messages.messages[0].text).startsWith(message), messages.messages[0].text.c_str());
+    if (!source.trimmed().isEmpty() && !target.trimmed().isEmpty())
+      QVERIFY2(Q(messages.messages[0].text)
+                   .contains(message.endsWith(QStringLiteral("קיימת!")) ? inWork(target)
+                                                                        : inWork(source)),
+               messages.messages[0].text.c_str());
     QCOMPARE(messages.messages[0].flags, flags);
     QVERIFY(!fs::exists(work / "Kolvex2.dat"));
   }
@@ -352,7 +504,9 @@ class StartFlowTest : public QObject {
     StartWith(messages, false, Q(work / "Kolvex.dat"), Q(work.Path().string()));
     QVERIFY(messages.messages.size() >= 1);
     QCOMPARE(Q(messages.messages[0].text),
-             QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?"));
+             QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?\n"
+                            "דבר לא יימחק: הקובץ הקודם יישמר באותה תיקיה בשם "
+                            "'\u2066Kolvex2.dat.bak\u2069'."));
     QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONINFORMATION | MB_YESNO));
     if (answer == IDNO) {
       QCOMPARE(messages.messages.size(), size_t(1));
