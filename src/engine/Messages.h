@@ -49,8 +49,10 @@ inline constexpr Message kMsgSuccess{u"Database convereted successfully!",
 inline constexpr MessageFormat<std::int32_t> kMsgRefusedNote{
     u"Note: %d records could not be written to the new database (for example, a repeated number).",
     u"שים לב: %d רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים)."};
-inline constexpr Message kMsgRefusedListed{u"Each of them is listed in the details.",
-                                           u"כל אחת מהן מפורטת בפרטים."};
+// The list is the dialog's details, the summary's and the printed report's refused records.
+inline constexpr Message kMsgRefusedListed{
+    u"Each of them is listed with its reason among the refused records.",
+    u"כל אחת מהן מפורטת עם הסיבה ברשימת הרשומות שנדחו."};
 inline constexpr Message kMsgBackupFailed{
     u"The existing file 'Kolvex2.dat' could not be moved aside to a backup name, so nothing was "
     u"converted. Check that the target folder is writable and that the file is not in use.",
@@ -319,7 +321,8 @@ inline constexpr MessageFormat<CString, CString, CString, CString> kMsgAllAccoun
 inline constexpr MessageFormat<CString> kMsgAmountsBalance{u"Amounts balance: %s.",
                                                            u"הסכומים מתאזנים: %s."};
 inline constexpr MessageFormat<CString, CString> kMsgAmountWithRefused{
-    u"%s (and %s refused, listed in the details)", u"%s (ועוד %s שנדחו, מפורטים בפרטים)"};
+    u"%s (and %s refused, listed among the refused records)",
+    u"%s (ועוד %s שנדחו, מפורטים ברשימת הרשומות שנדחו)"};
 inline constexpr MessageFormat<CString> kMsgLedgersDiffer{u"Not everything is accounted for: %s.",
                                                           u"לא הכל נמצא בחשבון: %s."};
 inline constexpr MessageFormat<CString, CString, CString, CString, CString, CString> kMsgLedgerRows{

@@ -170,7 +170,6 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
 }
 
 void DetailsBox::SetDetailsShown(bool shown) {
-  // The words the message points to ("listed in the details").
   const bool hebrew = isRightToLeft();
   m_detailsButton->setText(
       shown ? (hebrew ? QStringLiteral("הסתר פרטים…") : QStringLiteral("Hide details…"))

@@ -603,7 +603,7 @@ TEST(CommandLine, WritesAPrintableReport) {
        "report.pdf",
        {"Conversion report", "Backup of the earlier file none",
         "Outcome Database convereted successfully!",
-        "receipts 71,825.42 (and 54.50 refused, listed in the details)", "Warnings none",
+        "receipts 71,825.42 (and 54.50 refused, listed among the refused records)", "Warnings none",
         "Records and amounts: read = written + refused + left out", "receipts", "TBkabalot",
         "3 left out: fees whose number is not above 0 are not converted",
         "Records the new database refused: 7", "no. 1006, member 137, 31/05/2012, NIS 54.50, to",

@@ -220,7 +220,7 @@ TEST(Ledgers, WordsOfALedger) {
   EXPECT_EQ(U8(DescribeLedgers({receipts}, true)),
             "Every record is accounted for: 114 read, 113 written, 1 refused, 0 left out by the "
             "conversion's rules. Amounts balance: receipts 71,770.92 (and 54.50 refused, listed "
-            "in the details).");
+            "among the refused records).");
   receipts.rowsWritten = 110;
   receipts.amountWritten -= 1200;
   EXPECT_FALSE(receipts.Balanced());

@@ -97,7 +97,7 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   EXPECT_EQ(flow.messages.messages[0].text.rfind(
                 kSuccessHe + "\nשים לב: " + std::to_string(run.report.refused.size()) +
                     " רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים). כל אחת מהן "
-                    "מפורטת בפרטים.\nכל רשומה נמצאה בחשבון: ",
+                    "מפורטת עם הסיבה ברשימת הרשומות שנדחו.\nכל רשומה נמצאה בחשבון: ",
                 0),
             0u);
   // Then where the new file is, in full; refused records make it a warning.
