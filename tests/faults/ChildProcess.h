@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,5 +75,8 @@ ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& o
 
 // A short description for a failed expectation.
 std::string Describe(const ChildResult& result);
+
+// The names in a folder.
+std::set<std::string> Names(const std::filesystem::path& folder);
 
 }  // namespace fault_support

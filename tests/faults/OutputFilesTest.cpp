@@ -65,13 +65,6 @@ std::string ReadableSource(const TempDir& dir) {
   return source;
 }
 
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // The name a report's temporary file takes, as a write killed before its rename leaves it.
 std::string TemporaryNameOf(const std::string& output, const fs::path& file) {
   struct stat st {};

@@ -132,13 +132,6 @@ ChildOptions AsNobody(const fs::path& folder) {
   return options;
 }
 
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 bool IsBackupName(const std::string& name) {
   return name.starts_with("Kolvex2.dat.bak") &&
          name.find_first_not_of('~', sizeof("Kolvex2.dat.bak") - 1) == std::string::npos;
