@@ -98,11 +98,11 @@ inline constexpr MessageFormat<CString> kMsgIntegrityFailed{
     u"הקובץ החדש לא עבר את בדיקת התקינות של SQLite: %s"};
 
 // A table whose reading found another number of rows than the old database's catalog holds.
-inline constexpr MessageFormat<CString, CString, CString> kMsgCatalogRowCount{
-    u"Table %s: the old database's catalog lists %s rows, but %s were found in it (the count may "
-    u"be out of date, or rows were lost).",
-    u"טבלה %s: לפי הקטלוג של המסד הישן יש בה %s רשומות, אך נמצאו בה %s (ייתכן שהספירה אינה "
-    u"מעודכנת, או שרשומות אבדו)."};
+inline constexpr MessageFormat<CString, CString, CString, CString> kMsgCatalogRowCount{
+    u"%s (table %s): the old database's catalog lists %s rows, but %s were found in it (the "
+    u"count may be out of date, or rows were lost).",
+    u"%s (טבלה %s): לפי הקטלוג של המסד הישן יש בה %s רשומות, אך נמצאו בה %s (ייתכן שהספירה "
+    u"אינה מעודכנת, או שרשומות אבדו)."};
 
 // A refused record: where it came from and where it was going.
 inline constexpr MessageFormat<CString, std::int32_t> kMsgRefusalSource{u"%s row %d",

@@ -9,6 +9,7 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 #include "engine/Messages.h"
+#include "engine/Parts.h"
 #include "engine/Schema.h"
 #include "run/TargetWriter.h"
 
@@ -230,9 +231,10 @@ std::vector<CString> RowCountWarnings(const std::vector<CDatabase::TableCount>& 
   std::vector<CString> warnings;
   for (const CDatabase::TableCount& count : counts) {
     if (!count.catalogRows || !count.rowsFound || *count.catalogRows == *count.rowsFound) continue;
-    warnings.push_back(Format(
-        kMsgCatalogRowCount.Get(english), Isolate(count.table, Embedded::kLeftToRight, english),
-        FromUtf8(std::to_string(*count.catalogRows)), FromUtf8(std::to_string(*count.rowsFound))));
+    warnings.push_back(Format(kMsgCatalogRowCount.Get(english), PartName(count.table, english),
+                              Isolate(count.table, Embedded::kLeftToRight, english),
+                              FromUtf8(std::to_string(*count.catalogRows)),
+                              FromUtf8(std::to_string(*count.rowsFound))));
   }
   return warnings;
 }

@@ -206,10 +206,11 @@ TEST(CommandLine, CatalogRowCountsAndTheirWarning) {
   for (const Case& c :
        {Case{TestData("v1-sample.mdb"), "en", ""},
         Case{stale, "en",
-             "Table TBeroeihashboa: the old database's catalog lists 70 rows, but 65 were "
-             "found in it (the count may be out of date, or rows were lost)."},
+             "Weekly schedule (table TBeroeihashboa): the old database's catalog lists 70 rows, "
+             "but 65 were found in it (the count may be out of date, or rows were lost)."},
         Case{stale, "he",
-             "טבלה TBeroeihashboa: לפי הקטלוג של המסד הישן יש בה 70 רשומות, אך נמצאו בה 65"}}) {
+             "לוח הזמנים השבועי (טבלה TBeroeihashboa): לפי הקטלוג של המסד הישן יש בה 70 "
+             "רשומות, אך נמצאו בה 65"}}) {
     SCOPED_TRACE(c.source + " " + c.lang);
     for (const bool quiet : {false, true}) {
       fs::remove_all(dir.Path() / "out");
