@@ -1,6 +1,6 @@
 // kolvexconv-cli.exe as a user runs it on Windows: a source and a target folder with Hebrew
 // names convert; a second run into a held folder is refused; a damaged file ends in words
-// within seconds. The program's own arguments come in as UTF-16.
+// within seconds; Ctrl-C stops a run in words. The program's own arguments come in as UTF-16.
 
 #include <windows.h>
 
@@ -115,6 +115,38 @@ TEST(WindowsCommandLineTest, ADamagedFileEndsInWordsWithinSeconds) {
   EXPECT_EQ(ran.exitCode, 3u) << ran.err;
   EXPECT_NE(ran.err.find("damaged"), std::string::npos) << ran.err;
   EXPECT_FALSE(fs::exists(PathOf(folders.target + "\\Kolvex2.dat")));
+}
+
+// Ctrl-C in the console ends the run in words, exit code 130, the target folder as it was. The
+// run is of the benchmark's file, long enough to be stopped part way.
+TEST(WindowsCommandLineTest, CtrlCStopsTheRunInWords) {
+  Folders folders;
+  const std::string result = folders.scratch.Path() + "\\exit-code.txt";
+  const std::string err = folders.scratch.Path() + "\\stderr.txt";
+  // start takes a path that begins with a slash for one of its options: the runner's full path.
+  wchar_t runner[MAX_PATH];
+  ASSERT_GT(GetFullPathNameW(Wide(KOLVEX_CTRL_C_RUNNER).c_str(), MAX_PATH, runner, nullptr), 0u);
+  std::wstring line = L"cmd.exe /c start \"\" /wait \"" + std::wstring(runner) + L"\"";
+  for (const std::string& a :
+       {result, folders.target, err, std::string(KOLVEX_CLI_PROGRAM), std::string("--lang"),
+        std::string("en"), std::string("--yes"), std::string(KOLVEX_BENCH_FILE), folders.target})
+    line += L" " + Quoted(a);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &process));
+  WaitForSingleObject(process.hProcess, 120000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::ifstream codeFile(PathOf(result));
+  DWORD code = 0;
+  ASSERT_TRUE(codeFile >> code) << "the runner wrote no exit code";
+  std::ifstream errFile(PathOf(err), std::ios::binary);
+  const std::string said((std::istreambuf_iterator<char>(errFile)), {});
+  EXPECT_EQ(code, 130u) << said;
+  EXPECT_NE(said.find("The conversion was stopped before it ended."), std::string::npos) << said;
+  EXPECT_TRUE(fs::is_empty(PathOf(folders.target))) << "nothing of the run is left";
 }
 
 }  // namespace
