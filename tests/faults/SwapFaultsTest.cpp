@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,6 +220,10 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
     return wrapper;
   };
 
+  // LeakSanitizer cannot run under a tracer; the sanitized suite leaves it to the runs without.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string untraced =
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
   TempDir scratch;
   fs::permissions(scratch.Path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
@@ -235,6 +240,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
   ChildOptions options = AsNobody(folder);
   options.wrapper = tracer(folder, log);
   options.wrapper.insert(options.wrapper.begin() + 1, "-c");
+  options.environment = {untraced};
   const ChildResult counted = RunChild(RunArgs(source, folder), options);
   ASSERT_TRUE(counted.exited && counted.exitCode == 0) << Describe(counted);
   std::map<std::string, int> calls;
@@ -258,6 +264,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
         fresh(folder);
         options = AsNobody(folder);
         options.wrapper = tracer(folder, log);
+        options.environment = {untraced};
         options.wrapper.insert(options.wrapper.end(),
                                {"-e", "inject=" + call + (kill ? ":signal=KILL" : ":error=EIO") +
                                           ":when=" + std::to_string(n)});
@@ -286,9 +293,16 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
             EXPECT_FALSE(isNew) << Describe(run);
           }
         }
+        const bool stoppedInTheSwap = fs::exists(folder / "Kolvex2.dat.kolvexconv-swap");
         options.wrapper.clear();
+        options.environment.clear();
         const ChildResult again = RunChild(RunArgs(source, folder), options);
         EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
+        if (stoppedInTheSwap) {
+          EXPECT_NE(again.output.find("stopped while putting its new file in place was"),
+                    std::string::npos)
+              << again.output;
+        }
         ExpectSettled(folder, earlier, sweep.earlier == Earlier::kBackupTaken);
         if (HasFailure()) return;  // one case told is enough to see
       }
@@ -420,6 +434,38 @@ TEST(TargetFolderHeld, AnotherCopyOfTheProgramIsAnotherConversion) {
   EXPECT_NE(second.output.find("Another conversion into this target folder is in progress."),
             std::string::npos)
       << second.output;
+}
+
+// A file system that cannot rename the new file at all (every rename refused with EPERM): the
+// run fails, and the complete new file is kept under the name the outcome gives.
+TEST(TargetFolderHeld, ANewFileThatCannotBeRenamedIsKeptUnderItsName) {
+  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  const fs::path folder = dir.Path() / "target";
+  fs::create_directory(folder);
+  ChildOptions options = AsNobody(folder);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment = {"ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                         ":detect_leaks=0"};
+  options.wrapper = {kStrace,
+                     "-f",
+                     "-qq",
+                     "-o",
+                     (folder / "strace.txt").string(),
+                     "-P",
+                     folder.string(),
+                     "-e",
+                     "inject=renameat2,renameat:error=EPERM"};
+  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), folder), options);
+  EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
+  const std::string kept =
+      "The new file was kept as '" + folder.string() + "/Kolvex2.dat.kolvexconv-";
+  const std::size_t at = run.output.find(kept);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const std::string name = run.output.substr(at + kept.size() - 23, 29);
+  EXPECT_EQ(ReadTargetTables(folder / name), Complete()) << name;
+  EXPECT_EQ(Names(folder), (std::set<std::string>{name, "strace.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EarlierDatabases, SwapSweep,
