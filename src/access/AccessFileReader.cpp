@@ -2,6 +2,7 @@
 
 #include <mdbtools.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -285,7 +286,7 @@ struct AccessFileReader::Impl {
         return;
       case MDB_LONGINT:
         need(4);
-        FormatInteger(static_cast<gint32>(mdb_get_int32(p, 0)), text);
+        FormatInteger(static_cast<std::int32_t>(mdb_get_int32(p, 0)), text);
         return;
       case MDB_MONEY:
       case kBigInt: {
