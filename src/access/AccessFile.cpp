@@ -7,12 +7,6 @@
 
 #include "access/AccessFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "access/ReaderProcess.h"
@@ -39,49 +33,6 @@ namespace {
   process.Stop();
   throw CDBException::Damaged();
 }
-
-// Why the source could not be opened, by the system's error number.
-CDBException OpenFailure(int number) {
-  switch (number) {
-    case EACCES:
-    case EPERM: return CDBException::NoReadPermission();
-    case EMFILE:
-    case ENFILE: return CDBException::DescriptorLimit();
-    case EIO: return CDBException::ReadError();
-    default: return CDBException::NotAnAccessFile();
-  }
-}
-
-// The source file, open read-only for as long as the source is.
-class SourceFile {
- public:
-  explicit SourceFile(const std::string& path)
-      // Non-blocking, so that a pipe at the path cannot hold up the open.
-      : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-    if (m_fd < 0) throw OpenFailure(errno);
-    struct stat st {};
-    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(m_fd);
-      throw CDBException::NotAnAccessFile();
-    }
-    // A version-2 database picked as the old one is told as what it is.
-    static constexpr char kSqliteHeader[] = "SQLite format 3";  // and its terminating zero
-    char header[sizeof kSqliteHeader] = {};
-    if (pread(m_fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-        std::memcmp(header, kSqliteHeader, sizeof header) == 0) {
-      close(m_fd);
-      throw CDBException::Version2File();
-    }
-  }
-  ~SourceFile() { close(m_fd); }
-  SourceFile(const SourceFile&) = delete;
-  SourceFile& operator=(const SourceFile&) = delete;
-
-  int Descriptor() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 // The reader processes waiting for a request.
 using IdleProcesses = std::vector<std::unique_ptr<ReaderProcess>>;
@@ -200,7 +151,7 @@ class AccessSource : public SourceBackend {
   }
 
  private:
-  SourceFile m_file;
+  ReaderSource m_file;
   std::string m_reader;  // the reader's executable
   std::shared_ptr<IdleProcesses> m_idle;
   struct ListedTable {
@@ -210,8 +161,8 @@ class AccessSource : public SourceBackend {
   std::vector<ListedTable> m_tables;
 
   std::unique_ptr<ReaderProcess> StartProcess() const {
-    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, kSourceFdPath},
-                                           ReaderLimits{}, m_file.Descriptor());
+    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, m_file.ReaderPath()},
+                                           ReaderLimits{}, m_file.File());
   }
 
   // An idle process, or a new one when every process is reading a table.

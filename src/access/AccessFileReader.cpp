@@ -1,15 +1,14 @@
 #include "access/AccessFileReader.h"
 
-#include <fcntl.h>
 #include <mdbtools.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "access/AccessValues.h"
+#include "access/ReaderSystem.h"
 #include "source/SourceBackend.h"
 
 namespace {
@@ -67,29 +66,32 @@ CString NameFromLibrary(const char* utf8, bool jet3, int codePage) {
 // reading needs is first checked against the length of the file.
 struct Pages {
   MdbHandle* mdb = nullptr;
-  unsigned long count = 0;
+  std::uint64_t count = 0;
 
-  void Need(unsigned long page) const {
+  void Need(std::uint64_t page) const {
     if (page >= count) Damaged("page " + std::to_string(page) + " lies past the end of the file");
   }
   // Reads a page into out, which holds a page. The library takes four system calls a page (it
   // first seeks to the end to learn the length); this takes one. An encrypted file's pages go
   // through the library, which decrypts them.
-  void ReadInto(unsigned long page, unsigned char* out) const {
+  void ReadInto(std::uint64_t page, unsigned char* out) const {
     Need(page);
-    const ssize_t size = mdb->fmt->pg_size;
+    const std::int64_t size = mdb->fmt->pg_size;
     if (mdb->f->db_key != 0) {
-      if (mdb_read_alt_pg(mdb, page) != size) Damaged("a page cannot be read");
+      if (mdb_read_alt_pg(mdb, static_cast<unsigned long>(page)) != size)
+        Damaged("a page cannot be read");
       std::memcpy(out, mdb->alt_pg_buf, size);
       return;
     }
-    const ssize_t read = pread(fileno(mdb->f->stream), out, size, static_cast<off_t>(page) * size);
-    if (read < 0 && errno == EIO)
+    const reader_system::ReadResult read =
+        reader_system::ReadAt(mdb->f->stream, out, static_cast<std::size_t>(size),
+                              page * static_cast<std::uint64_t>(size));
+    if (read == reader_system::ReadResult::kIoError)
       throw AccessReadError{CDBException::kReadError, "page " + std::to_string(page)};
-    if (read != size) Damaged("a page cannot be read");
+    if (read != reader_system::ReadResult::kRead) Damaged("a page cannot be read");
   }
   // Makes the page the library's current page, as mdb_read_pg does.
-  void Read(unsigned long page) const {
+  void Read(std::uint64_t page) const {
     ReadInto(page, mdb->pg_buf);
     mdb->cur_pg = static_cast<guint32>(page);  // the file numbers its pages in 32 bits
     mdb->cur_pos = 0;
@@ -107,7 +109,7 @@ class TableDef {
     pages.Need(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)) >>
                8);
     guint32 next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
-    for (unsigned long hops = 0; next != 0 && hops < pages.count; ++hops) {
+    for (std::uint64_t hops = 0; next != 0 && hops < pages.count; ++hops) {
       pages.Read(next);
       next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
     }
@@ -284,11 +286,11 @@ struct AccessFileReader::Impl {
       case MDB_BYTE: FormatInteger(need(1)[0], text); return;
       case MDB_INT:
         need(2);
-        FormatInteger(static_cast<gint16>(mdb_get_int16(p, 0)), text);
+        FormatInteger(static_cast<std::int16_t>(mdb_get_int16(p, 0)), text);
         return;
       case MDB_LONGINT:
         need(4);
-        FormatInteger(static_cast<gint32>(mdb_get_int32(p, 0)), text);
+        FormatInteger(static_cast<std::int32_t>(mdb_get_int32(p, 0)), text);
         return;
       case MDB_MONEY:
       case kBigInt: {
@@ -374,17 +376,12 @@ namespace {
 // The library tells a file it could not open or read as no Access file at all: its first
 // page is read here first, so that the system's reason comes through.
 void ReadFirstPage(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == EMFILE || errno == ENFILE)
-      throw AccessReadError{CDBException::kDescriptorLimit, "no descriptor for " + path};
-    if (errno == EIO) throw AccessReadError{CDBException::kReadError, path};
-    return;  // the library's own opening tells the rest
-  }
-  char page[4096];
-  const bool failed = pread(fd, page, sizeof page, 0) < 0 && errno == EIO;
-  close(fd);
-  if (failed) throw AccessReadError{CDBException::kReadError, path};
+  bool descriptorLimit = false;
+  const reader_system::ReadResult read = reader_system::ProbeFirstPage(path, descriptorLimit);
+  if (descriptorLimit)
+    throw AccessReadError{CDBException::kDescriptorLimit, "no descriptor for " + path};
+  if (read == reader_system::ReadResult::kIoError)
+    throw AccessReadError{CDBException::kReadError, path};
 }
 
 }  // namespace
@@ -393,10 +390,9 @@ AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_u
   ReadFirstPage(path);
   m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
   // The length of the file as opened (the path may name another file by now).
-  struct stat st {};
-  if (m_impl->mdb != nullptr && fstat(fileno(m_impl->mdb->f->stream), &st) == 0)
-    m_impl->pages = {m_impl->mdb,
-                     static_cast<unsigned long>(st.st_size) / m_impl->mdb->fmt->pg_size};
+  const std::optional<std::uint64_t> length =
+      m_impl->mdb == nullptr ? std::nullopt : reader_system::LengthOf(m_impl->mdb->f->stream);
+  if (length) m_impl->pages = {m_impl->mdb, *length / m_impl->mdb->fmt->pg_size};
   // The library opens an empty file too; an Access file holds at least its header page, one
   // more, and the catalog's definition on page 2.
   if (m_impl->pages.count < 3)

@@ -1,7 +1,5 @@
 #include "engine/StartFlow.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -31,14 +29,15 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
   const int primary = failure.code & 0xFF;
   const int number = failure.systemErrno;
   if (primary == SQLite::kNoMem || number == ENOMEM) return kMsgOutOfMemory.Get(english);
-  if (number == EMFILE || number == ENFILE) return kMsgCauseDescriptorLimit.Get(english);
+  if (IsDescriptorLimit(number)) return kMsgCauseDescriptorLimit.Get(english);
   if (primary == SQLite::kBusy || primary == SQLite::kLocked) return kMsgCauseLocked.Get(english);
   // The library's error number is not always the one of the failed call: ask the folder itself.
-  if (access(folderPath.c_str(), W_OK) != 0)
-    return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
-  if (primary == SQLite::kFull || number == ENOSPC || number == EFBIG || number == EDQUOT)
+  if (const std::optional<WriteRefusal> refusal = FolderWriteRefusal(folderPath))
+    return (*refusal == WriteRefusal::kReadOnly ? kMsgCauseReadOnly : kMsgCausePermission)
+        .Get(english);
+  if (primary == SQLite::kFull || IsDiskFull(number) || IsQuotaFull(number))
     return kMsgCauseDiskFull.Get(english);
-  if (number == EIO) return kMsgCauseIoError.Get(english);
+  if (IsIoError(number)) return kMsgCauseIoError.Get(english);
   // A write refused without a number the program knows: a limit on the file's size, as a
   // full disk.
   if (failure.code == SQLite::kIoErrWrite) return kMsgCauseDiskFull.Get(english);
@@ -49,11 +48,12 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
 
 // The cause of a failed step on a name of the target folder, from the system's error number.
 CString StepCause(int error, const std::string& folderPath, bool english) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kMsgCauseDiskFull.Get(english);
-  if (error == EIO) return kMsgCauseIoError.Get(english);
-  if (error == EMFILE || error == ENFILE) return kMsgCauseDescriptorLimit.Get(english);
-  if (access(folderPath.c_str(), W_OK) != 0)
-    return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
+  if (IsDiskFull(error) || IsQuotaFull(error)) return kMsgCauseDiskFull.Get(english);
+  if (IsIoError(error)) return kMsgCauseIoError.Get(english);
+  if (IsDescriptorLimit(error)) return kMsgCauseDescriptorLimit.Get(english);
+  if (const std::optional<WriteRefusal> refusal = FolderWriteRefusal(folderPath))
+    return (*refusal == WriteRefusal::kReadOnly ? kMsgCauseReadOnly : kMsgCausePermission)
+        .Get(english);
   if (error == EROFS) return kMsgCauseReadOnly.Get(english);
   if (error == EACCES || error == EPERM) return kMsgCausePermission.Get(english);
   return FromUtf8(SystemErrorText(error));
@@ -219,7 +219,7 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
                MB_ICONINFORMATION);
 
   // 5. The target file directly in the folder.
-  const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
+  const CString targetPath = InFolder(targetFolder, u"Kolvex2.dat");
   run.targetPath = targetPath;
 
   // One run per target folder. The folder is held open from here until the new file is in
@@ -273,12 +273,11 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     return End(run, Outcome::kFailed, text, FailedFlags());
   }
   if (recovery.swap == Recovery::Swap::kFinished)
-    ending.tail.push_back(recovery.backupName
-                              ? Format(kMsgSwapFinished.Get(m_english),
-                                       Isolate(TrimTrailingSeparators(targetFolder) + u"/" +
-                                                   FromUtf8(*recovery.backupName),
-                                               Embedded::kLeftToRight, m_english))
-                              : CString(kMsgSwapFinishedAlone.Get(m_english)));
+    ending.tail.push_back(
+        recovery.backupName ? Format(kMsgSwapFinished.Get(m_english),
+                                     Isolate(InFolder(targetFolder, FromUtf8(*recovery.backupName)),
+                                             Embedded::kLeftToRight, m_english))
+                            : CString(kMsgSwapFinishedAlone.Get(m_english)));
   if (recovery.swap == Recovery::Swap::kUndone)
     ending.tail.push_back(kMsgSwapUndone.Get(m_english));
   run.leftoversRemoved = recovery.removed;
@@ -396,6 +395,10 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   std::optional<SwapResult> swap;
   if (IsConversion(run.outcome)) {
     const StopSignalsHeld held;
+    // Where the held file cannot be moved aside, it is let go just before: under the folder's
+    // lock no run of this program takes it, and another program that opens it in that instant
+    // makes the move fail, which leaves it as it was.
+    if (!OpenFilesCanBeRenamed()) earlierHeld.reset();
     swap = SwapIntoPlace(folder, *temporary, *report.created);
   }
   earlierHeld.reset();  // the earlier file, wherever it is now, is the user's again
@@ -406,10 +409,9 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
         CannotRename(swap->error) && folder.EntryIdentity(*temporary) == report.created) {
       made.Keep();
       ForgetRun(folder);
-      ending.tail.push_back(
-          Format(kMsgNewFileKept.Get(m_english),
-                 Isolate(TrimTrailingSeparators(targetFolder) + u"/" + FromUtf8(*temporary),
-                         Embedded::kLeftToRight, m_english)));
+      ending.tail.push_back(Format(kMsgNewFileKept.Get(m_english),
+                                   Isolate(InFolder(targetFolder, FromUtf8(*temporary)),
+                                           Embedded::kLeftToRight, m_english)));
     } else {
       made.Discard();
     }

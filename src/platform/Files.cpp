@@ -20,9 +20,11 @@
 
 #include <ext/stdio_filebuf.h>
 
-CString TrimTrailingSeparators(CString path) {
-  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
-  return path;
+std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
+std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
+
+CString InFolder(const CString& folder, std::u16string_view name) {
+  return TrimTrailingSeparators(folder) + u"/" + CString(name);
 }
 
 bool FileExists(const CString& path) {
@@ -34,6 +36,16 @@ bool FolderExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder) {
+  if (access(folder.c_str(), W_OK) == 0) return std::nullopt;
+  return errno == EROFS ? WriteRefusal::kReadOnly : WriteRefusal::kPermission;
+}
+
+bool IsDiskFull(int systemError) { return systemError == ENOSPC || systemError == EFBIG; }
+bool IsQuotaFull(int systemError) { return systemError == EDQUOT; }
+bool IsDescriptorLimit(int systemError) { return systemError == EMFILE || systemError == ENFILE; }
+bool IsIoError(int systemError) { return systemError == EIO; }
 
 namespace {
 

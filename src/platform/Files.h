@@ -1,6 +1,7 @@
 #pragma once
 // File-system checks and safe writing, in place of the Win32 file calls.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -9,12 +10,38 @@
 #include "text/Text.h"
 
 // The path without trailing slashes and backslashes.
-CString TrimTrailingSeparators(CString path);
+inline CString TrimTrailingSeparators(CString path) {
+  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
+  return path;
+}
+
+// A path held as UTF-8 as the system's path, and back: on Linux the same bytes, on Windows
+// through UTF-16 (a path built from a narrow string would take the code page there).
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
+
+// The path of name in folder as the user reads it: joined by the system's separator, the
+// folder's trailing separators left out.
+CString InFolder(const CString& folder, std::u16string_view name);
 
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(const CString& path);
 // True when path names an existing directory.
 bool FolderExists(const CString& path);
+
+// Why nothing can be written into the folder at path (UTF-8) now; none when something can.
+enum class WriteRefusal { kReadOnly, kPermission };
+std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder);
+
+// Whether the system's error number behind a failed write (SQLite's, a file call's) says that
+// the disk or the file's size limit is full.
+bool IsDiskFull(int systemError);
+// Whether it says the user's disk quota is used up.
+bool IsQuotaFull(int systemError);
+// Whether it says the program has as many files open as it may.
+bool IsDescriptorLimit(int systemError);
+// Whether it says the disk reported an input/output error.
+bool IsIoError(int systemError);
 
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception

@@ -12,7 +12,8 @@
 
 #include "text/Text.h"
 
-// What names one file whatever path reaches it.
+// What names one file whatever path reaches it: its device and inode on Linux, its volume's
+// serial number and its file index on Windows.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -67,7 +68,7 @@ class TargetFolder {
   TargetFolder& operator=(const TargetFolder&) = delete;
 
   State GetState() const { return m_state; }
-  int OpenError() const { return m_openError; }  // the system's error number of the failed open
+  int OpenError() const { return m_openError; }  // the failed open's error, as an errno
 
   // The folder's absolute path as the system resolves it now (links and renames followed).
   std::string Path() const;
@@ -103,11 +104,16 @@ class TargetFolder {
   std::vector<std::string> NamesStartingWith(const std::string& prefix) const;
 
  private:
-  int m_fd = -1;
+  struct System;  // the system's handles of the open folder and its lock
+  std::unique_ptr<System> m_system;
   State m_state = State::kCannotOpen;
   int m_openError = 0;
   FileIdentity m_identity;
 };
+
+// Whether a file that a program holds open can be renamed meanwhile: on Linux it can; on
+// Windows SQLite opens its files without the sharing that a rename needs.
+bool OpenFilesCanBeRenamed();
 
 // While it lives, the signals that end a run (INT, TERM, HUP) wait: for a few steps that must
 // not be cut in two.

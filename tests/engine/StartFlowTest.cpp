@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "engine/StartFlow.h"
+#include "platform/TargetFolder.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -89,7 +90,7 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   Flow flow;
   flow.Start("  " + sample + "\t", " " + dir.Path().string() + "/// \n");
   const LastRun& run = flow.last;
-  EXPECT_EQ(U8(run.targetPath), dir.Path().string() + "/Kolvex2.dat");
+  EXPECT_EQ(U8(run.targetPath), (dir.Path() / "Kolvex2.dat").string());
   ASSERT_EQ(flow.messages.messages.size(), 1u);
   // The sample holds repeated numbers (a fee, a letter subject ...): the note tells them.
   ASSERT_GT(run.report.refused.size(), 0u);
@@ -101,9 +102,10 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
                 0),
             0u);
   // Then where the new file is, in full; refused records make it a warning.
-  EXPECT_NE(flow.messages.messages[0].text.find("\nמסד הנתונים החדש:\n\u2066" +
-                                                dir.Path().string() + "/Kolvex2.dat\u2069"),
-            std::string::npos);
+  const std::string newFile = (dir.Path() / "Kolvex2.dat").lexically_normal().string();
+  EXPECT_NE(flow.messages.messages[0].text.find("\nמסד הנתונים החדש:\n\u2066" + newFile + "\u2069"),
+            std::string::npos)
+      << flow.messages.messages[0].text;
   EXPECT_EQ(flow.messages.messages[0].flags, MB_RTLREADING | MB_RIGHT | MB_ICONWARNING);
   EXPECT_EQ(run.outcome, Outcome::kSuccess);
 
@@ -412,7 +414,7 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
     if (reader) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
       if (entry.path().filename() == "Kolvex2.dat.kolvexconv-run") continue;  // the run's record
-      ASSERT_EQ(sqlite3_open(entry.path().c_str(), &reader), SQLITE_OK);
+      ASSERT_EQ(sqlite3_open(entry.path().string().c_str(), &reader), SQLITE_OK);
       ASSERT_EQ(
           sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr),
           SQLITE_OK);
@@ -426,7 +428,15 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
   const std::string& text = flow.messages.messages.back().text;
   EXPECT_EQ(text.rfind("Errors to report: 5, 0, 0\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nNothing was converted.\nNo file was made."), std::string::npos) << text;
-  EXPECT_TRUE(fs::is_empty(dir.Path()));
+  if (OpenFilesCanBeRenamed()) {
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+  } else {
+    // Windows removes no file that another program holds open: the run's file stays under its
+    // temporary name, with the run's record, for the next run to remove.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      EXPECT_TRUE(entry.path().filename().string().starts_with("Kolvex2.dat.kolvexconv-"))
+          << entry.path();
+  }
 }
 
 // Each refused record is told by where it came from, where it was going and why: in words

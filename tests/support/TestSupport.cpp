@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace testing_support {
@@ -11,16 +12,53 @@ namespace testing_support {
 std::string TestData(const std::string& name) { return std::string(KOLVEX_TEST_DATA) + "/" + name; }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kolvex-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+  // A name of its own: made only where nothing stands, as mkdtemp does, on every system.
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+    std::filesystem::path candidate = base / ("kolvex-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) m_path = candidate;
+  }
+  if (m_path.empty()) throw std::runtime_error("no scratch folder could be made");
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
 }
+
+namespace {
+
+#ifdef _WIN32
+const char kTemporaryFolderVariable[] = "TMP";
+void SetVariable(const char* name, const std::optional<std::string>& value) {
+  // An empty value removes the variable.
+  _putenv_s(name, value ? value->c_str() : "");
+}
+#else
+const char kTemporaryFolderVariable[] = "TMPDIR";
+void SetVariable(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+#endif
+
+}  // namespace
+
+TemporaryFolderAt::TemporaryFolderAt(const std::filesystem::path& folder) {
+  if (const char* previous = std::getenv(kTemporaryFolderVariable)) m_previous = previous;
+  SetVariable(kTemporaryFolderVariable, folder.string());
+}
+
+TemporaryFolderAt::~TemporaryFolderAt() { SetVariable(kTemporaryFolderVariable, m_previous); }
 
 TempDir::~TempDir() {
   std::error_code ec;
   // Restore write permission on anything a test made read-only, so removal works.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(m_path, ec))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+  // Stepped with an error code of its own: a path the system cannot follow ends the walk, not
+  // the test.
+  std::error_code walk;
+  for (std::filesystem::recursive_directory_iterator entry(m_path, walk), end;
+       !walk && entry != end; entry.increment(walk))
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
   std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
