@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
-# Safe to run again: with everything present it does nothing.
+# Installs the Debian packages the build and the tests need (or the packages given), only
+# those that are missing. Safe to run again: with everything present it does nothing.
+# Usage: scripts/setup.sh [PACKAGE ...]
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsqlite3-dev sqlite3 mdbtools mdbtools-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev xvfb xauth
           libgl1-mesa-dev clang libclang-rt-14-dev fonts-dejavu-core qt6-translations-l10n
           poppler-utils clang-tidy clang-format)
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
