@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build pkg-config make gawk \
-  autoconf automake libtool tcl dpkg-dev debian-archive-keyring googletest nlohmann-json3-dev
+  autoconf automake libtool tcl dpkg-dev debian-archive-keyring googletest nlohmann-json3-dev \
+  qt6-base-dev-tools qt6-translations-l10n nsis
 
 # The Linux build links bookworm's SQLite; libmdb comes from trixie, as bookworm's mdbtools
 # source tarballs are not served.
@@ -23,7 +24,7 @@ cache=${KOLVEX_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kolvexconv-win}
 patches=$root/scripts/windows
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
-jobs=$(nproc)
+jobs=${KOLVEX_WINDOWS_JOBS:-$(nproc)}
 mkdir -p "$cache"
 
 # fetch_source PACKAGE/SUITE FOLDER: the Debian source package, unpacked with Debian's patches
@@ -132,6 +133,9 @@ cached "sqlite-$sqlite_version" build_sqlite
 cached "mdbtools-$mdbtools_version-$mdbtools_key" build_mdbtools
 cached "googletest-$gtest_version" build_googletest
 cached "nlohmann_json-$json_version" copy_json
+# shellcheck source=scripts/windows/qt.sh
+. "$patches/qt.sh"
+cached "qt6-base-$qt_version-$qt_key" build_qt
 
 # The tests' Wine prefix, made once before the build lists the test programs' cases in parallel.
 mkdir -p build-win

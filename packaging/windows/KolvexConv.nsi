@@ -41,6 +41,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "2026 KolvexConv developers; licence
 !include LogicLib.nsh
 !include WinMessages.nsh
 !include StrFunc.nsh
+!include FileFunc.nsh
+!include Sections.nsh
 ${Using:StrFunc} StrStr
 ${Using:StrFunc} UnStrRep
 
@@ -51,6 +53,8 @@ ${Using:StrFunc} UnStrRep
 !define MUI_LANGDLL_REGISTRY_ROOT SHCTX
 !define MUI_LANGDLL_REGISTRY_KEY "${PRODUCT_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Language"
+!define MUI_LANGDLL_WINDOWTITLE "שפת ההתקנה / Installer Language"
+!define MUI_LANGDLL_INFO "בחרו את שפת ההתקנה. / Please choose the language of the installation."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
@@ -108,16 +112,6 @@ Var EnvRoot
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 !macroend
 
-Function .onInit
-  !insertmacro MULTIUSER_INIT
-  !insertmacro MUI_LANGDLL_DISPLAY
-FunctionEnd
-
-Function un.onInit
-  !insertmacro MULTIUSER_UNINIT
-  !insertmacro MUI_UNGETLANGUAGE
-FunctionEnd
-
 Section "!$(SecProgramName)" SecProgram
   SectionIn RO
   !include "${FILES}"
@@ -168,6 +162,30 @@ Section /o "$(SecPathName)" SecPath
   !insertmacro WritePath $0
   WriteRegStr SHCTX "${PRODUCT_KEY}" "PathEntry" "$INSTDIR"
 SectionEnd
+
+; Hebrew unless English is chosen, whatever the language of Windows. For installations without
+; questions (/S): /LANG=1033 installs in English, /PATH puts the command line on the PATH.
+Function .onInit
+  !insertmacro MULTIUSER_INIT
+  StrCpy $LANGUAGE ${LANG_HEBREW}
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/LANG=" $1
+  ${IfNot} ${Errors}
+    StrCpy $LANGUAGE $1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $0 "/PATH" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecPath} ${SF_SELECTED}
+  ${EndIf}
+  !insertmacro MUI_LANGDLL_DISPLAY
+FunctionEnd
+
+Function un.onInit
+  !insertmacro MULTIUSER_UNINIT
+  !insertmacro MUI_UNGETLANGUAGE
+FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "$(SecProgramText)"

@@ -1,56 +1,33 @@
-#!/usr/bin/env bash
-# Qt for Windows, cross-built from Debian's own qt6-base source (the version the Linux build
-# uses) into the Windows cache, once per version: a warm cache returns at once.
-# Usage: scripts/windows/qt.sh TOOLCHAIN_FILE   (prints the Qt prefix on its last line)
-# KOLVEX_WIN_CACHE names the cache (default ~/.cache/kolvexconv-windows); KOLVEX_WIN_JOBS the
-# build's parallel jobs (default: the number of cores).
-set -euo pipefail
-toolchain=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=scripts/windows/sources.sh
-. "$here/sources.sh"
+# Qt for Windows, for scripts/build-windows.sh (which sources this file): Debian's own qt6-base
+# source, the version the Linux build uses, cross-built with the MinGW compiler and the host's
+# Qt tools (qt6-base-dev-tools: moc, rcc, uic of the same version).
+qt_version=6.4.2+dfsg-10
+# A change of the settings below is another build.
+qt_key=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
 
-version=6.4.2+dfsg-10
-# Raised when the settings below change, so that a cache built with others is not reused.
-settings_revision=1
-prefix=$KOLVEX_WIN_CACHE/qt6-base-$version-r$settings_revision
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
-work=$KOLVEX_WIN_CACHE/work/qt6-base-$version
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-kolvex_fetch_source qt6-base "$version" "$work" >&2
-src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
-
-# The dialog needs Core, Gui (with the PDF writer) and Widgets, and the Windows platform plugin;
-# the rest is left out to keep the build short. Debian's tarball drops wintab.h, hence no tablet
-# events; the Windows platform plugin does not build without OpenGL, hence dynamic OpenGL. The
-# third-party libraries are Qt's bundled ones, so that nothing but Qt's own DLLs ship.
-start=$(date +%s)
-cmake -S "$src" -B "$work/build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_SHARED_LIBS=ON \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DFEATURE_tabletevent=OFF \
-  -DINPUT_opengl=dynamic \
-  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-  -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_opengl_widget=OFF \
-  -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-  -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-  -DFEATURE_system_doubleconversion=OFF \
-  >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log" >&2; exit 1; }
-configured=$(date +%s)
-cmake --build "$work/build" -j"${KOLVEX_WIN_JOBS:-$(nproc)}" >"$work/build.log" 2>&1 \
-  || { tail -n 40 "$work/build.log" >&2; exit 1; }
-built=$(date +%s)
-cmake --install "$work/build" >"$work/install.log" 2>&1 || { tail -n 40 "$work/install.log" >&2; exit 1; }
-echo "Qt $version for Windows: configured in $((configured - start)) s, built in $((built - configured)) s" >&2
-rm -rf "$work"
-touch "$prefix/.complete"
-echo "$prefix"
+# build_qt SCRATCH PREFIX. The dialog needs Core, Gui (with its PDF writer) and Widgets and the
+# Windows platform plugin, the tests Qt Test; the rest is left out, which keeps the build short. Debian's tarball
+# drops wintab.h, hence no tablet events; the Windows platform plugin does not build without
+# OpenGL, hence OpenGL loaded at run time. The libraries Qt bundles are built in, so that only
+# Qt's own DLLs ship.
+build_qt() {
+  fetch_source "qt6-base/bookworm" "$1"
+  local source
+  source=$(echo "$1"/qt6-base-*/)
+  [ "$source" = "$1/qt6-base-${qt_version%-*}/" ] || { echo "not qt6-base $qt_version: $source" >&2; exit 1; }
+  cmake -S "$source" -B "$1/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+    -DCMAKE_INSTALL_PREFIX="$2" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_tabletevent=OFF -DINPUT_opengl=dynamic \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+    -DFEATURE_system_doubleconversion=OFF >"$1/configure.log" 2>&1 \
+    || { tail -n 40 "$1/configure.log" >&2; exit 1; }
+  local started=$SECONDS
+  cmake --build "$1/build" -j"$jobs" >"$1/build.log" 2>&1 || { tail -n 40 "$1/build.log" >&2; exit 1; }
+  echo "Qt built in $((SECONDS - started)) s"
+  cmake --install "$1/build" >/dev/null
+}
