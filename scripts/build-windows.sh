@@ -147,6 +147,12 @@ settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 if [ -n "${KOLVEX_WARNINGS_AS_ERRORS:-}" ]; then
   settings+=(-DCMAKE_COMPILE_WARNING_AS_ERROR="$KOLVEX_WARNINGS_AS_ERRORS")
 fi
+# Packages found once stay in CMake's cache: another cache folder (a new version) starts afresh.
+prefixes_setting=$(IFS=';'; echo "${prefixes[*]}")
+if [ -f build-win/CMakeCache.txt ] &&
+   ! grep -qxF "KOLVEX_WINDOWS_PREFIXES:UNINITIALIZED=$prefixes_setting" build-win/CMakeCache.txt; then
+  rm build-win/CMakeCache.txt
+fi
 cmake -S . -B build-win -G Ninja "${settings[@]}" >/dev/null
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
