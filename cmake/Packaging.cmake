@@ -21,7 +21,7 @@ install(FILES ${kolvex_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Debian policy wants a changelog (gzipped, Debian format; "changelog.gz" as the package is
 # native) and a machine-readable copyright file in the package's doc folder. Both take the
 # support address, the copyright file also the homepage, from CMake.
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kolvex.org")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KOLVEX_HOMEPAGE})
 file(STRINGS ${CMAKE_SOURCE_DIR}/doc/changelog kolvex_changelog_top LIMIT_COUNT 1)
 if(NOT kolvex_changelog_top MATCHES "^kolvexconv \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "doc/changelog: the first entry is not version ${PROJECT_VERSION}")

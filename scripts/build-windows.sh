@@ -12,9 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build pkg-config make gawk \
+scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build pkg-config make \
   autoconf automake libtool tcl dpkg-dev debian-archive-keyring googletest nlohmann-json3-dev \
-  qt6-base-dev-tools qt6-translations-l10n nsis
+  sqlite3 jq qt6-base-dev-tools qt6-translations-l10n nsis
 
 # The Linux build links bookworm's SQLite; libmdb comes from trixie, as bookworm's mdbtools
 # source tarballs are not served.
@@ -24,7 +24,7 @@ cache=${KOLVEX_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kolvexconv-win}
 patches=$root/scripts/windows
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
-jobs=${KOLVEX_WINDOWS_JOBS:-$(nproc)}
+jobs=${KOLVEX_JOBS:-$(nproc)}
 mkdir -p "$cache"
 
 # fetch_source PACKAGE/SUITE FOLDER: the Debian source package, unpacked with Debian's patches
@@ -50,22 +50,33 @@ fetch_source() {
                  -o "APT::Sandbox::User=$(id -un)")
     apt-get -qq "${apt_options[@]}" update
   fi
-  (cd "$2" && apt-get -qq "${apt_options[@]}" source "$1" >/dev/null)
+  (cd "$2" && apt-get -q "${apt_options[@]}" source "$1")
 }
 
-# cached NAME BUILD: the cache folder NAME, made by the function BUILD (given a scratch folder
-# and the folder to install into) unless an earlier run completed it.
+# cached NAME BUILD [FILE ...]: the cache folder NAME-KEY, made by the function BUILD (given a
+# scratch folder and the folder to install into) unless an earlier run completed it (and marked
+# it so, last). KEY follows BUILD's text and the FILEs it uses: a changed recipe builds anew.
 cached() {
-  local prefix=$cache/$1
+  local key
+  key=$(declare -f "$2" | cat - "${@:3}" | sha256sum | cut -c1-12)
+  local prefix=$cache/$1-$key
   if [ ! -e "$prefix/.complete" ]; then
     echo "Building $1 for Windows into $prefix"
-    local work=$cache/$1.work
+    local work=$cache/$1-$key.work
     rm -rf "$work" "$prefix"
-    mkdir -p "$work/src" "$work/prefix"
-    "$2" "$work/src" "$work/prefix"
-    touch "$work/prefix/.complete"
-    mv "$work/prefix" "$prefix"
+    mkdir -p "$work" "$prefix"
+    # In a job of its own, so that its first failing command ends it (errexit holds no sway in
+    # a condition).
+    local status=0
+    "$2" "$work" "$prefix" >"$work/log" 2>&1 &
+    wait $! || status=$?
+    if [ $status -ne 0 ]; then
+      tail -n 40 "$work/log" >&2
+      echo "Building $1 failed; the whole log: $work/log" >&2
+      exit 1
+    fi
     rm -rf "$work"
+    touch "$prefix/.complete"
   fi
   prefixes+=("$prefix")
 }
@@ -77,7 +88,7 @@ build_sqlite() {
   local source
   source=$(echo "$1"/sqlite3-*/)
   [ "$source" = "$1/sqlite3-$sqlite_version/" ] || { echo "not SQLite $sqlite_version: $source" >&2; exit 1; }
-  (cd "$source" && ./configure >/dev/null && make -s sqlite3.c >/dev/null)
+  (cd "$source" && ./configure && make sqlite3.c)
   mkdir -p "$2/include" "$2/lib"
   "$host-gcc-posix" -O2 -fno-strict-aliasing -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_COLUMN_METADATA \
     -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_FTS3_PARENTHESIS -DSQLITE_ENABLE_RTREE=1 \
@@ -98,26 +109,26 @@ build_mdbtools() {
   fetch_source "mdbtools/trixie" "$1"
   local source=$1/mdbtools-$mdbtools_version
   [ -d "$source" ] || { echo "not mdbtools $mdbtools_version: $(echo "$1"/mdbtools-*/)" >&2; exit 1; }
-  for patch in "${mdbtools_patches[@]}"; do patch -s -d "$source" -p1 <"$patch"; done
-  (cd "$source" && autoreconf -fi >/dev/null 2>&1 &&
-   ./configure -q --host=$host --prefix="$2" --disable-glib --disable-iconv --enable-static \
-     --disable-shared --disable-man >/dev/null &&
-   make -s -j"$jobs" -C src/libmdb >/dev/null 2>&1 &&
-   make -s -C src/libmdb install >/dev/null && make -s -C include install >/dev/null &&
-   make -s install-pkgconfigDATA >/dev/null)
+  for patch in "${mdbtools_patches[@]}"; do patch -d "$source" -p1 <"$patch"; done
+  (cd "$source" && autoreconf -fi &&
+   ./configure --host=$host CC="$host-gcc-posix" --prefix="$2" --disable-glib --disable-iconv \
+     --enable-static --disable-shared --disable-man &&
+   make -j"$jobs" -C src/libmdb && make -C src/libmdb install && make -C include install &&
+   make install-pkgconfigDATA)
+  # The LGPL, shipped beside the reader that links the library.
+  mkdir -p "$2/share/doc/mdbtools"
+  cp "$source/COPYING.LIB" "$2/share/doc/mdbtools/"
 }
 mdbtools_patches=("$patches"/mdbtools-*.patch)
-# A changed patch is another build.
-mdbtools_key=$(cat "${mdbtools_patches[@]}" | sha256sum | cut -c1-12)
 
 # Google Test, from the sources Debian installs.
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 gtest_version=${gtest_version%%-*}
 build_googletest() {
   cmake -S /usr/src/googletest -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" >/dev/null
-  cmake --build "$1" -j"$jobs" >/dev/null
-  cmake --install "$1" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2"
+  cmake --build "$1" -j"$jobs"
+  cmake --install "$1"
 }
 
 # nlohmann/json is headers only: Debian's, with its CMake package, beside the libraries.
@@ -130,12 +141,12 @@ copy_json() {
 }
 
 cached "sqlite-$sqlite_version" build_sqlite
-cached "mdbtools-$mdbtools_version-$mdbtools_key" build_mdbtools
-cached "googletest-$gtest_version" build_googletest
+cached "mdbtools-$mdbtools_version" build_mdbtools "${mdbtools_patches[@]}"
+cached "googletest-$gtest_version" build_googletest "$toolchain"
 cached "nlohmann_json-$json_version" copy_json
 # shellcheck source=scripts/windows/qt.sh
 . "$patches/qt.sh"
-cached "qt6-base-$qt_version-$qt_key" build_qt
+cached "qt6-base-$qt_version" build_qt "$toolchain"
 
 # The tests' Wine prefix, made once before the build lists the test programs' cases in parallel.
 mkdir -p build-win
@@ -157,5 +168,7 @@ cmake -S . -B build-win -G Ninja "${settings[@]}" >/dev/null
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build build-win -j"$jobs" "${targets[@]}"
-cmake --build build-win --target kolvex_windows_dist
-echo "Windows build: $root/build-win/dist/KolvexConv"
+if [ $# -eq 0 ]; then
+  cmake --build build-win --target kolvex_windows_dist
+  echo "Windows build: $root/build-win/dist/KolvexConv"
+fi

@@ -2,14 +2,12 @@
 # source, the version the Linux build uses, cross-built with the MinGW compiler and the host's
 # Qt tools (qt6-base-dev-tools: moc, rcc, uic of the same version).
 qt_version=6.4.2+dfsg-10
-# A change of the settings below is another build.
-qt_key=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
 
 # build_qt SCRATCH PREFIX. The dialog needs Core, Gui (with its PDF writer) and Widgets and the
-# Windows platform plugin, the tests Qt Test; the rest is left out, which keeps the build short. Debian's tarball
-# drops wintab.h, hence no tablet events; the Windows platform plugin does not build without
-# OpenGL, hence OpenGL loaded at run time. The libraries Qt bundles are built in, so that only
-# Qt's own DLLs ship.
+# Windows platform plugin, the tests Qt Test; the rest is left out, which keeps the build short.
+# Debian's tarball drops wintab.h, hence no tablet events; the Windows platform plugin does not
+# build without OpenGL, hence OpenGL loaded at run time. The libraries Qt bundles are built in,
+# so that only Qt's own DLLs ship.
 build_qt() {
   fetch_source "qt6-base/bookworm" "$1"
   local source
@@ -24,10 +22,7 @@ build_qt() {
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_system_doubleconversion=OFF >"$1/configure.log" 2>&1 \
-    || { tail -n 40 "$1/configure.log" >&2; exit 1; }
-  local started=$SECONDS
-  cmake --build "$1/build" -j"$jobs" >"$1/build.log" 2>&1 || { tail -n 40 "$1/build.log" >&2; exit 1; }
-  echo "Qt built in $((SECONDS - started)) s"
-  cmake --install "$1/build" >/dev/null
+    -DFEATURE_system_doubleconversion=OFF
+  cmake --build "$1/build" -j"$jobs"
+  cmake --install "$1/build"
 }

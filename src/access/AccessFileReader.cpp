@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -280,11 +281,11 @@ struct AccessFileReader::Impl {
       case MDB_BYTE: FormatInteger(need(1)[0], text); return;
       case MDB_INT:
         need(2);
-        FormatInteger(static_cast<gint16>(mdb_get_int16(p, 0)), text);
+        FormatInteger(static_cast<std::int16_t>(mdb_get_int16(p, 0)), text);
         return;
       case MDB_LONGINT:
         need(4);
-        FormatInteger(static_cast<gint32>(mdb_get_int32(p, 0)), text);
+        FormatInteger(static_cast<std::int32_t>(mdb_get_int32(p, 0)), text);
         return;
       case MDB_MONEY:
       case kBigInt: {

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace testing_support {
@@ -11,9 +11,15 @@ namespace testing_support {
 std::string TestData(const std::string& name) { return std::string(KOLVEX_TEST_DATA) + "/" + name; }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kolvex-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+  // A name of its own: made only where nothing stands, as mkdtemp does, on every system.
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+    std::filesystem::path candidate = base / ("kolvex-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) m_path = candidate;
+  }
+  if (m_path.empty()) throw std::runtime_error("no scratch folder could be made");
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
 }
 
 TempDir::~TempDir() {
