@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program for 64-bit Windows into build-win/ (the given targets, or everything with
-# the tests) and gathers the command line, its reader and what they need into
-# build-win/dist/KolvexConv/.
-# SQLite and libmdb are built for Windows from Debian's source packages, Google Test from
+# the tests), gathers the dialog, the command line, its reader and what they need into
+# build-win/dist/KolvexConv/ and makes the installer build-win/dist/KolvexConv-Setup-VERSION.exe.
+# SQLite, libmdb and Qt are built for Windows from Debian's source packages, Google Test from
 # Debian's sources, each into a folder of its own and its version in a cache outside the checkout
 # (KOLVEX_WINDOWS_CACHE, by default ${XDG_CACHE_HOME:-~/.cache}/kolvexconv-win), which later runs
 # reuse. The source packages come through a source list of the cache's own: the machine's apt
@@ -146,7 +146,7 @@ cached "googletest-$gtest_version" build_googletest "$toolchain"
 cached "nlohmann_json-$json_version" copy_json
 # shellcheck source=scripts/windows/qt.sh
 . "$patches/qt.sh"
-cached "qt6-base-$qt_version" build_qt "$toolchain"
+cached "qt6-base-$qt_version" build_qt
 
 # The tests' Wine prefix, made once before the build lists the test programs' cases in parallel.
 mkdir -p build-win
@@ -169,6 +169,6 @@ targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build build-win -j"$jobs" "${targets[@]}"
 if [ $# -eq 0 ]; then
-  cmake --build build-win --target kolvex_windows_dist
-  echo "Windows build: $root/build-win/dist/KolvexConv"
+  cmake --build build-win --target kolvex_windows_installer
+  echo "Windows build: $root/build-win/dist/KolvexConv and its installer beside it"
 fi

@@ -7,11 +7,6 @@
 
 #include "access/AccessFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 
 #include "access/ReaderProcess.h"
@@ -36,31 +31,6 @@ namespace {
   process.Stop();
   throw CDBException::Damaged();
 }
-
-// The source file, open read-only for as long as the source is.
-class SourceFile {
- public:
-  explicit SourceFile(const std::string& path)
-      // Non-blocking, so that a pipe at the path cannot hold up the open.
-      : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-    if (m_fd < 0)
-      throw errno == EACCES || errno == EPERM ? CDBException::NoReadPermission()
-                                              : CDBException::NotAnAccessFile();
-    struct stat st {};
-    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(m_fd);
-      throw CDBException::NotAnAccessFile();
-    }
-  }
-  ~SourceFile() { close(m_fd); }
-  SourceFile(const SourceFile&) = delete;
-  SourceFile& operator=(const SourceFile&) = delete;
-
-  int Descriptor() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 // The reader processes waiting for a request.
 using IdleProcesses = std::vector<std::unique_ptr<ReaderProcess>>;
@@ -173,7 +143,7 @@ class AccessSource : public SourceBackend {
   }
 
  private:
-  SourceFile m_file;
+  ReaderSource m_file;
   std::string m_reader;  // the reader's executable
   std::shared_ptr<IdleProcesses> m_idle;
   struct ListedTable {
@@ -183,8 +153,8 @@ class AccessSource : public SourceBackend {
   std::vector<ListedTable> m_tables;
 
   std::unique_ptr<ReaderProcess> StartProcess() const {
-    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, kSourceFdPath},
-                                           ReaderLimits{}, m_file.Descriptor());
+    return std::make_unique<ReaderProcess>(std::vector<std::string>{m_reader, m_file.ReaderPath()},
+                                           ReaderLimits{}, m_file.File());
   }
 
   // An idle process, or a new one when every process is reading a table.

@@ -1,14 +1,13 @@
 #include "access/AccessFileReader.h"
 
 #include <mdbtools.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "access/AccessValues.h"
+#include "access/ReaderSystem.h"
 #include "source/SourceBackend.h"
 
 namespace {
@@ -76,13 +75,14 @@ struct Pages {
   // through the library, which decrypts them.
   void ReadInto(unsigned long page, unsigned char* out) const {
     Need(page);
-    const ssize_t size = mdb->fmt->pg_size;
+    const long size = mdb->fmt->pg_size;
     if (mdb->f->db_key != 0) {
       if (mdb_read_alt_pg(mdb, page) != size) Damaged("a page cannot be read");
       std::memcpy(out, mdb->alt_pg_buf, size);
       return;
     }
-    if (pread(fileno(mdb->f->stream), out, size, static_cast<off_t>(page) * size) != size)
+    if (!reader_system::ReadAt(mdb->f->stream, out, static_cast<std::size_t>(size),
+                               std::uint64_t{page} * static_cast<std::uint64_t>(size)))
       Damaged("a page cannot be read");
   }
   // Makes the page the library's current page, as mdb_read_pg does.
@@ -369,10 +369,10 @@ struct AccessFileReader::Impl {
 AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
   m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
   // The length of the file as opened (the path may name another file by now).
-  struct stat st {};
-  if (m_impl->mdb != nullptr && fstat(fileno(m_impl->mdb->f->stream), &st) == 0)
-    m_impl->pages = {m_impl->mdb,
-                     static_cast<unsigned long>(st.st_size) / m_impl->mdb->fmt->pg_size};
+  const std::optional<std::uint64_t> length =
+      m_impl->mdb == nullptr ? std::nullopt : reader_system::LengthOf(m_impl->mdb->f->stream);
+  if (length)
+    m_impl->pages = {m_impl->mdb, static_cast<unsigned long>(*length / m_impl->mdb->fmt->pg_size)};
   // The library opens an empty file too; an Access file holds at least its header page, one
   // more, and the catalog's definition on page 2.
   if (m_impl->pages.count < 3)

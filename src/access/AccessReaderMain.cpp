@@ -1,23 +1,19 @@
 // kolvexconv-reader: reads an Access file for the program in a process of its own, so that
 // a fault of the Access library (a crash, an endless loop, memory without end on a damaged
 // file) cannot take the program down. The program starts it, limits it and reads its
-// messages (access/ReaderProtocol.h) from descriptor 3; the library may print anything on
-// standard output without garbling them.
+// messages (access/ReaderProtocol.h) from its message pipe (access/ReaderSystem.h); the
+// library may print anything on standard output without garbling them.
 //
 //   kolvexconv-reader FILE
 //
 // For each request read from standard input, a table's name in UTF-8 ended by a zero byte,
 // it sends the table's columns and rows, then 'E'; for the empty name, the user tables' names and
-// row counts, then 'E'. The program passes the source it opened as descriptor 4, and FILE as
-// /proc/self/fd/4. The process opens the file and reads its catalog once and serves table
+// row counts, then 'E'. On Linux the program passes the source it opened as descriptor 4, and
+// FILE as /proc/self/fd/4. The process opens the file and reads its catalog once and serves table
 // after table: a process does not have to start for each. It ends at the end of its input,
 // or at the first failure.
 
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -25,6 +21,7 @@
 
 #include "access/AccessFileReader.h"
 #include "access/ReaderProtocol.h"
+#include "access/ReaderSystem.h"
 #include "source/SourceBackend.h"
 
 namespace {
@@ -36,9 +33,7 @@ constexpr double kFlushInterval = 0.05;  // seconds
 constexpr double kAliveInterval = 1.0;   // seconds without a message before a 'K'
 
 double Now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void SendTables(AccessFileReader& reader, MessageWriter& out) {
@@ -54,9 +49,7 @@ std::optional<CString> NextTableName() {
   std::string name;
   while (true) {
     char c;
-    const ssize_t n = read(0, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
+    if (reader_system::ReadInput(&c, 1) == 0) return std::nullopt;
     if (c == '\0') return FromUtf8(name);
     name += c;
   }
@@ -107,13 +100,12 @@ void SendError(MessageWriter& out, int kind, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Jet 3 text is taken through unchanged (each byte one character) and decoded with the
-  // file's code page by the reader itself.
-  setenv("MDB_JET3_CHARSET", "ISO-8859-1", 1);  // NOLINT(concurrency-mt-unsafe): one thread here
-  MessageWriter out(3);
-  if (argc != 2 || fcntl(3, F_GETFD) < 0) return 2;
+  std::vector<std::string> arguments;
+  const reader_system::Pipe pipe = reader_system::Open(argc, argv, arguments);
+  if (arguments.size() != 2 || pipe < 0) return 2;
+  MessageWriter out(pipe);
   try {
-    AccessFileReader reader(argv[1]);
+    AccessFileReader reader(arguments[1]);
     while (const std::optional<CString> table = NextTableName()) {
       if (table->empty())
         SendTables(reader, out);

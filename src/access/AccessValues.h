@@ -21,8 +21,8 @@ using ByteView = std::basic_string_view<unsigned char>;
 void DecodeJet4Text(ByteView bytes, CString& out);
 
 // Jet 3 text in the database's Windows code page. Windows-1255 and Windows-1252 are decoded
-// by table; another code page through iconv. A byte the code page leaves undefined becomes
-// the character of the same number, so that nothing is lost.
+// by table; another code page through the system (iconv, or Windows' own conversion). A byte the
+// code page leaves undefined becomes the character of the same number, so that nothing is lost.
 void DecodeCodePageText(ByteView bytes, int codePage, CString& out);
 
 // Date/Time: days since 1899-12-30 (before that day the integer part is negative and the

@@ -6,13 +6,14 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "access/ReaderErrors.h"
 #include "access/ReaderProtocol.h"
 #include "source/SourceBackend.h"
 
@@ -28,10 +29,8 @@
 
 namespace {
 
-constexpr int kMessageFd = 3;  // where kolvexconv-reader writes its messages
-constexpr int kSourceFd = 4;   // the source file it reads (kSourceFdPath)
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;  // a pipe's capacity
-constexpr std::uint32_t kLongestText = 1u << 27;             // units; more is a garbled message
+constexpr int kMessageFd = 3;         // where kolvexconv-reader writes its messages
+constexpr int kSourceFd = 4;          // the source file it reads (kSourceFdPath)
 constexpr rlim_t kCpuSeconds = 3600;  // only a process the program lost runs this long
 
 // The signals a process gets by its own fault (a crash on a damaged file) or from a limit the
@@ -42,11 +41,29 @@ bool ByItsOwnFault(int signal) {
   return false;
 }
 
-const char16_t kReaderNotStarted[] =
-    u"The old database cannot be read: the system refused to start its reader.\n"
-    u"אין אפשרות לקרוא את מסד הנתונים הישן: המערכת לא אפשרה להפעיל את רכיב הקריאה.";
-
 }  // namespace
+
+struct ReaderProcess::System {
+  pid_t pid = -1;
+  int fd = -1;
+  int input = -1;  // the program's end of the process's standard input
+};
+
+ReaderSource::ReaderSource(const std::string& path)
+    // Non-blocking, so that a pipe at the path cannot hold up the open.
+    : m_file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
+      m_readerPath(kSourceFdPath) {
+  if (m_file < 0)
+    throw errno == EACCES || errno == EPERM ? CDBException::NoReadPermission()
+                                            : CDBException::NotAnAccessFile();
+  struct stat st {};
+  if (fstat(static_cast<int>(m_file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(static_cast<int>(m_file));
+    throw CDBException::NotAnAccessFile();
+  }
+}
+
+ReaderSource::~ReaderSource() { close(static_cast<int>(m_file)); }
 
 std::string ReaderExecutable() {
   namespace fs = std::filesystem;
@@ -60,16 +77,15 @@ std::string ReaderExecutable() {
   };
   for (const fs::path& candidate : candidates)
     if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  throw CDBException(CDBException::kCannotOpen,
-                     u"The program is incomplete: its reader of old databases "
-                     u"(kolvexconv-reader) is missing. Please install the program again.\n"
-                     u"התוכנה אינה שלמה: רכיב הקריאה של מסדי נתונים ישנים (kolvexconv-reader) "
-                     u"חסר. נא להתקין את התוכנה מחדש.");
+  throw ReaderMissing();
 }
 
 ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits,
-                             int sourceFd)
-    : m_limits(limits), m_buffer(new char[kBufferSize]) {
+                             NativeFile sourceFile)
+    : m_system(std::make_unique<System>()),
+      m_limits(limits),
+      m_buffer(new char[kReaderBufferSize]) {
+  const int sourceFd = static_cast<int>(sourceFile);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -86,11 +102,11 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
       pipe2(pipeFds, O_CLOEXEC) != 0) {
     for (int fd : {devNull, inputFds[0], inputFds[1]})
       if (fd >= 0) close(fd);
-    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+    throw ReaderNotStarted();
   }
   // fork, then only async-signal-safe calls until exec (the program has other threads).
-  m_pid = fork();
-  if (m_pid == 0) {
+  m_system->pid = fork();
+  if (m_system->pid == 0) {
     // Messages go to descriptor 3, the source is descriptor 4; whatever the library prints
     // goes nowhere. All are first moved above 4, so that placing one cannot overwrite
     // another; dup2 onto 0, 3 and 4 then clears their close-on-exec flag.
@@ -126,20 +142,20 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   close(pipeFds[1]);
   close(inputFds[1]);
   close(devNull);
-  if (m_pid < 0) {
+  if (m_system->pid < 0) {
     close(pipeFds[0]);
     close(inputFds[0]);
-    throw CDBException(CDBException::kCannotOpen, kReaderNotStarted);
+    throw ReaderNotStarted();
   }
-  m_fd = pipeFds[0];
-  m_input = inputFds[0];
+  m_system->fd = pipeFds[0];
+  m_system->input = inputFds[0];
 }
 
 ReaderProcess::~ReaderProcess() { Stop(); }
 
 void ReaderProcess::Send(std::string_view text) {
-  while (!text.empty() && m_input >= 0) {
-    const ssize_t n = send(m_input, text.data(), text.size(), MSG_NOSIGNAL);
+  while (!text.empty() && m_system->input >= 0) {
+    const ssize_t n = send(m_system->input, text.data(), text.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.remove_prefix(static_cast<std::size_t>(n));
@@ -147,13 +163,13 @@ void ReaderProcess::Send(std::string_view text) {
 }
 
 void ReaderProcess::Stop() {
-  if (m_pid > 0) {
-    kill(m_pid, SIGKILL);
-    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+  if (m_system->pid > 0) {
+    kill(m_system->pid, SIGKILL);
+    while (waitpid(m_system->pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    m_pid = -1;
+    m_system->pid = -1;
   }
-  for (int* fd : {&m_fd, &m_input})
+  for (int* fd : {&m_system->fd, &m_system->input})
     if (*fd >= 0) {
       close(*fd);
       *fd = -1;
@@ -162,18 +178,18 @@ void ReaderProcess::Stop() {
 
 void ReaderProcess::Fail(bool ending) {
   CDBException error = CDBException::Damaged();
-  if (m_pid > 0) {
+  if (m_system->pid > 0) {
     // A process whose pipe has closed is ending: within a moment it can tell how.
     int status = 0;
     pid_t ended = 0;
     for (int waits = ending ? 1000 : 0;
-         (ended = waitpid(m_pid, &status, WNOHANG | WUNTRACED)) == 0 && waits > 0; --waits)
+         (ended = waitpid(m_system->pid, &status, WNOHANG | WUNTRACED)) == 0 && waits > 0; --waits)
       usleep(1000);
-    if (ended == m_pid) {
+    if (ended == m_system->pid) {
       if (WIFSTOPPED(status)) {
         error = CDBException::ReaderStopped(WSTOPSIG(status));
       } else {
-        m_pid = -1;  // waited for already
+        m_system->pid = -1;  // waited for already
         if (WIFSIGNALED(status) && !ByItsOwnFault(WTERMSIG(status)))
           error = CDBException::ReaderEnded(WTERMSIG(status));
       }
@@ -183,63 +199,15 @@ void ReaderProcess::Fail(bool ending) {
   throw error;
 }
 
-void ReaderProcess::Fill(std::size_t count) {
-  if (m_end - m_begin >= count) return;
-  if (m_fd < 0) Fail();
-  if (kBufferSize - m_begin < count) {
-    std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
-    m_end -= m_begin;
-    m_begin = 0;
-  }
-  while (m_end - m_begin < count) {
-    pollfd p{m_fd, POLLIN, 0};
+std::ptrdiff_t ReaderProcess::ReadSome() {
+  if (m_system->fd < 0) return 0;
+  while (true) {
+    pollfd p{m_system->fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(m_limits.silence.count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) Fail();  // silent too long: a hang
-    const ssize_t n = read(m_fd, m_buffer.get() + m_end, kBufferSize - m_end);
+    if (ready <= 0) return -1;
+    const ssize_t n = read(m_system->fd, m_buffer.get() + m_end, kReaderBufferSize - m_end);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(true);  // ended before its last message: a crash, exhausted memory, a kill
-    m_end += static_cast<std::size_t>(n);
-  }
-}
-
-char ReaderProcess::ReadTag() {
-  Fill(1);
-  return m_buffer[m_begin++];
-}
-
-std::uint32_t ReaderProcess::ReadNumber() {
-  Fill(sizeof(std::uint32_t));
-  std::uint32_t n;
-  std::memcpy(&n, m_buffer.get() + m_begin, sizeof n);
-  m_begin += sizeof n;
-  return n;
-}
-
-void ReaderProcess::ReadText(CString& text) { ReadUnits(text, ReadNumber()); }
-
-void ReaderProcess::ReadValue(std::optional<CString>& value) {
-  const std::uint32_t length = ReadNumber();
-  if (length == reader_protocol::kNullLength) {
-    value.reset();
-    return;
-  }
-  if (!value) value.emplace();
-  ReadUnits(*value, length);
-}
-
-void ReaderProcess::ReadUnits(CString& text, std::uint32_t length) {
-  if (length > kLongestText) Fail();
-  text.resize(length);
-  // Long texts come in pieces, so the buffer does not grow with them.
-  char* out = reinterpret_cast<char*>(text.data());
-  std::size_t left = std::size_t(length) * sizeof(char16_t);
-  while (left > 0) {
-    Fill(1);
-    const std::size_t piece = std::min(left, m_end - m_begin);
-    std::memcpy(out, m_buffer.get() + m_begin, piece);
-    m_begin += piece;
-    out += piece;
-    left -= piece;
+    return n < 0 ? 0 : n;
   }
 }

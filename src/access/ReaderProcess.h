@@ -1,13 +1,11 @@
 #pragma once
 // A reader process (kolvexconv-reader, or any command in the tests) and the messages it
-// writes to its descriptor 3 (its standard output and error go nowhere; its standard input
-// is what Send sends). The process runs with a memory limit and is killed when
-// it stays silent too long; a crash, a hang, exhausted memory or a garbled message all
-// raise CDBException kDamaged, and a signal from outside that ended or stopped it
-// kReaderSignalled. Only the wait for the next message counts towards the silence: while the
-// program works on a row, the process simply waits on the full pipe.
-
-#include <sys/types.h>
+// writes to its message pipe: descriptor 3 on Linux, its standard output on Windows (its other
+// outputs go nowhere; its standard input is what Send sends). The process runs with a memory
+// limit and is killed when it stays silent too long; a crash, a hang, exhausted memory or a
+// garbled message all raise CDBException kDamaged, and on Linux a signal from outside that ended
+// or stopped it kReaderSignalled. Only the wait for the next message counts towards the silence:
+// while the program works on a row, the process simply waits on the full pipe.
 
 #include <chrono>
 #include <cstdint>
@@ -24,12 +22,38 @@ struct ReaderLimits {
   std::size_t memoryBytes = std::size_t(1) << 30;
 };
 
+// An open file as the system names it: a descriptor on Linux, a handle on Windows; -1 for none.
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
+// The source file, open read-only for as long as the source is, so that a path renamed or
+// replaced meanwhile changes nothing for the processes that read it.
+class ReaderSource {
+ public:
+  // Throws CDBException (NoReadPermission, NotAnAccessFile) when it cannot be opened or is not
+  // a plain file.
+  explicit ReaderSource(const std::string& path);
+  ~ReaderSource();
+  ReaderSource(const ReaderSource&) = delete;
+  ReaderSource& operator=(const ReaderSource&) = delete;
+
+  NativeFile File() const { return m_file; }
+  // What a reader process opens: the inherited file on Linux (kSourceFdPath); on Windows the
+  // path itself, which the open file keeps from being renamed, removed or written meanwhile.
+  const std::string& ReaderPath() const { return m_readerPath; }
+
+ private:
+  NativeFile m_file = kNoFile;
+  std::string m_readerPath;
+};
+
 class ReaderProcess {
  public:
-  // Starts argv[0] with the other arguments; sourceFd, when given, becomes the process's
-  // descriptor 4 (kSourceFdPath names it there). Throws CDBException when it cannot.
+  // Starts argv[0] with the other arguments; source, when given, is inherited by the process
+  // (on Linux as its descriptor 4, which kSourceFdPath names there). Throws CDBException when it
+  // cannot.
   explicit ReaderProcess(const std::vector<std::string>& argv, ReaderLimits limits = {},
-                         int sourceFd = -1);
+                         NativeFile source = kNoFile);
   ~ReaderProcess();
   ReaderProcess(const ReaderProcess&) = delete;
   ReaderProcess& operator=(const ReaderProcess&) = delete;
@@ -47,21 +71,27 @@ class ReaderProcess {
   void Stop();
 
  private:
+  struct System;  // the system's handles of the process and its pipes
+
   void Fill(std::size_t count);  // until count bytes are buffered
   void ReadUnits(CString& text, std::uint32_t length);
+  // Reads what the pipe holds into the buffer's free end, waiting at most the silence limit:
+  // the bytes read, 0 when the pipe has closed, -1 when the process stayed silent.
+  std::ptrdiff_t ReadSome();
   // Ends the process and throws how it failed; ending: its pipe has closed.
   [[noreturn]] void Fail(bool ending = false);
 
-  pid_t m_pid = -1;
-  int m_fd = -1;
-  int m_input = -1;  // the program's end of the process's standard input
+  std::unique_ptr<System> m_system;
   ReaderLimits m_limits;
   std::unique_ptr<char[]> m_buffer;
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
 };
 
-// The source file inherited by a reader process, as a path it can open.
+// The size of the program's buffer of a process's messages.
+inline constexpr std::size_t kReaderBufferSize = std::size_t{64} * 1024;  // a pipe's capacity
+
+// The source file inherited by a reader process, as a path it can open (Linux).
 inline constexpr char kSourceFdPath[] = "/proc/self/fd/4";
 
 // Where kolvexconv-reader is: beside the running program, in the installed helper folder,

@@ -1,9 +1,8 @@
 #include "access/ReaderProtocol.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+
+#include "access/ReaderSystem.h"
 
 namespace reader_protocol {
 
@@ -20,13 +19,7 @@ void MessageWriter::Value(const std::optional<CString>& value) {
 }
 
 void MessageWriter::Flush() {
-  std::size_t done = 0;
-  while (done < m_buffer.size()) {
-    ssize_t n = write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) std::_Exit(3);
-    done += static_cast<std::size_t>(n);
-  }
+  if (!reader_system::Write(m_pipe, m_buffer.data(), m_buffer.size())) std::_Exit(3);
   m_buffer.clear();
 }
 

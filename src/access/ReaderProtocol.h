@@ -33,11 +33,11 @@ enum Tag : char {
 constexpr std::uint32_t kNullLength = 0xFFFFFFFF;
 constexpr std::uint32_t kUnknownCount = 0xFFFFFFFF;
 
-// Buffers messages and writes them to a file descriptor. A failed write ends the process:
+// Buffers messages and writes them to the message pipe. A failed write ends the process:
 // the program has stopped listening.
 class MessageWriter {
  public:
-  explicit MessageWriter(int fd) : m_fd(fd) {}
+  explicit MessageWriter(std::intptr_t pipe) : m_pipe(pipe) {}
   void Tag(char tag) { m_buffer += tag; }
   void Number(std::uint32_t n) { m_buffer.append(reinterpret_cast<const char*>(&n), sizeof n); }
   void Text(std::u16string_view text);
@@ -47,7 +47,7 @@ class MessageWriter {
   void Flush();
 
  private:
-  int m_fd;
+  std::intptr_t m_pipe;  // a reader_system::Pipe
   std::string m_buffer;
 };
 

@@ -4,6 +4,10 @@
 
 #include <csignal>
 
+#include "engine/Outcome.h"
+
+static_assert(SIGHUP == kStopHangUp && SIGINT == kStopInterrupt && SIGTERM == kStopTerminate);
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};

@@ -1,7 +1,5 @@
 #include "engine/Outcome.h"
 
-#include <signal.h>
-
 #include <algorithm>
 
 Outcome Classify(const RunReport& report) {
@@ -49,8 +47,8 @@ const OutcomeCode& CodeOf(Outcome outcome) {
 }  // namespace
 
 ExitCode ExitCodeOf(Outcome outcome, int stopSignal) {
-  if (outcome == Outcome::kInterrupted && stopSignal == SIGTERM) return kExitTerminated;
-  if (outcome == Outcome::kInterrupted && stopSignal == SIGHUP) return kExitHungUp;
+  if (outcome == Outcome::kInterrupted && stopSignal == kStopTerminate) return kExitTerminated;
+  if (outcome == Outcome::kInterrupted && stopSignal == kStopHangUp) return kExitHungUp;
   return CodeOf(outcome).exitCode;
 }
 

@@ -37,6 +37,13 @@ enum ExitCode : int {
   kExitTerminated = 143,   // SIGTERM
 };
 
+// What asked a run to stop, by the numbers POSIX gives the signals; on Windows the console's
+// events are told by the same (Ctrl-C and Ctrl-Break an interrupt, a closed console a hang-up,
+// a logoff or shutdown a termination).
+inline constexpr int kStopHangUp = 1;
+inline constexpr int kStopInterrupt = 2;
+inline constexpr int kStopTerminate = 15;
+
 // stopSignal: the signal that asked the run to stop, 0 when none did.
 ExitCode ExitCodeOf(Outcome outcome, int stopSignal = 0);
 const char* ReportWord(Outcome outcome);

@@ -1,9 +1,6 @@
 #include "engine/StartFlow.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -30,10 +27,11 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
   if (primary == SQLite::kNoMem) return kMsgOutOfMemory.Get(english);
   if (primary == SQLite::kBusy || primary == SQLite::kLocked) return kMsgCauseLocked.Get(english);
   // The library's error number is not always the one of the failed call: ask the folder itself.
-  if (access(folderPath.c_str(), W_OK) != 0)
-    return (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
+  if (const std::optional<WriteRefusal> refusal = FolderWriteRefusal(folderPath))
+    return (*refusal == WriteRefusal::kReadOnly ? kMsgCauseReadOnly : kMsgCausePermission)
+        .Get(english);
   if (primary == SQLite::kFull || failure.code == SQLite::kIoErrWrite ||
-      failure.systemErrno == ENOSPC || failure.systemErrno == EFBIG)
+      IsDiskFull(failure.systemErrno))
     return kMsgCauseDiskFull.Get(english);
   if (primary == SQLite::kReadOnly) return kMsgCauseReadOnly.Get(english);
   return Format(kMsgCauseOther.Get(english),
@@ -49,8 +47,9 @@ CString SwapCause(const SwapResult& swap, const std::string& folderPath, bool en
     default: break;
   }
   CString reason = FromUtf8(SystemErrorText(swap.error));
-  if (access(folderPath.c_str(), W_OK) != 0)
-    reason = (errno == EROFS ? kMsgCauseReadOnly : kMsgCausePermission).Get(english);
+  if (const std::optional<WriteRefusal> refusal = FolderWriteRefusal(folderPath))
+    reason = (*refusal == WriteRefusal::kReadOnly ? kMsgCauseReadOnly : kMsgCausePermission)
+                 .Get(english);
   return Format(kMsgNewNameFailed.Get(english), reason);
 }
 

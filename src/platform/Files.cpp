@@ -14,11 +14,6 @@
 
 #include <ext/stdio_filebuf.h>
 
-CString TrimTrailingSeparators(CString path) {
-  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
-  return path;
-}
-
 bool FileExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -28,6 +23,13 @@ bool FolderExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder) {
+  if (access(folder.c_str(), W_OK) == 0) return std::nullopt;
+  return errno == EROFS ? WriteRefusal::kReadOnly : WriteRefusal::kPermission;
+}
+
+bool IsDiskFull(int systemError) { return systemError == ENOSPC || systemError == EFBIG; }
 
 namespace {
 

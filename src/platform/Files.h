@@ -9,12 +9,23 @@
 #include "text/Text.h"
 
 // The path without trailing slashes and backslashes.
-CString TrimTrailingSeparators(CString path);
+inline CString TrimTrailingSeparators(CString path) {
+  while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
+  return path;
+}
 
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(const CString& path);
 // True when path names an existing directory.
 bool FolderExists(const CString& path);
+
+// Why nothing can be written into the folder at path (UTF-8) now; none when something can.
+enum class WriteRefusal { kReadOnly, kPermission };
+std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder);
+
+// Whether the system's error number behind a failed write (SQLite's, a file call's) says that
+// the disk or the file's size limit is full.
+bool IsDiskFull(int systemError);
 
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception

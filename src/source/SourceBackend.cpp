@@ -1,9 +1,8 @@
 #include "source/SourceBackend.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <utility>
+
+#include "text/SystemText.h"
 
 CDBException::CDBException(Kind kind, CString message)
     : m_nRetCode(kind), m_strError(std::move(message)), m_utf8(ToUtf8(m_strError)) {}
@@ -69,10 +68,7 @@ namespace {
 char16_t SimpleLower(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
   if (c >= 0xD800 && c <= 0xDFFF) return c;
-  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (utf8 == nullptr) return c;
-  wint_t lower = towlower_l(c, utf8);
-  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
+  return SystemLower(c);
 }
 
 }  // namespace

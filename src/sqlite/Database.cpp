@@ -1,15 +1,13 @@
 #include "sqlite/Database.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+
+#include "sqlite/DatabaseFiles.h"
 
 namespace SQLite {
 
@@ -181,36 +179,28 @@ int Database::Create(const CString& path) {
   Close();
   m_createFailure.reset();
   m_made.reset();
-  // The folder resolved, so that SQLite may refuse to follow any link in the path it gets.
-  const std::filesystem::path given(ToUtf8(path));
-  std::error_code error;
-  const std::filesystem::path folder =
-      std::filesystem::canonical(given.parent_path().empty() ? "." : given.parent_path(), error);
-  const std::string resolved = (folder / given.filename()).string();
-  const int fd =
-      error ? -1
-            : open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int number = error ? error.value() : errno;
-    m_createFailure = Failure{SQLITE_CANTOPEN, SystemErrorText(number), number};
+  Failure failure;
+  const std::optional<database_files::Made> made = database_files::MakeNewFile(path, failure);
+  if (!made) {
+    m_createFailure = failure;
     m_lastErrorCode = SQLITE_CANTOPEN;
     return SQLITE_CANTOPEN;
   }
-  struct stat made {};
-  if (fstat(fd, &made) == 0) m_made = MadeFile{made.st_dev, made.st_ino};
+  m_made = made->identity;
   TurnOffMemoryStatistics();
   int rc =
-      sqlite3_open_v2(resolved.c_str(), &m_db,
+      sqlite3_open_v2(made->path.c_str(), &m_db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   // The file SQLite opened is the one made here, not another that took its name meanwhile.
-  struct stat opened {};
-  if (rc == SQLITE_OK && (!m_made || lstat(resolved.c_str(), &opened) != 0 ||
-                          made.st_dev != opened.st_dev || made.st_ino != opened.st_ino)) {
-    Close();
-    m_createFailure = Failure{SQLITE_CANTOPEN, "the new file was replaced while it was opened", 0};
-    rc = SQLITE_CANTOPEN;
+  if (rc == SQLITE_OK) {
+    const std::optional<MadeFile> opened = database_files::IdentityAt(made->path);
+    if (!m_made || !opened || opened->device != m_made->device || opened->inode != m_made->inode) {
+      Close();
+      m_createFailure =
+          Failure{SQLITE_CANTOPEN, "the new file was replaced while it was opened", 0};
+      rc = SQLITE_CANTOPEN;
+    }
   }
-  close(fd);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
@@ -236,31 +226,18 @@ void Database::Close() {
 
 namespace {
 
-// SQLite's locks are the system's record locks on fixed bytes: a writer of a database with a
+// SQLite's locks are the system's locks on fixed bytes: a writer of a database with a
 // rollback journal holds its pending or reserved byte, a writer in WAL mode the write lock of
-// its -shm file.
-constexpr off_t kPendingByte = 0x40000000;
-constexpr off_t kReservedByte = kPendingByte + 1;
-constexpr off_t kWalWriteLock = 120;
-
-// Whether another process holds a lock on the byte at offset of file; asking takes none.
-bool ByteLocked(const std::string& file, off_t offset) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = offset;
-  lock.l_len = 1;
-  const bool locked = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  close(fd);
-  return locked;
-}
+// its -shm file (the same bytes on Linux and Windows).
+constexpr std::uint64_t kPendingByte = 0x40000000;
+constexpr std::uint64_t kReservedByte = kPendingByte + 1;
+constexpr std::uint64_t kWalWriteLock = 120;
 
 }  // namespace
 
 bool HeldByAnotherConnection(const CString& path) {
   const std::string file = ToUtf8(path);
+  using database_files::ByteLocked;
   return ByteLocked(file, kPendingByte) || ByteLocked(file, kReservedByte) ||
          ByteLocked(file + "-shm", kWalWriteLock);
 }

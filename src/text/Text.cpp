@@ -1,6 +1,5 @@
 #include "text/Text.h"
 
-#include <locale.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,25 +11,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "text/SystemText.h"
+
 namespace {
-
-// The C locale, for number conversions that must not follow the process locale
-// (Qt sets the process locale from the environment).
-locale_t CLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-  return c;
-}
-
-class ScopedCLocale {
- public:
-  ScopedCLocale() : m_old(uselocale(CLocale())) {}
-  ~ScopedCLocale() { uselocale(m_old); }
-  ScopedCLocale(const ScopedCLocale&) = delete;
-  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
- private:
-  locale_t m_old;
-};
 
 // Writes cp as UTF-8 at p; returns the position after it.
 char* EncodeUtf8(char* p, char32_t cp) {
@@ -267,10 +250,4 @@ double TextToReal(std::u16string_view text) {
   ScopedCLocale cLocale;
   std::string ascii = AsciiPrefix(text);
   return std::strtod(ascii.c_str(), nullptr);
-}
-
-std::string SystemErrorText(int number) {
-  char buffer[256];
-  // The GNU strerror_r: the text is in buffer or in the library's own table.
-  return strerror_r(number, buffer, sizeof buffer);
 }

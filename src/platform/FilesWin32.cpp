@@ -1,0 +1,191 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <streambuf>
+
+#include "platform/Files.h"
+#include "text/Wide.h"
+#include "text/Win32Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8) { return fs::path(Wide(utf8)); }
+
+DWORD AttributesOf(const CString& path) {
+  return GetFileAttributesW(std::wstring(path.begin(), path.end()).c_str());
+}
+
+// Writes an ostream's bytes to a file handle; a failed write fails the stream.
+class HandleBuffer : public std::streambuf {
+ public:
+  explicit HandleBuffer(HANDLE file) : m_file(file) { setp(m_buffer, m_buffer + sizeof m_buffer); }
+  DWORD Error() const { return m_error; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    const char* data = pbase();
+    while (data < pptr()) {
+      DWORD written = 0;
+      if (!WriteFile(m_file, data, static_cast<DWORD>(pptr() - data), &written, nullptr)) {
+        m_error = GetLastError();
+        return -1;
+      }
+      data += written;
+    }
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+    return 0;
+  }
+
+ private:
+  HANDLE m_file;
+  DWORD m_error = 0;
+  char m_buffer[64 * 1024];
+};
+
+// Writes through the handle, flushed to the disk when sync, then closes it; the reason when any
+// of it failed.
+std::optional<std::string> WriteAndClose(HANDLE file, bool sync,
+                                         const std::function<void(std::ostream&)>& write) {
+  DWORD error = 0;
+  {
+    HandleBuffer buffer(file);
+    std::ostream out(&buffer);
+    write(out);
+    if (!out.flush()) error = buffer.Error() != 0 ? buffer.Error() : ERROR_WRITE_FAULT;
+  }
+  if (error == 0 && sync && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error != 0) return Win32ErrorText(error);
+  return std::nullopt;
+}
+
+// A new file beside target, made with CREATE_NEW, and removed unless it was put in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const fs::path& target) {
+    std::random_device random;
+    for (int tries = 0; tries < 100 && m_file == INVALID_HANDLE_VALUE; ++tries) {
+      wchar_t suffix[8];
+      swprintf(suffix, 8, L"%06x", random() & 0xffffffu);
+      const fs::path name =
+          target.parent_path() / (L"." + target.filename().wstring() + L"." + suffix);
+      m_file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (m_file != INVALID_HANDLE_VALUE)
+        m_name = name;
+      else if (GetLastError() != ERROR_FILE_EXISTS)
+        break;
+    }
+  }
+  ~TemporaryFile() {
+    if (!m_name.empty()) DeleteFileW(m_name.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  HANDLE File() const { return m_file; }  // INVALID_HANDLE_VALUE when it could not be made
+  // Puts the file at target: in place of the file there, which keeps its attributes and
+  // permissions, or under a new name never over anything.
+  bool PutAt(const fs::path& target, bool replacing) {
+    const bool put = replacing
+                         ? ReplaceFileW(target.c_str(), m_name.c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                         : MoveFileExW(m_name.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    if (put) m_name.clear();
+    return put;
+  }
+
+ private:
+  HANDLE m_file = INVALID_HANDLE_VALUE;  // closed by whoever writes through it
+  fs::path m_name;
+};
+
+}  // namespace
+
+bool FileExists(const CString& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const CString& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder) {
+  const HANDLE handle = CreateFileW(PathOf(folder).c_str(), FILE_ADD_FILE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return WriteRefusal::kPermission;
+  DWORD flags = 0;
+  const bool readOnly =
+      GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+      (flags & FILE_READ_ONLY_VOLUME);
+  CloseHandle(handle);
+  if (readOnly) return WriteRefusal::kReadOnly;
+  return std::nullopt;
+}
+
+bool IsDiskFull(int systemError) {
+  return systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL ||
+         systemError == ENOSPC || systemError == EFBIG;
+}
+
+std::optional<std::string> WriteFileSafely(const std::string& path,
+                                           const std::function<void(std::ostream&)>& write) {
+  const fs::path given = PathOf(path);
+  const DWORD attributes = GetFileAttributesW(given.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // A device or a pipe (NUL, CON, \\.\pipe\...) is written straight into, never replaced.
+    const HANDLE file =
+        CreateFileW(given.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
+    if (GetFileType(file) != FILE_TYPE_DISK) return WriteAndClose(file, false, write);
+    CloseHandle(file);
+  }
+  // A symbolic link stays one: the file it names is the one replaced.
+  std::error_code unresolved;
+  fs::path target = fs::canonical(given, unresolved);
+  if (!exists || unresolved) target = given;
+  TemporaryFile temporary(target);
+  if (temporary.File() == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
+  if (std::optional<std::string> error = WriteAndClose(temporary.File(), true, write)) return error;
+  if (!temporary.PutAt(target, exists)) return Win32ErrorText(GetLastError());
+  return std::nullopt;
+}
+
+TemporaryFolder::TemporaryFolder() {
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) return;
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    wchar_t name[24];
+    swprintf(name, 24, L"kolvexconv-%06x", random() & 0xffffffu);
+    const fs::path folder = fs::path(base) / name;
+    if (CreateDirectoryW(folder.c_str(), nullptr)) {
+      m_path = Utf8(folder.wstring());
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+  }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code error;
+  if (Made()) fs::remove_all(PathOf(m_path), error);
+}

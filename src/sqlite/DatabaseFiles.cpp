@@ -1,0 +1,55 @@
+#include "sqlite/DatabaseFiles.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace SQLite::database_files {
+
+std::optional<Made> MakeNewFile(const CString& path, Database::Failure& failure) {
+  // The folder resolved, so that SQLite may refuse to follow any link in the path it gets.
+  const std::filesystem::path given(ToUtf8(path));
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::canonical(given.parent_path().empty() ? "." : given.parent_path(), error);
+  const std::string resolved = (folder / given.filename()).string();
+  const int fd =
+      error ? -1
+            : open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int number = error ? error.value() : errno;
+    failure = Database::Failure{SQLITE_CANTOPEN, SystemErrorText(number), number};
+    return std::nullopt;
+  }
+  struct stat made {};
+  Made result{resolved, std::nullopt};
+  if (fstat(fd, &made) == 0) result.identity = Database::MadeFile{made.st_dev, made.st_ino};
+  close(fd);
+  return result;
+}
+
+std::optional<Database::MadeFile> IdentityAt(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return Database::MadeFile{st.st_dev, st.st_ino};
+}
+
+bool ByteLocked(const std::string& file, std::uint64_t offset) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = 1;
+  // Asking takes no lock.
+  const bool locked = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
+
+}  // namespace SQLite::database_files
