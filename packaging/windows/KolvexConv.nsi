@@ -54,7 +54,7 @@ ${Using:StrFunc} UnStrRep
 !define MUI_LANGDLL_REGISTRY_KEY "${PRODUCT_KEY}"
 !define MUI_LANGDLL_REGISTRY_VALUENAME "Language"
 !define MUI_LANGDLL_WINDOWTITLE "שפת ההתקנה / Installer Language"
-!define MUI_LANGDLL_INFO "בחרו את שפת ההתקנה. / Please choose the language of the installation."
+!define MUI_LANGDLL_INFO "בחרו את שפת ההתקנה.$\r$\nPlease choose the language of the installation."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"

@@ -63,6 +63,14 @@ installed=$program_files/KolvexConv
 
 # window NAME: the id of the visible top-level window whose title matches NAME.
 window() { xdotool search --onlyvisible --name "$1" | tail -n1; }
+# press WINDOW KEY...: the keys typed into the window (Wine gives it the focus).
+press() {
+  local window=$1
+  shift
+  xdotool windowfocus "$window" 2>/dev/null || true
+  sleep 0.5
+  xdotool key --delay 300 "$@"
+}
 # picture WINDOW FILE: the window as shown, when pictures are asked for.
 picture() {
   [ -n "$pictures" ] || return 0
@@ -76,7 +84,7 @@ if [ -n "$pictures" ]; then
   wine "$installer" >"$scratch/setup-pages.log" 2>&1 &
   wait_for 60 window "Installer Language"
   picture "$(window "Installer Language")" installer-language.png
-  xdotool key --window "$(window "Installer Language")" Return
+  press "$(window "Installer Language")" Return
   wait_for 60 window "KolvexConv"
   picture "$(window "KolvexConv")" installer-welcome-he.png
   wineserver -k
@@ -116,38 +124,32 @@ wait_for 60 window "$hebrew_title"
 dialog=$(window "$hebrew_title")
 picture "$dialog" dialog-he.png
 # Start is the fifth stop of the dialog's keyboard order: the two paths, their two pickers.
-xdotool windowfocus --sync "$dialog"
-xdotool key --delay 200 Tab Tab Tab Tab space
+press "$dialog" Tab Tab Tab Tab space
 wait_for 120 test -f "$program_files/Kolvex2/Kolvex2.dat"
 wait_for 60 window "^KolvexConv"
 outcome=$(window "^KolvexConv")
 picture "$outcome" outcome-he.png
 if [ -n "$pictures" ]; then
   # The details open from the button beside OK.
-  xdotool windowfocus --sync "$outcome"
-  xdotool key --delay 200 Tab space
+  press "$outcome" Tab space
   picture "$outcome" outcome-details-he.png
 fi
-xdotool windowfocus --sync "$outcome"
-xdotool key --delay 200 Escape
+press "$outcome" Escape
 cmp -s <(sqlite3 "$scratch/linux/Kolvex2.dat" .dump) \
   <(sqlite3 "$program_files/Kolvex2/Kolvex2.dat" .dump) \
   || fail "the installed dialog converted the sample otherwise than the Linux program"
 
 if [ -n "$pictures" ]; then
   # The about box on F1, then the dialog in English from its language button.
-  xdotool windowfocus --sync "$dialog"
-  xdotool key F1
+  press "$dialog" F1
   wait_for 30 window "^אודות"
   picture "$(window "^אודות")" about-he.png
-  xdotool key --window "$(window "^אודות")" Return
-  xdotool windowfocus --sync "$dialog"
-  xdotool key --delay 200 Tab Tab Tab Tab Tab Tab Tab space
+  press "$(window "^אודות")" Return
+  press "$dialog" Tab Tab Tab Tab Tab Tab Tab space
   wait_for 30 window "^Convert database"
   english=$(window "^Convert database")
   picture "$english" dialog-en.png
-  xdotool windowfocus --sync "$english"
-  xdotool key F1
+  press "$english" F1
   wait_for 30 window "^About"
   picture "$(window "^About")" about-en.png
 fi
