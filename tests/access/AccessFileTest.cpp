@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -220,8 +218,7 @@ TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
   const std::string copy = dir / "Kolvex.dat";
   std::filesystem::copy_file(TestData("v1-sample.mdb"), copy);
   const std::string before = ReadFile(copy);
-  struct stat statBefore {};
-  ASSERT_EQ(stat(copy.c_str(), &statBefore), 0);
+  const std::filesystem::file_time_type writtenBefore = std::filesystem::last_write_time(copy);
 
   CDatabase db;
   db.Open(OpenAccessFile(U(copy)));
@@ -233,11 +230,8 @@ TEST(AccessFileOpenTest, ReadingLeavesTheFileUntouched) {
   }
   db.Close();
 
-  struct stat statAfter {};
-  ASSERT_EQ(stat(copy.c_str(), &statAfter), 0);
   EXPECT_EQ(ReadFile(copy), before);
-  EXPECT_EQ(statAfter.st_mtim.tv_sec, statBefore.st_mtim.tv_sec);
-  EXPECT_EQ(statAfter.st_mtim.tv_nsec, statBefore.st_mtim.tv_nsec);
+  EXPECT_EQ(std::filesystem::last_write_time(copy), writtenBefore);
 }
 
 // RC4, the cipher of an encoded Access file: the same stream enciphers and deciphers.

@@ -133,13 +133,13 @@ TEST(CommandLineInProcess, AFailedRunTellsItsCause) {
 // A check converts into a temporary folder of its own, tells what would happen, keeps nothing.
 TEST(CommandLineInProcess, ACheckKeepsNoFile) {
   TempDir dir;
-  const char* previous = std::getenv("TMPDIR");
-  const std::string previousTmp = previous ? previous : "";
-  setenv("TMPDIR", dir.Path().c_str(), 1);
   Session session;
-  const int exitCode = session.Run(
-      {"--check", "--lang", "en", "--report", dir / "report.json", TestData("v1-sample.mdb")});
-  previous ? setenv("TMPDIR", previousTmp.c_str(), 1) : unsetenv("TMPDIR");
+  int exitCode = 0;
+  {
+    TemporaryFolderAt temporary(dir.Path());
+    exitCode = session.Run(
+        {"--check", "--lang", "en", "--report", dir / "report.json", TestData("v1-sample.mdb")});
+  }
 
   EXPECT_EQ(exitCode, 0) << session.err.str();
   const std::string out = session.out.str();
@@ -157,7 +157,7 @@ TEST(CommandLineInProcess, ACheckKeepsNoFile) {
   // Only the report is left in the folder that held the temporary one.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.Path()))
-    left.push_back(entry.path().filename());
+    left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"report.json"});
 
   // A check takes the source alone.

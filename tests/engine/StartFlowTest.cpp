@@ -306,7 +306,7 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
   flow.onSourceRow = [&](const SourceProgress&) {
     if (reader) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
-      ASSERT_EQ(sqlite3_open(entry.path().c_str(), &reader), SQLITE_OK);
+      ASSERT_EQ(sqlite3_open(entry.path().string().c_str(), &reader), SQLITE_OK);
       ASSERT_EQ(
           sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr),
           SQLITE_OK);

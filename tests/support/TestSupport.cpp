@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -21,6 +22,33 @@ TempDir::TempDir() {
   if (m_path.empty()) throw std::runtime_error("no scratch folder could be made");
   std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
 }
+
+namespace {
+
+#ifdef _WIN32
+const char kTemporaryFolderVariable[] = "TMP";
+void SetVariable(const char* name, const std::optional<std::string>& value) {
+  // An empty value removes the variable.
+  _putenv_s(name, value ? value->c_str() : "");
+}
+#else
+const char kTemporaryFolderVariable[] = "TMPDIR";
+void SetVariable(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+#endif
+
+}  // namespace
+
+TemporaryFolderAt::TemporaryFolderAt(const std::filesystem::path& folder) {
+  if (const char* previous = std::getenv(kTemporaryFolderVariable)) m_previous = previous;
+  SetVariable(kTemporaryFolderVariable, folder.string());
+}
+
+TemporaryFolderAt::~TemporaryFolderAt() { SetVariable(kTemporaryFolderVariable, m_previous); }
 
 TempDir::~TempDir() {
   std::error_code ec;

@@ -62,4 +62,17 @@ class RecordingMessages : public MessageService {
   std::vector<int> answers;
 };
 
+// The system's temporary folder (TMPDIR on POSIX systems, TMP on Windows) is folder while the
+// object lives; the setting before comes back at its end.
+class TemporaryFolderAt {
+ public:
+  explicit TemporaryFolderAt(const std::filesystem::path& folder);
+  ~TemporaryFolderAt();
+  TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+  TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+ private:
+  std::optional<std::string> m_previous;
+};
+
 }  // namespace testing_support
