@@ -65,28 +65,29 @@ CString NameFromLibrary(const char* utf8, bool jet3, int codePage) {
 // reading needs is first checked against the length of the file.
 struct Pages {
   MdbHandle* mdb = nullptr;
-  unsigned long count = 0;
+  std::uint64_t count = 0;
 
-  void Need(unsigned long page) const {
+  void Need(std::uint64_t page) const {
     if (page >= count) Damaged("page " + std::to_string(page) + " lies past the end of the file");
   }
   // Reads a page into out, which holds a page. The library takes four system calls a page (it
   // first seeks to the end to learn the length); this takes one. An encrypted file's pages go
   // through the library, which decrypts them.
-  void ReadInto(unsigned long page, unsigned char* out) const {
+  void ReadInto(std::uint64_t page, unsigned char* out) const {
     Need(page);
-    const long size = mdb->fmt->pg_size;
+    const std::int64_t size = mdb->fmt->pg_size;
     if (mdb->f->db_key != 0) {
-      if (mdb_read_alt_pg(mdb, page) != size) Damaged("a page cannot be read");
+      if (mdb_read_alt_pg(mdb, static_cast<unsigned long>(page)) != size)
+        Damaged("a page cannot be read");
       std::memcpy(out, mdb->alt_pg_buf, size);
       return;
     }
     if (!reader_system::ReadAt(mdb->f->stream, out, static_cast<std::size_t>(size),
-                               std::uint64_t{page} * static_cast<std::uint64_t>(size)))
+                               page * static_cast<std::uint64_t>(size)))
       Damaged("a page cannot be read");
   }
   // Makes the page the library's current page, as mdb_read_pg does.
-  void Read(unsigned long page) const {
+  void Read(std::uint64_t page) const {
     ReadInto(page, mdb->pg_buf);
     mdb->cur_pg = static_cast<guint32>(page);  // the file numbers its pages in 32 bits
     mdb->cur_pos = 0;
@@ -104,7 +105,7 @@ class TableDef {
     pages.Need(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, mdb->fmt->tab_usage_map_offset)) >>
                8);
     guint32 next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
-    for (unsigned long hops = 0; next != 0 && hops < pages.count; ++hops) {
+    for (std::uint64_t hops = 0; next != 0 && hops < pages.count; ++hops) {
       pages.Read(next);
       next = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4));
     }
@@ -371,8 +372,7 @@ AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_u
   // The length of the file as opened (the path may name another file by now).
   const std::optional<std::uint64_t> length =
       m_impl->mdb == nullptr ? std::nullopt : reader_system::LengthOf(m_impl->mdb->f->stream);
-  if (length)
-    m_impl->pages = {m_impl->mdb, static_cast<unsigned long>(*length / m_impl->mdb->fmt->pg_size)};
+  if (length) m_impl->pages = {m_impl->mdb, *length / m_impl->mdb->fmt->pg_size};
   // The library opens an empty file too; an Access file holds at least its header page, one
   // more, and the catalog's definition on page 2.
   if (m_impl->pages.count < 3)

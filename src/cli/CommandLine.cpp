@@ -23,7 +23,7 @@ namespace {
 
 // A report named *.pdf (in any case) is the printable one; any other is JSON.
 bool IsPdfName(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = Utf8Of(PathOf(path).extension());
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".pdf";

@@ -47,7 +47,7 @@ void WriteTables(SourceBackend& source, const std::string& fileName, std::ostrea
 
 int RunDump(const std::string& source, const std::optional<std::string>& out,
             std::ostream& standardOut, std::ostream& err) {
-  const std::string fileName = std::filesystem::path(source).filename().string();
+  const std::string fileName = Utf8Of(PathOf(source).filename());
   try {
     std::unique_ptr<SourceBackend> backend = OpenAccessFile(FromUtf8(source));
     if (!out) {

@@ -133,7 +133,7 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   const int created = target.Create(targetPath);
   if (const std::optional<SQLite::Database::MadeFile>& made = target.Made())
     report.created =
-        FileIdentity{static_cast<dev_t>(made->device), static_cast<ino_t>(made->inode)};
+        FileIdentity{made->device, made->inode};
   if (created != 0) {
     report.targetFailure = target.LastFailure();
     return report;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/Files.h"
+
 namespace {
 
 // name is stem followed by nothing or one companion suffix.
@@ -65,18 +67,18 @@ bool OutputNamesARunFile(const std::string& output, const std::string& source,
   if (written && written == IdentityOf(source, true)) return true;
   // Where the write lands: an existing file through every link, else the name in its folder.
   std::error_code error;
-  const fs::path given(output);
+  const fs::path given = PathOf(output);
   const fs::path landing =
       written ? fs::canonical(given, error)
               : fs::canonical(given.parent_path().empty() ? fs::path(".") : given.parent_path(),
                               error) /
                     given.filename();
   if (error) return false;  // a write there fails on its own
-  if (landing == fs::canonical(source, error)) return true;
+  if (landing == fs::canonical(PathOf(source), error)) return true;
   if (!targetFolder) return false;
   const std::optional<FileIdentity> folder = IdentityOf(*targetFolder, true);
-  return folder && IdentityOf(landing.parent_path(), true) == folder &&
-         IsRunFileName(landing.filename().string());
+  return folder && IdentityOf(Utf8Of(landing.parent_path()), true) == folder &&
+         IsRunFileName(Utf8Of(landing.filename()));
 }
 
 std::optional<std::string> FreeTemporaryName(const TargetFolder& folder) {

@@ -14,6 +14,9 @@
 
 #include <ext/stdio_filebuf.h>
 
+std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
+std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
+
 bool FileExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -1,6 +1,7 @@
 #pragma once
 // File-system checks and safe writing, in place of the Win32 file calls.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,11 @@ inline CString TrimTrailingSeparators(CString path) {
   while (!path.empty() && (path.back() == u'/' || path.back() == u'\\')) path.pop_back();
   return path;
 }
+
+// A path held as UTF-8 as the system's path, and back: on Linux the same bytes, on Windows
+// through UTF-16 (a path built from a narrow string would take the code page there).
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(const CString& path);

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path PathOf(const std::string& utf8) { return fs::path(Wide(utf8)); }
-
 DWORD AttributesOf(const CString& path) {
   return GetFileAttributesW(std::wstring(path.begin(), path.end()).c_str());
 }
@@ -62,7 +60,12 @@ std::optional<std::string> WriteAndClose(HANDLE file, bool sync,
   {
     HandleBuffer buffer(file);
     std::ostream out(&buffer);
-    write(out);
+    try {
+      write(out);
+    } catch (...) {
+      CloseHandle(file);  // so that the temporary file can be removed
+      throw;
+    }
     if (!out.flush()) error = buffer.Error() != 0 ? buffer.Error() : ERROR_WRITE_FAULT;
   }
   if (error == 0 && sync && !FlushFileBuffers(file)) error = GetLastError();
@@ -113,6 +116,9 @@ class TemporaryFile {
 };
 
 }  // namespace
+
+std::filesystem::path PathOf(const std::string& utf8) { return fs::path(Wide(utf8)); }
+std::string Utf8Of(const std::filesystem::path& path) { return Utf8(path.wstring()); }
 
 bool FileExists(const CString& path) {
   const DWORD attributes = AttributesOf(path);

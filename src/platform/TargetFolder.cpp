@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,18 +59,22 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, bool follow) {
   return IdentityOfStat(st);
 }
 
-TargetFolder::TargetFolder(const CString& folder) {
+struct TargetFolder::System {
+  int fd = -1;
+};
+
+TargetFolder::TargetFolder(const CString& folder) : m_system(std::make_unique<System>()) {
   // Reading the folder is needed to open it, and so to lock it: a folder that may only be
   // written into is refused rather than written without the lock.
-  m_fd = open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_fd < 0) {
+  m_system->fd = open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_system->fd < 0) {
     m_openError = errno;
     return;
   }
   struct stat st;
-  fstat(m_fd, &st);
+  fstat(m_system->fd, &st);
   m_identity = IdentityOfStat(st);
-  if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+  if (flock(m_system->fd, LOCK_EX | LOCK_NB) == 0) {
     m_state = State::kHeld;
     return;
   }
@@ -77,42 +82,43 @@ TargetFolder::TargetFolder(const CString& folder) {
   if (errno == EWOULDBLOCK)
     m_state =
         HeldByThisProgram(m_identity) ? State::kHeldByAnotherRun : State::kHeldByAnotherProgram;
-  close(m_fd);
-  m_fd = -1;
+  close(m_system->fd);
+  m_system->fd = -1;
 }
 
 TargetFolder::~TargetFolder() {
-  if (m_fd >= 0) close(m_fd);
+  if (m_system->fd >= 0) close(m_system->fd);
 }
 
 std::string TargetFolder::Path() const {
-  return m_fd < 0 ? std::string() : LinkTarget("/proc/self/fd/" + std::to_string(m_fd));
+  return m_system->fd < 0 ? std::string()
+                          : LinkTarget("/proc/self/fd/" + std::to_string(m_system->fd));
 }
 
 std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
   struct stat st;
-  if (fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return IdentityOfStat(st);
 }
 
 bool TargetFolder::IsFolder(const std::string& name) const {
   struct stat st;
-  return fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  return fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool TargetFolder::IsLink(const std::string& name) const {
   struct stat st;
-  return fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  return fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 MoveResult TargetFolder::Move(const std::string& from, const std::string& to) const {
-  if (renameat2(m_fd, from.c_str(), m_fd, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (renameat2(m_system->fd, from.c_str(), m_system->fd, to.c_str(), RENAME_NOREPLACE) == 0)
     return MoveResult::kMoved;
   if (errno == EEXIST) return MoveResult::kNameTaken;
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without RENAME_NOREPLACE: link then unlink never overwrites either.
-    if (linkat(m_fd, from.c_str(), m_fd, to.c_str(), 0) == 0) {
-      unlinkat(m_fd, from.c_str(), 0);
+    if (linkat(m_system->fd, from.c_str(), m_system->fd, to.c_str(), 0) == 0) {
+      unlinkat(m_system->fd, from.c_str(), 0);
       return MoveResult::kMoved;
     }
     if (errno == EEXIST) return MoveResult::kNameTaken;
@@ -121,31 +127,32 @@ MoveResult TargetFolder::Move(const std::string& from, const std::string& to) co
 }
 
 MoveResult TargetFolder::Link(const std::string& from, const std::string& to) const {
-  if (linkat(m_fd, from.c_str(), m_fd, to.c_str(), 0) == 0) return MoveResult::kMoved;
+  if (linkat(m_system->fd, from.c_str(), m_system->fd, to.c_str(), 0) == 0)
+    return MoveResult::kMoved;
   return errno == EEXIST ? MoveResult::kNameTaken : MoveResult::kFailed;
 }
 
 bool TargetFolder::Replace(const std::string& from, const std::string& to) const {
-  return renameat(m_fd, from.c_str(), m_fd, to.c_str()) == 0;
+  return renameat(m_system->fd, from.c_str(), m_system->fd, to.c_str()) == 0;
 }
 
 bool TargetFolder::Remove(const std::string& name) const {
-  return unlinkat(m_fd, name.c_str(), 0) == 0;
+  return unlinkat(m_system->fd, name.c_str(), 0) == 0;
 }
 
 bool TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
   struct stat st;
-  if (fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
+  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
       IdentityOfStat(st) != identity)
     return false;
-  return unlinkat(m_fd, name.c_str(), 0) == 0;
+  return unlinkat(m_system->fd, name.c_str(), 0) == 0;
 }
 
-bool TargetFolder::Sync() const { return fsync(m_fd) == 0; }
+bool TargetFolder::Sync() const { return fsync(m_system->fd) == 0; }
 
 std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& prefix) const {
   std::vector<std::string> names;
-  const int fd = openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openat(m_system->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return names;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
@@ -161,11 +168,15 @@ std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& pref
   return names;
 }
 
-StopSignalsHeld::StopSignalsHeld() {
+struct StopSignalsHeld::Previous {
+  sigset_t mask;
+};
+
+StopSignalsHeld::StopSignalsHeld() : m_previous(std::make_unique<Previous>()) {
   sigset_t held;
   sigemptyset(&held);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
-  pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+  pthread_sigmask(SIG_BLOCK, &held, &m_previous->mask);
 }
 
-StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous->mask, nullptr); }

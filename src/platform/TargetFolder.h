@@ -3,19 +3,19 @@
 // looked at, made, renamed and removed relative to the folder itself, so that a folder renamed
 // or replaced by a link meanwhile cannot send them anywhere else.
 
-#include <signal.h>
-#include <sys/types.h>
-
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "text/Text.h"
 
-// What names one file whatever path reaches it.
+// What names one file whatever path reaches it: its device and inode on Linux, its volume's
+// serial number and its file index on Windows.
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 
@@ -40,7 +40,7 @@ class TargetFolder {
   TargetFolder& operator=(const TargetFolder&) = delete;
 
   State GetState() const { return m_state; }
-  int OpenError() const { return m_openError; }  // errno of the failed open
+  int OpenError() const { return m_openError; }  // the failed open's error, as an errno
 
   // The folder's absolute path as the system resolves it now (links and renames followed).
   std::string Path() const;
@@ -68,7 +68,8 @@ class TargetFolder {
   std::vector<std::string> NamesStartingWith(const std::string& prefix) const;
 
  private:
-  int m_fd = -1;
+  struct System;  // the system's handles of the open folder and its lock
+  std::unique_ptr<System> m_system;
   State m_state = State::kCannotOpen;
   int m_openError = 0;
   FileIdentity m_identity;
@@ -84,5 +85,6 @@ class StopSignalsHeld {
   StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
 
  private:
-  sigset_t m_previous;  // the thread's mask before
+  struct Previous;  // the thread's signal mask before
+  std::unique_ptr<Previous> m_previous;
 };

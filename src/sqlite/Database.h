@@ -68,7 +68,8 @@ class StatementTemplate {
 };
 
 // Whether another program holds a write lock on the database file at path (a transaction open
-// there): SQLite's own locks are looked at, none taken, and the file is not opened as a
+// there): SQLite's own locks are looked at, none held (on Windows, which cannot ask, each byte is
+// locked shared for an instant, as a reader would), and the file is not opened as a
 // database, so nothing a crashed writer left beside it (a hot journal, a WAL) is touched. A
 // file that cannot be read is not held.
 bool HeldByAnotherConnection(const CString& path);
