@@ -107,12 +107,17 @@ shortcut=$(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" -na
   || fail "no Hebrew Start-menu shortcut: ${shortcut:-none}"
 
 # The installed command line converts the sample exactly as the Linux program does.
-mkdir -p "$scratch/linux" "$drive_c/cli"
-"$linux_program" --lang en --yes --quiet "$sample" "$scratch/linux" >"$scratch/linux.log" 2>&1
+# What the new file holds follows the language of the run: the Linux program's in both.
+for language in en he; do
+  mkdir -p "$scratch/linux-$language"
+  "$linux_program" --lang $language --yes --quiet "$sample" "$scratch/linux-$language" \
+    >"$scratch/linux-$language.log" 2>&1
+done
+mkdir -p "$drive_c/cli"
 cp "$sample" "$drive_c/cli/sample.mdb"
 wine "$installed/kolvexconv-cli.exe" --lang en --yes --quiet 'C:\cli\sample.mdb' 'C:\cli' \
   >"$scratch/cli.log" 2>&1 || fail "the installed command line exited with $?: $(cat "$scratch/cli.log")"
-cmp -s <(sqlite3 "$scratch/linux/Kolvex2.dat" .dump) <(sqlite3 "$drive_c/cli/Kolvex2.dat" .dump) \
+cmp -s <(sqlite3 "$scratch/linux-en/Kolvex2.dat" .dump) <(sqlite3 "$drive_c/cli/Kolvex2.dat" .dump) \
   || fail "the installed command line converted the sample otherwise than the Linux program"
 
 # Version 1 where it stands, and version 2's folder beside it: the dialog's defaults.
@@ -135,7 +140,7 @@ if [ -n "$pictures" ]; then
   picture "$outcome" outcome-details-he.png
 fi
 press "$outcome" Escape
-cmp -s <(sqlite3 "$scratch/linux/Kolvex2.dat" .dump) \
+cmp -s <(sqlite3 "$scratch/linux-he/Kolvex2.dat" .dump) \
   <(sqlite3 "$program_files/Kolvex2/Kolvex2.dat" .dump) \
   || fail "the installed dialog converted the sample otherwise than the Linux program"
 
@@ -145,7 +150,8 @@ if [ -n "$pictures" ]; then
   wait_for 30 window "^אודות"
   picture "$(window "^אודות")" about-he.png
   press "$(window "^אודות")" Return
-  press "$dialog" Tab Tab Tab Tab Tab Tab Tab space
+  # The focus is back on Start; the language button is two stops on.
+  press "$dialog" Tab Tab space
   wait_for 30 window "^Convert database"
   english=$(window "^Convert database")
   picture "$english" dialog-en.png
