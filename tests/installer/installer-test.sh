@@ -106,19 +106,22 @@ shortcut=$(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" -na
 [ "$(basename "$shortcut")" = "המרת מסד נתונים לקולווקס 2.lnk" ] \
   || fail "no Hebrew Start-menu shortcut: ${shortcut:-none}"
 
-# The installed command line converts the sample exactly as the Linux program does.
-# What the new file holds follows the language of the run: the Linux program's in both.
-for language in en he; do
-  mkdir -p "$scratch/linux-$language"
-  "$linux_program" --lang $language --yes --quiet "$sample" "$scratch/linux-$language" \
-    >"$scratch/linux-$language.log" 2>&1
-done
+# The installed command line converts the sample exactly as the Linux program does (what the new
+# file holds follows the language of the run), and writes its printable report in Hebrew with
+# its font.
+mkdir "$scratch/linux"
+"$linux_program" --lang he --yes --quiet "$sample" "$scratch/linux" >"$scratch/linux.log" 2>&1
 mkdir -p "$drive_c/cli"
 cp "$sample" "$drive_c/cli/sample.mdb"
-wine "$installed/kolvexconv-cli.exe" --lang en --yes --quiet 'C:\cli\sample.mdb' 'C:\cli' \
-  >"$scratch/cli.log" 2>&1 || fail "the installed command line exited with $?: $(cat "$scratch/cli.log")"
-cmp -s <(sqlite3 "$scratch/linux-en/Kolvex2.dat" .dump) <(sqlite3 "$drive_c/cli/Kolvex2.dat" .dump) \
+wine "$installed/kolvexconv-cli.exe" --lang he --yes --quiet --report 'C:\cli\report.pdf' \
+  'C:\cli\sample.mdb' 'C:\cli' >"$scratch/cli.log" 2>&1 \
+  || fail "the installed command line exited with $?: $(cat "$scratch/cli.log")"
+cmp -s <(sqlite3 "$scratch/linux/Kolvex2.dat" .dump) <(sqlite3 "$drive_c/cli/Kolvex2.dat" .dump) \
   || fail "the installed command line converted the sample otherwise than the Linux program"
+report_text=$(pdftotext -enc UTF-8 "$drive_c/cli/report.pdf" -)
+[[ $report_text == *"דוח המרה"* ]] || fail "the printable report has no Hebrew title"
+pdffonts "$drive_c/cli/report.pdf" | awk 'NR > 2 && $(NF - 4) != "yes" { bad = 1 } END { exit bad }' \
+  || fail "the printable report's fonts are not embedded"
 
 # Version 1 where it stands, and version 2's folder beside it: the dialog's defaults.
 mkdir -p "$program_files/Kolvex" "$program_files/Kolvex2"
@@ -140,7 +143,7 @@ if [ -n "$pictures" ]; then
   picture "$outcome" outcome-details-he.png
 fi
 press "$outcome" Escape
-cmp -s <(sqlite3 "$scratch/linux-he/Kolvex2.dat" .dump) \
+cmp -s <(sqlite3 "$scratch/linux/Kolvex2.dat" .dump) \
   <(sqlite3 "$program_files/Kolvex2/Kolvex2.dat" .dump) \
   || fail "the installed dialog converted the sample otherwise than the Linux program"
 
