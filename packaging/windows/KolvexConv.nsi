@@ -103,6 +103,14 @@ Var EnvRoot
     ReadRegStr ${Out} HKCU "Environment" "Path"
   ${EndIf}
 !macroend
+!macro DeletePath
+  ${If} $EnvRoot == "HKLM"
+    DeleteRegValue HKLM "${MACHINE_ENVIRONMENT}" "Path"
+  ${Else}
+    DeleteRegValue HKCU "Environment" "Path"
+  ${EndIf}
+  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+!macroend
 !macro WritePath Value
   ${If} $EnvRoot == "HKLM"
     WriteRegExpandStr HKLM "${MACHINE_ENVIRONMENT}" "Path" "${Value}"
@@ -214,7 +222,12 @@ Section "Uninstall"
       ; Without the separators put around it for the search.
       StrCpy $1 $1 "" 1
       StrCpy $1 $1 -1
-      !insertmacro WritePath $1
+      ; A PATH that held only this folder was not there before.
+      ${If} $1 == ""
+        !insertmacro DeletePath
+      ${Else}
+        !insertmacro WritePath $1
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 

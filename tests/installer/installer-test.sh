@@ -180,4 +180,20 @@ left=$(find "$installed" -type f | sort)
 [ -f "$program_files/Kolvex/Kolvex.dat" ] && [ -f "$program_files/Kolvex2/Kolvex2.dat" ] \
   || fail "the uninstaller touched the databases"
 cmp -s "$sample" "$program_files/Kolvex/Kolvex.dat" || fail "the version 1 database changed"
+
+# For the current user alone, with the PATH entry asked for: the user's PATH keeps what it held,
+# gains the folder and, uninstalled, loses it again.
+user_path() { wine reg query 'HKCU\Environment' /v Path 2>/dev/null | sed -n 's/^ *Path *REG_[A-Z_]*SZ *//p' | tr -d '\r'; }
+wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d 'C:\keep;C:\also' /f >/dev/null 2>&1
+wine "$installer" /S /CurrentUser /PATH >"$scratch/setup-user.log" 2>&1 || fail "the installer for the user exited with $?"
+wineserver -w
+user_programs=$(find "$drive_c/users" -maxdepth 5 -path '*/AppData/Local/Programs/KolvexConv' -type d)
+[ -f "$user_programs/kolvexconv.exe" ] || fail "not installed for the user"
+[ "$(user_path)" = 'C:\keep;C:\also;'"$(wine winepath -w "$user_programs" 2>/dev/null | tr -d '\r')" ] \
+  || fail "the user's PATH after installing: $(user_path)"
+wine "$user_programs/uninstall.exe" /S /CurrentUser >"$scratch/uninstall-user.log" 2>&1 \
+  || fail "the uninstaller for the user exited with $?"
+wineserver -w
+[ ! -e "$user_programs" ] || fail "the user's installation is still there"
+[ "$(user_path)" = 'C:\keep;C:\also' ] || fail "the user's PATH after uninstalling: $(user_path)"
 echo "installer test: passed"
