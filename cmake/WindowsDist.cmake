@@ -17,4 +17,5 @@ add_custom_target(kolvex_windows_dist
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/mingw-w64-x86-64-dev/copyright
           ${kolvex_dist}/licences/mingw-w64.txt
   DEPENDS kolvexconv-cli kolvexconv-reader
+  COMMENT "The programs for Windows and their licences into ${kolvex_dist}"
   VERBATIM)

@@ -20,4 +20,13 @@ if [ -d "$prefix" ]; then
 fi
 KOLVEX_WARNINGS_AS_ERRORS=ON scripts/build-windows.sh
 cd build-win
-WINEPREFIX=$prefix WINEDEBUG=-all ctest --output-on-failure -j"$jobs" --timeout 900
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine's server and services started before the tests and kept until their end: started by a
+# test, they would hold its output open, and it would seem to run until the last one ends.
+wineserver -w
+wineserver -p
+wine wineboot >wine-start.log 2>&1
+status=0
+ctest --output-on-failure -j"$jobs" --timeout 900 || status=$?
+wineserver -k
+exit $status

@@ -1,7 +1,6 @@
 #include "sqlite/Database.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cfloat>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/TargetFolder.h"
 
 using namespace testing_support;
 
@@ -66,11 +66,12 @@ TEST(Database, CreateTellsTheFileItMade) {
   const std::string path = (dir.Path() / "new.dat").string();
   SQLite::Database db;
   ASSERT_EQ(db.Create(U(path)), 0);
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  // The identity the target folder compares files by.
+  const std::optional<FileIdentity> identity = IdentityOf(path);
+  ASSERT_TRUE(identity);
   ASSERT_TRUE(db.Made());
-  EXPECT_EQ(db.Made()->device, st.st_dev);
-  EXPECT_EQ(db.Made()->inode, st.st_ino);
+  EXPECT_EQ(db.Made()->device, identity->device);
+  EXPECT_EQ(db.Made()->inode, identity->inode);
   db.Close();
 
   SQLite::Database again;

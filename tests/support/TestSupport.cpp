@@ -53,8 +53,12 @@ TemporaryFolderAt::~TemporaryFolderAt() { SetVariable(kTemporaryFolderVariable, 
 TempDir::~TempDir() {
   std::error_code ec;
   // Restore write permission on anything a test made read-only, so removal works.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(m_path, ec))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+  // Stepped with an error code of its own: a path the system cannot follow ends the walk, not
+  // the test.
+  std::error_code walk;
+  for (std::filesystem::recursive_directory_iterator entry(m_path, walk), end;
+       !walk && entry != end; entry.increment(walk))
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
   std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ec);
