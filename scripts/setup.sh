@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsqlite3-dev sqlite3 mdbtools mdbtools-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev xvfb xauth
           libgl1-mesa-dev clang libclang-rt-14-dev fonts-dejavu-core qt6-translations-l10n
-          poppler-utils clang-tidy clang-format)
+          poppler-utils clang-tidy clang-format strace)
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()

@@ -45,6 +45,10 @@ int main() {
   SetConsoleCP(CP_UTF8);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // The progress line is redrawn with the terminal's escape sequences.
+  DWORD mode = 0;
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (GetConsoleMode(err, &mode)) SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   try {
     const std::vector<std::string> arguments = CommandLineArguments();
     const std::vector<std::string> args(arguments.begin() + (arguments.empty() ? 0 : 1),

@@ -213,3 +213,67 @@ inline constexpr MessageFormat<CString, CString, CString> kMsgRecordRefused{u"%s
 inline constexpr MessageFormat<CString> kMsgAmountsUncountable{
     u"%s not added up (an amount that is not a number, or too large to count to the agora)",
     u"%s לא סוכמו (סכום שאינו מספר, או גדול מכדי לספור אותו עד האגורה)"};
+
+// The earlier file's family as it stands in the target folder.
+inline constexpr MessageFormat<CString> kMsgNotAFile{
+    u"'%s' in the target folder is not a file (it is a pipe, a socket or a device), and the "
+    u"conversion does not open such a thing. Remove it and try again; nothing was done.",
+    u"'%s' בתיקית היעד אינו קובץ (זהו צינור, שקע או התקן), וההמרה אינה פותחת דבר כזה. יש להסיר "
+    u"אותו ולנסות שוב; לא נעשה דבר."};
+inline constexpr MessageFormat<CString, CString> kMsgCannotLookAt{
+    u"'%s' in the target folder could not be looked at (%s). Nothing was done.",
+    u"לא ניתן היה לבדוק את '%s' בתיקית היעד (%s). לא נעשה דבר."};
+inline constexpr MessageFormat<CString> kMsgCompanionNotTheUsers{
+    u"'%s' beside 'Kolvex2.dat' belongs to another user or may not be moved by you, and SQLite "
+    u"would read it together with the new file. Ask its owner to remove it, or choose another "
+    u"target folder; nothing was done.",
+    u"'%s' שליד 'Kolvex2.dat' שייך למשתמש אחר או שאין לך הרשאה להעביר אותו, ו-SQLite היה קורא "
+    u"אותו יחד עם הקובץ החדש. יש לבקש מבעליו להסיר אותו, או לבחור תיקית יעד אחרת; לא נעשה דבר."};
+inline constexpr MessageFormat<CString> kMsgEarlierNotHeld{
+    u"The existing file 'Kolvex2.dat' could not be made ready to be kept as a backup (SQLite "
+    u"says: %s).",
+    u"לא ניתן היה להכין את הקובץ הקיים 'Kolvex2.dat' לשמירה כגיבוי (SQLite מודיע: %s)."};
+// A conversion that was stopped in its last steps, met by the next one.
+inline constexpr MessageFormat<CString> kMsgSwapFinished{
+    u"A conversion into this folder that was stopped while putting its new file in place was "
+    u"finished: its new file is in place, and the file before it was kept as '%s'.",
+    u"המרה לתיקיה זו שנעצרה בזמן הצבת הקובץ החדש שלה הושלמה: הקובץ החדש שלה במקומו, והקובץ "
+    u"שלפניו נשמר בשם '%s'."};
+inline constexpr Message kMsgSwapFinishedAlone{
+    u"A conversion into this folder that was stopped while putting its new file in place was "
+    u"finished: its new file is in place.",
+    u"המרה לתיקיה זו שנעצרה בזמן הצבת הקובץ החדש שלה הושלמה: הקובץ החדש שלה במקומו."};
+inline constexpr Message kMsgSwapUndone{
+    u"A conversion into this folder that was stopped while putting its new file in place was "
+    u"undone: the earlier files are back under their names.",
+    u"המרה לתיקיה זו שנעצרה בזמן הצבת הקובץ החדש שלה בוטלה: הקבצים הקודמים חזרו לשמותיהם."};
+inline constexpr MessageFormat<CString> kMsgRecoveryFailed{
+    u"A conversion into this folder was stopped while putting its new file in place, and what it "
+    u"left could not be finished or undone (%s). Every file stays under its name; nothing else "
+    u"was done.",
+    u"המרה לתיקיה זו נעצרה בזמן הצבת הקובץ החדש שלה, ולא ניתן היה להשלים או לבטל את מה שהשאירה "
+    u"(%s). כל קובץ נשאר בשמו; לא נעשה דבר נוסף."};
+inline constexpr MessageFormat<CString, CString> kMsgMisplaced{
+    u"'%s' could not be put back: it is now named '%s' (the next conversion into this folder "
+    u"puts it back).",
+    u"לא ניתן היה להחזיר את '%s': שמו כעת '%s' (ההמרה הבאה לתיקיה זו תחזיר אותו)."};
+inline constexpr MessageFormat<CString> kMsgNewFileKept{u"The new file was kept as '%s'.",
+                                                        u"הקובץ החדש נשמר בשם '%s'."};
+inline constexpr MessageFormat<CString> kMsgNotRecorded{
+    u"The conversion could not write its record in the target folder: %s",
+    u"ההמרה לא הצליחה לכתוב את הרישום שלה בתיקית היעד: %s"};
+// Steps after the new file took its name that failed: it is in place, and this is told.
+inline constexpr MessageFormat<CString, CString, CString> kMsgEarlierNotNamed{
+    u"Warning: the earlier file could not be given its backup name (%s). It is now named '%s'; "
+    u"the next conversion into this folder names it '%s'.",
+    u"אזהרה: לא ניתן היה לתת לקובץ הקודם את שם הגיבוי שלו (%s). שמו כעת '%s'; ההמרה הבאה "
+    u"לתיקיה זו תקרא לו '%s'."};
+inline constexpr MessageFormat<CString> kMsgNotSynced{
+    u"Warning: the changes of names in the target folder could not be made durable (%s): after "
+    u"a power cut the folder may show the earlier file again.",
+    u"אזהרה: לא ניתן היה לשמור לצמיתות את שינויי השמות בתיקית היעד (%s): אחרי הפסקת חשמל "
+    u"התיקיה עלולה להציג שוב את הקובץ הקודם."};
+inline constexpr MessageFormat<CString, CString> kMsgRecordLeft{
+    u"Warning: the conversion's record '%s' could not be removed (%s); the next conversion into "
+    u"this folder removes it.",
+    u"אזהרה: לא ניתן היה להסיר את הרישום '%s' של ההמרה (%s); ההמרה הבאה לתיקיה זו תסיר אותו."};

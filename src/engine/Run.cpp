@@ -132,8 +132,7 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
   SQLite::Database target;
   const int created = target.Create(targetPath);
   if (const std::optional<SQLite::Database::MadeFile>& made = target.Made())
-    report.created =
-        FileIdentity{made->device, made->inode};
+    report.created = FileIdentity{made->device, made->inode};
   if (created != 0) {
     report.targetFailure = target.LastFailure();
     return report;

@@ -1,6 +1,7 @@
 #include "engine/StartFlow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -38,19 +39,58 @@ CString TargetCause(const SQLite::Database::Failure& failure, const std::string&
                 Isolate(FromUtf8(failure.message), Embedded::kLeftToRight, english));
 }
 
+// The cause of a failed step on a name of the target folder, from the system's error number.
+CString StepCause(int error, const std::string& folderPath, bool english) {
+  if (IsDiskFull(error) || IsQuotaFull(error)) return kMsgCauseDiskFull.Get(english);
+  if (const std::optional<WriteRefusal> refusal = FolderWriteRefusal(folderPath))
+    return (*refusal == WriteRefusal::kReadOnly ? kMsgCauseReadOnly : kMsgCausePermission)
+        .Get(english);
+  if (error == EROFS) return kMsgCauseReadOnly.Get(english);
+  if (error == EACCES || error == EPERM) return kMsgCausePermission.Get(english);
+  return FromUtf8(SystemErrorText(error));
+}
+
 // Why the swap did not put the new file in place.
 CString SwapCause(const SwapResult& swap, const std::string& folderPath, bool english) {
   switch (swap.kind) {
     case SwapResult::Kind::kBackupNamesTaken: return kMsgBackupNamesTaken.Get(english);
     case SwapResult::Kind::kBackupFailed: return kMsgBackupFailed.Get(english);
     case SwapResult::Kind::kNewFileGone: return kMsgNewFileGone.Get(english);
+    case SwapResult::Kind::kNotRecorded:
+      return Format(kMsgNotRecorded.Get(english), StepCause(swap.error, folderPath, english));
     default: break;
   }
-  CString reason = FromUtf8(SystemErrorText(swap.error));
-  if (const std::optional<WriteRefusal> refusal = FolderWriteRefusal(folderPath))
-    reason = (*refusal == WriteRefusal::kReadOnly ? kMsgCauseReadOnly : kMsgCausePermission)
-                 .Get(english);
-  return Format(kMsgNewNameFailed.Get(english), reason);
+  return Format(kMsgNewNameFailed.Get(english), StepCause(swap.error, folderPath, english));
+}
+
+// A file system that cannot rename the new file at all (rather than one that failed).
+bool CannotRename(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL ||
+         error == EXDEV;
+}
+
+CString Named(const std::string& name, bool english) {
+  return Isolate(FromUtf8(name), Embedded::kLeftToRight, english);
+}
+
+// The lines that say where each file stands that could not be put back.
+void TellMisplaced(const std::vector<Misplaced>& misplaced, std::vector<CString>& lines,
+                   bool english) {
+  for (const Misplaced& file : misplaced)
+    lines.push_back(
+        Format(kMsgMisplaced.Get(english), Named(file.name, english), Named(file.now, english)));
+}
+
+// Why the earlier file's family cannot be moved.
+CString FamilyCause(const FamilyProblem& problem, bool english) {
+  const CString name = Named(problem.name, english);
+  switch (problem.kind) {
+    case FamilyProblem::Kind::kNotAFile: return Format(kMsgNotAFile.Get(english), name);
+    case FamilyProblem::Kind::kCannotLookAt:
+      return Format(kMsgCannotLookAt.Get(english), name, FromUtf8(SystemErrorText(problem.error)));
+    case FamilyProblem::Kind::kNotTheUsers: break;
+  }
+  return Format(kMsgCompanionNotTheUsers.Get(english), name);
 }
 
 // The source layer's messages carry both languages, English first: the lines of the
@@ -72,7 +112,7 @@ CString InterfaceLanguageFirst(const CString& text, bool english) {
 }
 
 // The run's new file under its temporary name, removed unless kept: an exception's way out
-// included.
+// included. The run's record of it goes once the file is gone.
 class NewFile {
  public:
   NewFile(const TargetFolder& folder, const std::string& name) : m_folder(folder), m_name(name) {}
@@ -93,7 +133,11 @@ class NewFile {
     // under the folder's lock.
     const std::optional<FileIdentity> identity =
         m_told ? m_identity : m_folder.EntryIdentity(m_name);
-    if (identity) m_folder.RemoveIf(m_name, *identity);
+    // A file that stays is the next run's to remove, by the record.
+    if (identity && m_folder.EntryIdentity(m_name) == identity &&
+        !m_folder.RemoveIf(m_name, *identity).Done())
+      return;
+    ForgetRun(m_folder);
   }
 
  private:
@@ -207,7 +251,28 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
                MB_ICONERROR);
   }
 
-  run.leftoversRemoved = RemoveLeftovers(folder);
+  // What a run that died left is finished, undone or removed before anything else.
+  const Recovery recovery = RecoverFolder(folder);
+  if (recovery.failed) {
+    std::vector<CString> lines;
+    TellMisplaced(recovery.misplaced, lines, m_english);
+    CString text = kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                   Format(kMsgRecoveryFailed.Get(m_english),
+                          recovery.error != 0 ? StepCause(recovery.error, folderPath, m_english)
+                                              : Named(kSwapRecordName, m_english));
+    for (const CString& line : lines) text += u"\n" + line;
+    return End(run, Outcome::kFailed, text, FailedFlags());
+  }
+  if (recovery.swap == Recovery::Swap::kFinished)
+    ending.tail.push_back(recovery.backupName
+                              ? Format(kMsgSwapFinished.Get(m_english),
+                                       Isolate(TrimTrailingSeparators(targetFolder) + u"/" +
+                                                   FromUtf8(*recovery.backupName),
+                                               Embedded::kLeftToRight, m_english))
+                              : CString(kMsgSwapFinishedAlone.Get(m_english)));
+  if (recovery.swap == Recovery::Swap::kUndone)
+    ending.tail.push_back(kMsgSwapUndone.Get(m_english));
+  run.leftoversRemoved = recovery.removed;
   if (!run.leftoversRemoved.empty()) {
     CString names;
     for (const std::string& name : run.leftoversRemoved)
@@ -229,6 +294,11 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
                FailedFlags());
   }
 
+  // Nothing at the family's names is opened that could block, and nothing the run could not
+  // keep away from the new file is left to meet it.
+  if (const std::optional<FamilyProblem> problem = CheckEarlierFamily(folder))
+    return End(run, Outcome::kRefused, FamilyCause(*problem, m_english), MB_ICONERROR);
+
   // 6. An existing target is asked about; it stays in place until the new file is complete.
   // A link there, live or dangling, is an earlier file, moved aside as the link itself.
   if (earlier) {
@@ -243,10 +313,52 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   if (StopAsked())
     return End(run, Outcome::kInterrupted, ending.Told(kMsgStopped.Get(m_english)), MB_ICONERROR);
 
-  // 7. The run, into a new file under a temporary name.
+  // From the answer to the end of the swap, an earlier SQLite database is held with SQLite's
+  // own lock, so that nothing writes into what becomes the backup, and made one file, so that
+  // no journal or WAL of it is ever moved on its own or left beside the new file.
+  std::optional<SQLite::HeldDatabase> earlierHeld;
+  const std::optional<bool> isDatabase = IsSQLiteDatabase(folder, kTargetName);
+  if (earlier && !isDatabase) {
+    return End(run, Outcome::kFailed,
+               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                           Format(kMsgCannotLookAt.Get(m_english), Named(kTargetName, m_english),
+                                  StepCause(errno, folderPath, m_english))),
+               FailedFlags());
+  }
+  if (earlier && *isDatabase) {
+    earlierHeld.emplace(FromUtf8(folderPath + "/" + kTargetName));
+    if (earlierHeld->GetState() == SQLite::HeldDatabase::State::kInUse)
+      return End(run, Outcome::kRefused, kMsgEarlierInUse.Get(m_english), MB_ICONERROR);
+    const std::optional<FileIdentity> there = folder.EntryIdentity(kTargetName);
+    const auto identity = earlierHeld->Identity();
+    // SQLite goes on when it cannot remove a journal or WAL it no longer needs: one left
+    // would be replayed into whatever file has the name next.
+    const bool oneFile = !folder.HasEntry(std::string(kTargetName) + "-journal") &&
+                         !folder.HasEntry(std::string(kTargetName) + "-wal");
+    if (earlierHeld->GetState() != SQLite::HeldDatabase::State::kHeld || !identity || !there ||
+        there->device != identity->first || there->inode != identity->second || !oneFile) {
+      const std::string why = !earlierHeld->Failure().empty() ? earlierHeld->Failure()
+                              : oneFile                       ? "the file was replaced"
+                                        : "its journal or WAL could not be removed";
+      return End(run, Outcome::kFailed,
+                 ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                             Format(kMsgEarlierNotHeld.Get(m_english),
+                                    Isolate(FromUtf8(why), Embedded::kLeftToRight, m_english))),
+                 FailedFlags());
+    }
+  }
+
+  // 7. The run, into a new file under a temporary name, recorded before it is made.
   const std::optional<std::string> temporary = FreeTemporaryName(folder);
   if (!temporary)
     return End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english)), FailedFlags());
+  if (const Step recorded = RecordRun(folder, *temporary); !recorded.Done()) {
+    return End(run, Outcome::kFailed,
+               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
+                           Format(kMsgNotRecorded.Get(m_english),
+                                  StepCause(recorded.error, folderPath, m_english))),
+               FailedFlags());
+  }
   // Whatever does not end in the swap throws the new file away, an exception's way out too.
   NewFile made(folder, *temporary);
   run.report = RunConversion(sourcePath, FromUtf8(folderPath + "/" + *temporary),
@@ -264,11 +376,28 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   std::optional<SwapResult> swap;
   if (IsConversion(run.outcome)) {
     const StopSignalsHeld held;
+    // Where the held file cannot be moved aside, it is let go just before: under the folder's
+    // lock no run of this program takes it, and another program that opens it in that instant
+    // makes the move fail, which leaves it as it was.
+    if (!OpenFilesCanBeRenamed()) earlierHeld.reset();
     swap = SwapIntoPlace(folder, *temporary, *report.created);
   }
+  earlierHeld.reset();  // the earlier file, wherever it is now, is the user's again
   if (swap && swap->kind != SwapResult::Kind::kDone) run.outcome = Outcome::kFailed;
   if (!IsConversion(run.outcome)) {
-    made.Discard();
+    // A file system that cannot rename it keeps the complete new file where the user finds it.
+    if (swap && swap->kind == SwapResult::Kind::kNameFailed && swap->misplaced.empty() &&
+        CannotRename(swap->error) && folder.EntryIdentity(*temporary) == report.created) {
+      made.Keep();
+      ForgetRun(folder);
+      ending.tail.push_back(
+          Format(kMsgNewFileKept.Get(m_english),
+                 Isolate(TrimTrailingSeparators(targetFolder) + u"/" + FromUtf8(*temporary),
+                         Embedded::kLeftToRight, m_english)));
+    } else {
+      made.Discard();
+    }
+    if (swap) TellMisplaced(swap->misplaced, ending.tail, m_english);
     const auto [text, flags] = NotConverted(report, swap, folderPath);
     Show(ending.Told(text), flags, MessageKind::kProblem);
     return;
@@ -276,9 +405,34 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   made.Keep();
   if (swap->backupName)
     run.backupPath = targetPath + FromUtf8(swap->backupName->substr(sizeof(kTargetName) - 1));
+  // Steps after the new file took its name that failed: converted, and told so, never as a
+  // plain success.
+  std::vector<CString> warnings;
+  for (const auto& [what, error] : swap->unfinished) {
+    const CString cause = StepCause(error, folderPath, m_english);
+    switch (what) {
+      case SwapResult::Unfinished::kEarlierNotNamed:
+        warnings.push_back(Format(kMsgEarlierNotNamed.Get(m_english), cause,
+                                  Named(*temporary, m_english),
+                                  Named(swap->backupName.value_or(""), m_english)));
+        break;
+      case SwapResult::Unfinished::kNotSynced:
+        warnings.push_back(Format(kMsgNotSynced.Get(m_english), cause));
+        break;
+      case SwapResult::Unfinished::kRecordLeft:
+        warnings.push_back(
+            Format(kMsgRecordLeft.Get(m_english), Named(kSwapRecordName, m_english), cause));
+        break;
+    }
+  }
+  if (const Step forgotten = ForgetRun(folder); !forgotten.Done())
+    warnings.push_back(Format(kMsgRecordLeft.Get(m_english), Named(kRunRecordName, m_english),
+                              StepCause(forgotten.error, folderPath, m_english)));
+  const bool plain = run.outcome == Outcome::kSuccess;
+  if (!warnings.empty()) run.outcome = Outcome::kErrors;
 
-  CString message =
-      run.outcome == Outcome::kErrors ? ErrorsText(report.counters) : kMsgSuccess.Get(m_english);
+  CString message = plain ? CString(kMsgSuccess.Get(m_english)) : ErrorsText(report.counters);
+  for (const CString& warning : warnings) message += u"\n" + warning;
   // Rows the new database refused are told, not lost silently, and named in the details.
   CString details;
   if (!report.refused.empty()) {

@@ -33,6 +33,7 @@ std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder) {
 }
 
 bool IsDiskFull(int systemError) { return systemError == ENOSPC || systemError == EFBIG; }
+bool IsQuotaFull(int systemError) { return systemError == EDQUOT; }
 
 namespace {
 

@@ -32,6 +32,8 @@ std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder);
 // Whether the system's error number behind a failed write (SQLite's, a file call's) says that
 // the disk or the file's size limit is full.
 bool IsDiskFull(int systemError);
+// Whether it says the user's disk quota is used up.
+bool IsQuotaFull(int systemError);
 
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception

@@ -144,6 +144,9 @@ std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder) {
   return std::nullopt;
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW lacks.
+bool IsQuotaFull(int systemError) { return systemError == 1295; }
+
 bool IsDiskFull(int systemError) {
   return systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL ||
          systemError == ENOSPC || systemError == EFBIG;

@@ -15,7 +15,9 @@
 
 namespace {
 
-FileIdentity IdentityOfStat(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+FileIdentity IdentityOfStat(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 std::string LinkTarget(const std::string& link) {
   char buffer[4096];
@@ -25,9 +27,12 @@ std::string LinkTarget(const std::string& link) {
              : std::string();
 }
 
-// Whether a process running this very program holds a flock on the folder of that identity.
-// The system's lock table names the holder; a holder that cannot be looked at (another
-// user's) counts as another run, the likelier case.
+// The name of the program a path names, without its folder.
+std::string ProgramName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Whether a process running this program, this copy or another (an installed one), holds a
+// flock on the folder of that identity. The system's lock table names the holder; a holder
+// that cannot be looked at (another user's) counts as another run, the likelier case.
 bool HeldByThisProgram(const FileIdentity& folder) {
   std::ifstream locks("/proc/locks");
   const std::string self = LinkTarget("/proc/self/exe");
@@ -46,10 +51,16 @@ bool HeldByThisProgram(const FileIdentity& folder) {
     if (makedev(major, minor) != folder.device || inode != folder.inode) continue;
     found = true;
     const std::string holder = LinkTarget("/proc/" + std::to_string(pid) + "/exe");
-    if (holder.empty() || holder == self) return true;
+    if (holder.empty() || holder == self || ProgramName(holder) == ProgramName(self)) return true;
   }
   return !found;
 }
+
+Step Failed() {
+  return {errno == EEXIST ? Step::Status::kNameTaken : Step::Status::kFailed, errno};
+}
+
+Step Checked(int result) { return result == 0 ? Step{} : Failed(); }
 
 }  // namespace
 
@@ -95,60 +106,123 @@ std::string TargetFolder::Path() const {
                           : LinkTarget("/proc/self/fd/" + std::to_string(m_system->fd));
 }
 
-std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
+std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
   struct stat st;
-  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return IdentityOfStat(st);
+  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return Entry{Entry::Kind::kUnknown, {}, 0, false, errno};
+  }
+  Entry entry;
+  entry.kind = S_ISREG(st.st_mode)   ? Entry::Kind::kFile
+               : S_ISDIR(st.st_mode) ? Entry::Kind::kFolder
+               : S_ISLNK(st.st_mode) ? Entry::Kind::kLink
+                                     : Entry::Kind::kOther;
+  entry.identity = IdentityOfStat(st);
+  entry.size = static_cast<std::uint64_t>(st.st_size);
+  entry.ownedByUser = st.st_uid == geteuid();
+  return entry;
+}
+
+std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
+  const std::optional<Entry> entry = EntryAt(name);
+  if (!entry || entry->kind == Entry::Kind::kUnknown) return std::nullopt;
+  return entry->identity;
 }
 
 bool TargetFolder::IsFolder(const std::string& name) const {
-  struct stat st;
-  return fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  const std::optional<Entry> entry = EntryAt(name);
+  return entry && entry->kind == Entry::Kind::kFolder;
 }
 
 bool TargetFolder::IsLink(const std::string& name) const {
-  struct stat st;
-  return fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  const std::optional<Entry> entry = EntryAt(name);
+  return entry && entry->kind == Entry::Kind::kLink;
 }
 
-MoveResult TargetFolder::Move(const std::string& from, const std::string& to) const {
-  if (renameat2(m_system->fd, from.c_str(), m_system->fd, to.c_str(), RENAME_NOREPLACE) == 0)
-    return MoveResult::kMoved;
-  if (errno == EEXIST) return MoveResult::kNameTaken;
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without RENAME_NOREPLACE: link then unlink never overwrites either.
-    if (linkat(m_system->fd, from.c_str(), m_system->fd, to.c_str(), 0) == 0) {
-      unlinkat(m_system->fd, from.c_str(), 0);
-      return MoveResult::kMoved;
-    }
-    if (errno == EEXIST) return MoveResult::kNameTaken;
-  }
-  return MoveResult::kFailed;
-}
-
-MoveResult TargetFolder::Link(const std::string& from, const std::string& to) const {
-  if (linkat(m_system->fd, from.c_str(), m_system->fd, to.c_str(), 0) == 0)
-    return MoveResult::kMoved;
-  return errno == EEXIST ? MoveResult::kNameTaken : MoveResult::kFailed;
-}
-
-bool TargetFolder::Replace(const std::string& from, const std::string& to) const {
-  return renameat(m_system->fd, from.c_str(), m_system->fd, to.c_str()) == 0;
-}
-
-bool TargetFolder::Remove(const std::string& name) const {
-  return unlinkat(m_system->fd, name.c_str(), 0) == 0;
-}
-
-bool TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
-  struct stat st;
-  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
-      IdentityOfStat(st) != identity)
+bool TargetFolder::MayMove(const std::string& name) const {
+  struct stat folder, entry;
+  if (fstat(m_system->fd, &folder) != 0 ||
+      fstatat(m_system->fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
-  return unlinkat(m_system->fd, name.c_str(), 0) == 0;
+  if (faccessat(m_system->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+  const uid_t user = geteuid();
+  return (folder.st_mode & S_ISVTX) == 0 || user == 0 || entry.st_uid == user ||
+         folder.st_uid == user;
 }
 
-bool TargetFolder::Sync() const { return fsync(m_system->fd) == 0; }
+Step TargetFolder::Move(const std::string& from, const std::string& to) const {
+  if (renameat2(m_system->fd, from.c_str(), m_system->fd, to.c_str(), RENAME_NOREPLACE) == 0)
+    return {};
+  if (errno != EINVAL && errno != ENOSYS) return Failed();
+  // A file system without a rename that refuses to replace: the name is looked at first, under
+  // the folder's lock (a hard link instead would leave a second name of the file on a stop).
+  struct stat st;
+  if (fstatat(m_system->fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return {Step::Status::kNameTaken, EEXIST};
+  if (errno != ENOENT) return Failed();
+  return Checked(renameat(m_system->fd, from.c_str(), m_system->fd, to.c_str()));
+}
+
+Step TargetFolder::Exchange(const std::string& first, const std::string& second) const {
+  if (renameat2(m_system->fd, first.c_str(), m_system->fd, second.c_str(), RENAME_EXCHANGE) == 0)
+    return {};
+  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+    return {Step::Status::kNotSupported, errno};
+  return Failed();
+}
+
+Step TargetFolder::Remove(const std::string& name) const {
+  return Checked(unlinkat(m_system->fd, name.c_str(), 0));
+}
+
+Step TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
+  struct stat st;
+  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed();
+  if (S_ISDIR(st.st_mode) || IdentityOfStat(st) != identity) return {Step::Status::kFailed, 0};
+  return Remove(name);
+}
+
+Step TargetFolder::Sync() const {
+  if (fsync(m_system->fd) == 0) return {};
+  // Some file systems keep no changes of names to sync.
+  if (errno == EINVAL || errno == EROFS) return {};
+  return Failed();
+}
+
+Step TargetFolder::WriteNew(const std::string& name, const std::string& bytes) const {
+  const int fd = openat(m_system->fd, name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Failed();
+  Step written;
+  for (std::size_t done = 0; done < bytes.size() && written.Done();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      written = Failed();
+  }
+  if (written.Done() && fsync(fd) != 0) written = Failed();
+  if (close(fd) != 0 && written.Done()) written = Failed();
+  if (!written.Done()) unlinkat(m_system->fd, name.c_str(), 0);  // the file it made, of no use
+  return written;
+}
+
+std::optional<std::string> TargetFolder::Read(const std::string& name, std::size_t limit) const {
+  const int fd = openat(m_system->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string buffer(limit, '\0');
+    std::size_t done = 0;
+    ssize_t n = 0;
+    while (done < limit && (n = read(fd, buffer.data() + done, limit - done)) > 0)
+      done += static_cast<std::size_t>(n);
+    if (n >= 0) bytes = buffer.substr(0, done);
+  }
+  close(fd);
+  return bytes;
+}
 
 std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& prefix) const {
   std::vector<std::string> names;
@@ -167,6 +241,8 @@ std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& pref
   closedir(dir);
   return names;
 }
+
+bool OpenFilesCanBeRenamed() { return true; }
 
 struct StopSignalsHeld::Previous {
   sigset_t mask;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cerrno>
 
 #include "platform/TargetFolder.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, which MinGW lacks
 
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -31,17 +34,62 @@ HANDLE OpenEntry(const std::wstring& path, DWORD access, bool follow = false) {
 
 DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
 
-// The errno closest to a Win32 error of an open.
+// The errno closest to a Win32 error, for the messages that tell a failed step's cause.
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME: return ENOENT;
     case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case kDiskQuotaExceeded: return ENOSPC;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION: return ENOSYS;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
     default: return EIO;
   }
+}
+
+Step Failed() {
+  const int error = ErrnoOf(GetLastError());
+  return {error == EEXIST ? Step::Status::kNameTaken : Step::Status::kFailed, error};
+}
+
+Step Checked(BOOL result) { return result ? Step{} : Failed(); }
+
+// Whether the entry is the user's own: its owner the user, or a group the user acts as (an
+// administrator's files are the Administrators group's). Where the system keeps no owners
+// (FAT), every file is.
+bool OwnedByUser(HANDLE entry) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS ||
+      owner == nullptr) {
+    LocalFree(descriptor);
+    return true;
+  }
+  BOOL member = FALSE;
+  bool owned = CheckTokenMembership(nullptr, owner, &member) && member;
+  if (!owned) {
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+      char buffer[256];
+      DWORD length = 0;
+      if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length))
+        owned = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner) != 0;
+      CloseHandle(token);
+    }
+  }
+  LocalFree(descriptor);
+  return owned;
 }
 
 // The folder where the program keeps its lock files: shared by every user of the machine, so
@@ -148,65 +196,92 @@ std::string TargetFolder::Path() const {
   return Utf8(path);
 }
 
-std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
-  const HANDLE handle = OpenEntry(m_system->At(name), 0);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
+  const HANDLE handle = OpenEntry(m_system->At(name), READ_CONTROL);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return Entry{Entry::Kind::kUnknown, {}, 0, false, ErrnoOf(error)};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::optional<Entry> entry;
+  if (GetFileInformationByHandle(handle, &info)) {
+    entry.emplace();
+    // A junction or a symbolic link is a link whether it stands for a folder or a file; a
+    // folder never holds a pipe or a device.
+    entry->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Entry::Kind::kLink
+                  : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)   ? Entry::Kind::kFolder
+                                                                         : Entry::Kind::kFile;
+    entry->identity = {info.dwVolumeSerialNumber,
+                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    entry->size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    entry->ownedByUser = OwnedByUser(handle);
+  } else {
+    entry = Entry{Entry::Kind::kUnknown, {}, 0, false, ErrnoOf(GetLastError())};
+  }
   CloseHandle(handle);
-  return identity;
+  return entry;
+}
+
+std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
+  const std::optional<Entry> entry = EntryAt(name);
+  if (!entry || entry->kind == Entry::Kind::kUnknown) return std::nullopt;
+  return entry->identity;
 }
 
 bool TargetFolder::IsFolder(const std::string& name) const {
-  const DWORD attributes = AttributesOf(m_system->At(name));
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  const std::optional<Entry> entry = EntryAt(name);
+  return entry && entry->kind == Entry::Kind::kFolder;
 }
 
 bool TargetFolder::IsLink(const std::string& name) const {
-  const DWORD attributes = AttributesOf(m_system->At(name));
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  const std::optional<Entry> entry = EntryAt(name);
+  return entry && entry->kind == Entry::Kind::kLink;
 }
 
-MoveResult TargetFolder::Move(const std::string& from, const std::string& to) const {
+bool TargetFolder::MayMove(const std::string& name) const {
+  // The system answers by what it grants: a handle with the right to delete the entry, which
+  // renaming it needs too, and write access to the folder.
+  const HANDLE handle = OpenEntry(m_system->At(name), DELETE);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  const HANDLE folder = OpenEntry(m_system->path, FILE_ADD_FILE | FILE_DELETE_CHILD, true);
+  const HANDLE writable =
+      folder != INVALID_HANDLE_VALUE ? folder : OpenEntry(m_system->path, FILE_ADD_FILE, true);
+  if (writable == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(writable);
+  return true;
+}
+
+Step TargetFolder::Move(const std::string& from, const std::string& to) const {
   // Without MOVEFILE_REPLACE_EXISTING a rename never replaces; written through, it is on the
   // disk when the call returns.
-  if (MoveFileExW(m_system->At(from).c_str(), m_system->At(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return MoveResult::kMoved;
-  const DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveResult::kNameTaken
-                                                                     : MoveResult::kFailed;
+  return Checked(
+      MoveFileExW(m_system->At(from).c_str(), m_system->At(to).c_str(), MOVEFILE_WRITE_THROUGH));
 }
 
-MoveResult TargetFolder::Link(const std::string& from, const std::string& to) const {
-  // FAT has no hard links: the call fails there, and kFailed says so.
-  if (CreateHardLinkW(m_system->At(to).c_str(), m_system->At(from).c_str(), nullptr))
-    return MoveResult::kMoved;
-  const DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveResult::kNameTaken
-                                                                     : MoveResult::kFailed;
+// Windows has no exchange of two names in one step (ReplaceFileW leaves the replaced file under
+// a third name, or none): the swap goes its way for such systems.
+Step TargetFolder::Exchange(const std::string& /*first*/, const std::string& /*second*/) const {
+  return {Step::Status::kNotSupported, ENOSYS};
 }
 
-bool TargetFolder::Replace(const std::string& from, const std::string& to) const {
-  return MoveFileExW(m_system->At(from).c_str(), m_system->At(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+Step TargetFolder::Remove(const std::string& name) const {
+  return Checked(DeleteFileW(m_system->At(name).c_str()));
 }
 
-bool TargetFolder::Remove(const std::string& name) const {
-  return DeleteFileW(m_system->At(name).c_str()) != 0;
-}
-
-bool TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
+Step TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
   // The file is opened, looked at and removed through one handle: what is removed is the file
   // of that identity, whatever took the name meanwhile.
   const HANDLE handle = OpenEntry(m_system->At(name), DELETE | FILE_READ_ATTRIBUTES);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return Failed();
   BY_HANDLE_FILE_INFORMATION info{};
-  bool removed = false;
+  Step removed{Step::Status::kFailed, 0};
   if (GetFileInformationByHandle(handle, &info) &&
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IdentityOfHandle(handle) == identity) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                         sizeof disposition) != 0;
+    removed = Checked(
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition));
   }
   CloseHandle(handle);
   return removed;
@@ -215,7 +290,49 @@ bool TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identit
 // Every change of a name is written through when it is made (MOVEFILE_WRITE_THROUGH; NTFS logs
 // it, FAT writes its folder's sectors): there is nothing left to flush, and Windows has no flush
 // of a folder's entries.
-bool TargetFolder::Sync() const { return true; }
+Step TargetFolder::Sync() const { return {}; }
+
+Step TargetFolder::WriteNew(const std::string& name, const std::string& bytes) const {
+  // CREATE_NEW never opens what is there, a link included.
+  const std::wstring path = m_system->At(name);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Failed();
+  Step written;
+  for (std::size_t done = 0; done < bytes.size() && written.Done();) {
+    DWORD n = 0;
+    if (WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr))
+      done += n;
+    else
+      written = Failed();
+  }
+  if (written.Done() && !FlushFileBuffers(file)) written = Failed();
+  if (!CloseHandle(file) && written.Done()) written = Failed();
+  if (!written.Done()) DeleteFileW(path.c_str());  // the file it made, of no use
+  return written;
+}
+
+std::optional<std::string> TargetFolder::Read(const std::string& name, std::size_t limit) const {
+  const HANDLE file = OpenEntry(m_system->At(name), GENERIC_READ);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> bytes;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info) &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    std::string buffer(limit, '\0');
+    std::size_t done = 0;
+    DWORD n = 0;
+    bool ok = true;
+    while (done < limit &&
+           (ok = ReadFile(file, buffer.data() + done, static_cast<DWORD>(limit - done), &n,
+                          nullptr) != 0) &&
+           n > 0)
+      done += n;
+    if (ok) bytes = buffer.substr(0, done);
+  }
+  CloseHandle(file);
+  return bytes;
+}
 
 std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& prefix) const {
   std::vector<std::string> names;
@@ -231,6 +348,8 @@ std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& pref
   FindClose(search);
   return names;
 }
+
+bool OpenFilesCanBeRenamed() { return false; }
 
 // The console's events only set a flag (cli/Signals.h) and a closed console waits for the run
 // to end: there is nothing to hold back.

@@ -242,6 +242,54 @@ bool HeldByAnotherConnection(const CString& path) {
          ByteLocked(file + "-shm", kWalWriteLock);
 }
 
+HeldDatabase::HeldDatabase(const CString& path) {
+  const std::string file = ToUtf8(path);
+  if (sqlite3_open_v2(file.c_str(), &m_db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    m_failure = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    return;
+  }
+  sqlite3_busy_timeout(m_db, 2000);
+  // The first read in the usual locking mode rolls a hot journal back and opens a WAL with its
+  // shared index, so that leaving WAL mode below removes both its files. The exclusive locking
+  // mode then keeps the lock once taken: no other connection reads or writes until the close.
+  // A journal kept in memory leaves no file beside the database while it is held.
+  const char* steps[] = {"SELECT count(*) FROM sqlite_master",
+                         "PRAGMA locking_mode=EXCLUSIVE",
+                         "BEGIN EXCLUSIVE",
+                         "COMMIT",
+                         "PRAGMA journal_mode=MEMORY",
+                         "BEGIN EXCLUSIVE",
+                         "COMMIT"};
+  std::string answer;
+  const auto keep = [](void* out, int, char** values, char**) {
+    *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
+    return 0;
+  };
+  for (const char* step : steps) {
+    const int rc = sqlite3_exec(m_db, step, keep, &answer, nullptr);
+    if (rc == SQLITE_OK) continue;
+    m_state =
+        (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED ? State::kInUse : State::kFailed;
+    m_failure = sqlite3_errmsg(m_db);
+    return;
+  }
+  // A journal mode that could not be left (WAL while another connection reads) says so by
+  // answering the mode it kept.
+  if (sqlite3_exec(m_db, "PRAGMA journal_mode", keep, &answer, nullptr) != SQLITE_OK ||
+      answer != "memory") {
+    m_state = State::kInUse;
+    m_failure = "journal mode " + answer;
+    return;
+  }
+  if (const std::optional<Database::MadeFile> held = database_files::IdentityAt(file))
+    m_identity = std::pair{held->device, held->inode};
+  m_state = State::kHeld;
+}
+
+HeldDatabase::~HeldDatabase() { sqlite3_close(m_db); }
+
 Database::Failure Database::LastFailure() const {
   if (m_db == nullptr)
     return m_createFailure.value_or(Failure{SQLITE_ERROR, "the database is not open", 0});

@@ -74,6 +74,37 @@ class StatementTemplate {
 // file that cannot be read is not held.
 bool HeldByAnotherConnection(const CString& path);
 
+// An existing database held with SQLite's own locks from its making to its end, as one file:
+// a crashed writer's hot journal rolled back, a WAL checkpointed into the file, and no
+// journal kept beside it meanwhile, so that the file alone is the whole database. Another
+// connection (version 2, any SQLite client) then waits, and is refused when it waits too
+// long, until this object ends.
+class HeldDatabase {
+ public:
+  enum class State {
+    kHeld,
+    kInUse,   // another connection has it open in WAL mode, or a transaction open on it
+    kFailed,  // Failure says why
+  };
+  // path is opened as it is, not through a link; a connection that holds it is waited for
+  // for a moment only.
+  explicit HeldDatabase(const CString& path);
+  ~HeldDatabase();
+  HeldDatabase(const HeldDatabase&) = delete;
+  HeldDatabase& operator=(const HeldDatabase&) = delete;
+
+  State GetState() const { return m_state; }
+  const std::string& Failure() const { return m_failure; }
+  // The device and inode of the file held.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity() const { return m_identity; }
+
+ private:
+  sqlite3* m_db = nullptr;
+  State m_state = State::kFailed;
+  std::string m_failure;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> m_identity;
+};
+
 // One thread at a time uses a connection, so SQLite takes no lock around each call; a thread
 // that takes one over from another starts after the other's last use (as a thread started or
 // joined does).

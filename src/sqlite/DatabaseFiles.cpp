@@ -39,7 +39,8 @@ std::optional<Database::MadeFile> IdentityAt(const std::string& path) {
 }
 
 bool ByteLocked(const std::string& file, std::uint64_t offset) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking, so that a pipe at the name cannot hold up the open.
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct flock lock = {};
   lock.l_type = F_WRLCK;

@@ -306,6 +306,7 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
   flow.onSourceRow = [&](const SourceProgress&) {
     if (reader) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
+      if (entry.path().filename() == "Kolvex2.dat.kolvexconv-run") continue;  // the run's record
       ASSERT_EQ(sqlite3_open(entry.path().string().c_str(), &reader), SQLITE_OK);
       ASSERT_EQ(
           sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr, nullptr),

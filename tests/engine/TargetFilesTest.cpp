@@ -46,6 +46,8 @@ TEST(TargetFiles, RunFileNames) {
       {"Kolvex2.dat.bak~~~", true},
       {"Kolvex2.dat.bak~~-journal", true},
       {"Kolvex2.dat.kolvexconv-0a1b2c", true},
+      {"Kolvex2.dat.kolvexconv-run", true},
+      {"Kolvex2.dat.kolvexconv-swap", true},
       {"Kolvex2.dat.bak.old", false},
       {"Kolvex2.dat-wal2", false},
       {"Kolvex2.dat.kolvexconv-xyz", false},
@@ -91,8 +93,10 @@ TEST(TargetFiles, OutputsThatWouldReplaceARunFile) {
 }
 
 // Stopped (SIGKILL) after each step of the swap, in a folder whose earlier file has a WAL and
-// a stale backup journal: Kolvex2.dat names the earlier file or the new one, each file is whole
-// under one of the run's names, and no earlier file ever meets the new one's name.
+// a stale backup journal, on a file system that exchanges names and on one that cannot (as
+// the record tells the next run): Kolvex2.dat names the earlier file or the new one, each file
+// is whole under a name, no earlier file ever meets the new one's name, and the next run's
+// recovery ends it complete.
 TEST(TargetFiles, SwapStoppedAfterAnyStepLosesNothing) {
   for (int stopAfter = 1;; ++stopAfter) {
     SCOPED_TRACE("stopped after step " + std::to_string(stopAfter));
@@ -116,36 +120,35 @@ TEST(TargetFiles, SwapStoppedAfterAnyStepLosesNothing) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    const std::map<std::string, std::string> files = Contents(folderPath);
+    std::map<std::string, std::string> files = Contents(folderPath);
     EXPECT_EQ(files.at("Kolvex2.dat.bak-journal"), "a stale journal");
     const std::string now = files.at("Kolvex2.dat");
     EXPECT_TRUE(now == "earlier" || now == "new") << now;
-    // The earlier file and its WAL under a name, always both under one stem once moved.
-    const bool backedUp = files.contains("Kolvex2.dat.bak~");
-    EXPECT_FALSE(files.contains("Kolvex2.dat.bak"));
-    if (backedUp) {
-      EXPECT_EQ(files.at("Kolvex2.dat.bak~"), "earlier");
-    }
+    std::map<std::string, int> seen;
+    for (const auto& [name, bytes] : files) ++seen[bytes];
+    for (const char* bytes : {"earlier", "new", "earlier's wal"})
+      EXPECT_EQ(seen[bytes], 1) << bytes;
     if (now == "new") {
-      EXPECT_TRUE(backedUp);
       EXPECT_FALSE(files.contains("Kolvex2.dat-wal"));
-      EXPECT_EQ(files.at("Kolvex2.dat.bak~-wal"), "earlier's wal");
-      EXPECT_FALSE(files.contains(temporary));
-    } else {
-      EXPECT_EQ(files.at(temporary), "new");
-      EXPECT_TRUE(files.contains("Kolvex2.dat-wal") || files.contains("Kolvex2.dat.bak~-wal"));
     }
-    for (const auto& [name, bytes] : files)
-      if (name.ends_with("-wal")) {
-        EXPECT_EQ(bytes, "earlier's wal") << name;
-      }
+
+    TargetFolder folder(U(folderPath.string()));
+    const Recovery recovery = RecoverFolder(folder);
+    EXPECT_FALSE(recovery.failed);
+    files = Contents(folderPath);
+    const std::map<std::string, std::string> complete = {
+        {"Kolvex2.dat", "new"},
+        {"Kolvex2.dat.bak~", "earlier"},
+        {"Kolvex2.dat.bak~-wal", "earlier's wal"},
+        {"Kolvex2.dat.bak-journal", "a stale journal"}};
+    EXPECT_EQ(files, complete);
     if (WIFEXITED(status)) {
-      // The swap ran to its end before this step: done.
+      // The swap ran to its end before this step: done, with nothing left to recover.
       EXPECT_EQ(WEXITSTATUS(status), 0);
-      EXPECT_EQ(now, "new");
-      EXPECT_EQ(files.size(), 4u);  // the new file, the backup, its WAL, the stale journal
+      EXPECT_EQ(recovery.swap, Recovery::Swap::kNone);
       break;
     }
+    EXPECT_EQ(recovery.swap, Recovery::Swap::kFinished);
     ASSERT_LT(stopAfter, 20) << "the swap never ended";
   }
 }

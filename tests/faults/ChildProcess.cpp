@@ -52,11 +52,12 @@ void AdoptOrphans() {
       _exit(126);
   }
   std::vector<char*> argv;
-  const std::string program = ProgramPath();
+  const std::string program = options.program.empty() ? ProgramPath() : options.program;
+  for (const std::string& a : options.wrapper) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  execv(argv.front(), argv.data());
   _exit(127);
 }
 

@@ -33,6 +33,10 @@ struct ChildOptions {
   std::string signalWhenExists;
   std::function<void()> whenExists;
   std::vector<std::string> environment;  // NAME=VALUE, set in the program's environment
+  // A program that runs the program under test, given its path and arguments after these
+  // (a tracer); empty for none.
+  std::vector<std::string> wrapper;
+  std::string program;  // another copy of the program to run; empty for the one under test
 };
 
 struct ChildResult {

@@ -306,13 +306,16 @@ TEST(TargetFolder, ACheckSaysSoAndAlwaysReports) {
   EXPECT_EQ(LoadJson(report)["outcome"], "success");
 }
 
-// What runs that died left is removed by the next run, and said; every backup name taken is
+// What runs that died left is removed by the next run, and said, when the run's record names
+// it: a file that only looks like one (a source named so) stays. Every backup name taken is
 // told as that, and changes nothing.
 TEST(TargetFolder, LeftoversAndTakenBackupNames) {
   TempDir dir;
   Write(dir.Path() / "Kolvex2.dat.kolvexconv-0a0b0c", "half a file");
-  Write(dir.Path() / "Kolvex2.dat.kolvexconv-notmine", "not the program's");
-  ChildResult run = RunChild(Args(TestData("v1-sample.mdb"), dir.Path()));
+  Write(dir.Path() / "Kolvex2.dat.kolvexconv-run",
+        "kolvexconv run 1\ntemporary Kolvex2.dat.kolvexconv-0a0b0c\n");
+  fs::copy_file(TestData("v1-sample.mdb"), dir.Path() / "Kolvex2.dat.kolvexconv-123abc");
+  ChildResult run = RunChild(Args(dir / "Kolvex2.dat.kolvexconv-123abc", dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
   EXPECT_NE(
       run.output.find("Removed 1 unfinished file(s) of conversions that were stopped earlier: "
@@ -320,7 +323,12 @@ TEST(TargetFolder, LeftoversAndTakenBackupNames) {
       std::string::npos)
       << run.output;
   EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.kolvexconv-0a0b0c"));
-  EXPECT_TRUE(fs::exists(dir / "Kolvex2.dat.kolvexconv-notmine"));
+  EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.kolvexconv-run"));
+  EXPECT_EQ(ReadFile(dir / "Kolvex2.dat.kolvexconv-123abc"), ReadFile(TestData("v1-sample.mdb")));
+  // A source named like a temporary file stays, run after run.
+  run = RunChild(Args(dir / "Kolvex2.dat.kolvexconv-123abc", dir.Path()));
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
+  EXPECT_EQ(ReadFile(dir / "Kolvex2.dat.kolvexconv-123abc"), ReadFile(TestData("v1-sample.mdb")));
 
   for (int tildes = 0; tildes < 64; ++tildes)
     Write(dir.Path() / ("Kolvex2.dat.bak" + std::string(tildes, '~')), "taken");

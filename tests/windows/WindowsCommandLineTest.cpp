@@ -84,6 +84,25 @@ TEST(WindowsCommandLineTest, HebrewFoldersConvert) {
   EXPECT_TRUE(fs::is_regular_file(PathOf(report)));
 }
 
+// A second conversion into the folder keeps the first one's file as the backup: the held
+// earlier file is moved aside even though Windows cannot rename a file SQLite has open.
+TEST(WindowsCommandLineTest, AnEarlierFileBecomesTheBackup) {
+  Folders folders;
+  const std::string source = folders.source + "\\Kolvex.dat";
+  fs::copy_file(PathOf(KOLVEX_TEST_DATA "/v1-sample.mdb"), PathOf(source));
+  const std::vector<std::string> args = {"--lang", "en", "--yes", source, folders.target};
+  ASSERT_EQ(RunProgram(args, folders.scratch.Path()).exitCode, 0u);
+  const std::string first = folders.target + "\\Kolvex2.dat";
+  std::ifstream in(PathOf(first), std::ios::binary);
+  const std::string earlier((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const Ran ran = RunProgram(args, folders.scratch.Path());
+  EXPECT_EQ(ran.exitCode, 0u) << ran.err;
+  std::ifstream backup(PathOf(first + ".bak"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(backup)), {}), earlier);
+  EXPECT_TRUE(fs::is_regular_file(PathOf(first)));
+}
+
 TEST(WindowsCommandLineTest, ASecondRunIntoAHeldFolderIsRefused) {
   Folders folders;
   const std::string source = folders.source + "\\Kolvex.dat";

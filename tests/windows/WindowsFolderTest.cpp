@@ -68,16 +68,27 @@ TEST(WindowsFolderTest, NamesChangeNeverOverAnything) {
   const TargetFolder folder(FromUtf8(target.path));
   ASSERT_EQ(folder.GetState(), TargetFolder::State::kHeld);
 
-  EXPECT_EQ(folder.Move("קובץ.dat", "Kolvex2.dat"), MoveResult::kNameTaken);
+  EXPECT_EQ(folder.Move("קובץ.dat", "Kolvex2.dat").status, Step::Status::kNameTaken);
   EXPECT_EQ(Read(target.At("Kolvex2.dat")), "earlier");
-  EXPECT_EQ(folder.Link("Kolvex2.dat", "קובץ.dat"), MoveResult::kNameTaken);
-  EXPECT_EQ(folder.Move("Kolvex2.dat", "Kolvex2.dat.bak"), MoveResult::kMoved);
-  EXPECT_EQ(folder.Link("Kolvex2.dat.bak", "Kolvex2.dat"), MoveResult::kMoved);
-  EXPECT_EQ(folder.EntryIdentity("Kolvex2.dat"), folder.EntryIdentity("Kolvex2.dat.bak"));
-  EXPECT_TRUE(folder.Replace("קובץ.dat", "Kolvex2.dat"));
+  EXPECT_EQ(folder.Exchange("קובץ.dat", "Kolvex2.dat").status, Step::Status::kNotSupported);
+  EXPECT_TRUE(folder.Move("Kolvex2.dat", "Kolvex2.dat.bak").Done());
+  EXPECT_TRUE(folder.Move("קובץ.dat", "Kolvex2.dat").Done());
   EXPECT_EQ(Read(target.At("Kolvex2.dat")), "new");
   EXPECT_FALSE(folder.HasEntry("קובץ.dat"));
-  EXPECT_TRUE(folder.Sync());
+  EXPECT_TRUE(folder.Sync().Done());
+
+  EXPECT_EQ(folder.WriteNew("Kolvex2.dat", "record").status, Step::Status::kNameTaken);
+  EXPECT_TRUE(folder.WriteNew("רשומה", "record").Done());
+  EXPECT_EQ(folder.Read("רשומה", 100), "record");
+  EXPECT_EQ(folder.Read("רשומה", 3), "rec");
+
+  const std::optional<Entry> entry = folder.EntryAt("Kolvex2.dat");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->kind, Entry::Kind::kFile);
+  EXPECT_EQ(entry->size, 3u);
+  EXPECT_TRUE(entry->ownedByUser);
+  EXPECT_TRUE(folder.MayMove("Kolvex2.dat"));
+  EXPECT_FALSE(folder.EntryAt("nothing"));
 
   std::vector<std::string> names = folder.NamesStartingWith("Kolvex2.dat");
   std::sort(names.begin(), names.end());
@@ -92,13 +103,13 @@ TEST(WindowsFolderTest, RemovesOnlyTheFileOfThatIdentity) {
   const TargetFolder folder(FromUtf8(target.path));
   const std::optional<FileIdentity> a = folder.EntryIdentity("a");
   ASSERT_TRUE(a);
-  EXPECT_FALSE(folder.RemoveIf("b", *a));
-  EXPECT_FALSE(folder.RemoveIf("sub", *folder.EntryIdentity("sub")));
+  EXPECT_FALSE(folder.RemoveIf("b", *a).Done());
+  EXPECT_FALSE(folder.RemoveIf("sub", *folder.EntryIdentity("sub")).Done());
   EXPECT_TRUE(folder.HasEntry("b"));
   EXPECT_TRUE(folder.IsFolder("sub"));
-  EXPECT_TRUE(folder.RemoveIf("a", *a));
+  EXPECT_TRUE(folder.RemoveIf("a", *a).Done());
   EXPECT_FALSE(folder.HasEntry("a"));
-  EXPECT_TRUE(folder.Remove("b"));
+  EXPECT_TRUE(folder.Remove("b").Done());
 }
 
 // A new database is made only where nothing is, and a writer's transaction elsewhere is seen
