@@ -6,4 +6,5 @@ add_custom_target(kolvex_windows_installer
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/windows/installer.sh ${CMAKE_BINARY_DIR}/dist/KolvexConv
           ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/dist/KolvexConv-Setup-${PROJECT_VERSION}.exe
   DEPENDS kolvex_dialog_dist
+  COMMENT "The installer ${CMAKE_BINARY_DIR}/dist/KolvexConv-Setup-${PROJECT_VERSION}.exe"
   VERBATIM)

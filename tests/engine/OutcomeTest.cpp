@@ -2,7 +2,6 @@
 // program.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <functional>
 
@@ -98,11 +97,11 @@ TEST(Outcome, ExitCodesAndReportWords) {
       {Outcome::kRefused, 0, 2, "refused"},
       {Outcome::kFailed, 0, 3, "failed"},
       {Outcome::kAborted, 0, 4, "aborted"},
-      {Outcome::kInterrupted, SIGINT, 130, "interrupted"},
-      {Outcome::kInterrupted, SIGTERM, 143, "interrupted"},
-      {Outcome::kInterrupted, SIGHUP, 129, "interrupted"},
+      {Outcome::kInterrupted, kStopInterrupt, 130, "interrupted"},
+      {Outcome::kInterrupted, kStopTerminate, 143, "interrupted"},
+      {Outcome::kInterrupted, kStopHangUp, 129, "interrupted"},
       // A signal that came after the run had ended changes nothing.
-      {Outcome::kSuccess, SIGTERM, 0, "success"},
+      {Outcome::kSuccess, kStopTerminate, 0, "success"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExitCodeOf(c.outcome, c.stopSignal), c.exitCode) << c.word;
