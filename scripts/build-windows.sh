@@ -14,7 +14,8 @@ root=$PWD
 
 scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build pkg-config make \
   autoconf automake libtool tcl dpkg-dev debian-archive-keyring googletest nlohmann-json3-dev \
-  patch xz-utils sqlite3 jq qt6-base-dev-tools qt6-translations-l10n nsis
+  patch xz-utils sqlite3 jq qt6-base-dev-tools qt6-translations-l10n nsis xvfb xdotool \
+  poppler-utils
 
 # The Linux build links bookworm's SQLite; libmdb comes from trixie, as bookworm's mdbtools
 # source tarballs are not served.

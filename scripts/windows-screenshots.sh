@@ -7,6 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$root/doc/windows}")"
 version=$(sed -n 's/^project(KolvexConv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+"$root/scripts/setup.sh" imagemagick
 "$root/scripts/build.sh" kolvexconv kolvexconv-reader >/dev/null
 "$root/scripts/build-windows.sh" kolvex_windows_installer >/dev/null
 "$root/tests/installer/installer-test.sh" "$root/build-win/dist/KolvexConv-Setup-$version.exe" \
