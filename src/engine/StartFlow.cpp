@@ -210,7 +210,7 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     return End(run, Outcome::kRefused, kMsgTargetFolderMissing.Get(m_english), MB_ICONINFORMATION);
 
   // 5. The target file directly in the folder.
-  const CString targetPath = TrimTrailingSeparators(targetFolder) + u"/Kolvex2.dat";
+  const CString targetPath = InFolder(targetFolder, u"Kolvex2.dat");
   run.targetPath = targetPath;
 
   // One run per target folder. The folder is held open from here until the new file is in
@@ -264,12 +264,11 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     return End(run, Outcome::kFailed, text, FailedFlags());
   }
   if (recovery.swap == Recovery::Swap::kFinished)
-    ending.tail.push_back(recovery.backupName
-                              ? Format(kMsgSwapFinished.Get(m_english),
-                                       Isolate(TrimTrailingSeparators(targetFolder) + u"/" +
-                                                   FromUtf8(*recovery.backupName),
-                                               Embedded::kLeftToRight, m_english))
-                              : CString(kMsgSwapFinishedAlone.Get(m_english)));
+    ending.tail.push_back(
+        recovery.backupName ? Format(kMsgSwapFinished.Get(m_english),
+                                     Isolate(InFolder(targetFolder, FromUtf8(*recovery.backupName)),
+                                             Embedded::kLeftToRight, m_english))
+                            : CString(kMsgSwapFinishedAlone.Get(m_english)));
   if (recovery.swap == Recovery::Swap::kUndone)
     ending.tail.push_back(kMsgSwapUndone.Get(m_english));
   run.leftoversRemoved = recovery.removed;
@@ -390,10 +389,9 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
         CannotRename(swap->error) && folder.EntryIdentity(*temporary) == report.created) {
       made.Keep();
       ForgetRun(folder);
-      ending.tail.push_back(
-          Format(kMsgNewFileKept.Get(m_english),
-                 Isolate(TrimTrailingSeparators(targetFolder) + u"/" + FromUtf8(*temporary),
-                         Embedded::kLeftToRight, m_english)));
+      ending.tail.push_back(Format(kMsgNewFileKept.Get(m_english),
+                                   Isolate(InFolder(targetFolder, FromUtf8(*temporary)),
+                                           Embedded::kLeftToRight, m_english)));
     } else {
       made.Discard();
     }

@@ -17,6 +17,10 @@
 std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
 std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
 
+CString InFolder(const CString& folder, std::u16string_view name) {
+  return TrimTrailingSeparators(folder) + u"/" + CString(name);
+}
+
 bool FileExists(const CString& path) {
   struct stat st;
   return stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

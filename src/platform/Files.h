@@ -20,6 +20,10 @@ inline CString TrimTrailingSeparators(CString path) {
 std::filesystem::path PathOf(const std::string& utf8);
 std::string Utf8Of(const std::filesystem::path& path);
 
+// The path of name in folder as the user reads it: joined by the system's separator, the
+// folder's trailing separators left out.
+CString InFolder(const CString& folder, std::u16string_view name);
+
 // True when path names an existing file-system object that is not a directory.
 bool FileExists(const CString& path);
 // True when path names an existing directory.

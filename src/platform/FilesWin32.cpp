@@ -120,6 +120,10 @@ class TemporaryFile {
 std::filesystem::path PathOf(const std::string& utf8) { return fs::path(Wide(utf8)); }
 std::string Utf8Of(const std::filesystem::path& path) { return Utf8(path.wstring()); }
 
+CString InFolder(const CString& folder, std::u16string_view name) {
+  return TrimTrailingSeparators(folder) + u"\\" + CString(name);
+}
+
 bool FileExists(const CString& path) {
   const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

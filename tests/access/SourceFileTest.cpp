@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "engine/Run.h"
+#include "platform/TargetFolder.h"
 
 namespace {
 
@@ -100,17 +101,20 @@ TEST(SourceReplacedTest, ARunReadsOnlyTheFileItOpened) {
   const RunReport original = RunConversion(U(source), U(dir / "original.dat"), {});
   ASSERT_TRUE(original.reachedEnd);
 
-  // At the first row read, another Access file takes the source's name.
+  // At the first row read, another Access file takes the source's name. Where a file held open
+  // cannot be replaced (Windows), the rename is refused instead; the run reads the same file.
   RunSettings settings;
   bool renamed = false;
+  std::error_code refused;
   settings.onSourceRow = [&](const SourceProgress&) {
-    if (!renamed) fs::rename(other, source);
+    if (!renamed) fs::rename(other, source, refused);
     renamed = true;
   };
   const RunReport run = RunConversion(U(source), U(dir / "replaced.dat"), settings);
   ASSERT_TRUE(renamed);
   ASSERT_TRUE(run.reachedEnd);
-  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(static_cast<bool>(refused), !OpenFilesCanBeRenamed()) << refused.message();
+  EXPECT_EQ(fs::exists(other), static_cast<bool>(refused));
 
   const std::vector<Rows> expected = AllRows(dir / "original.dat");
   const std::vector<Rows> actual = AllRows(dir / "replaced.dat");

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "engine/StartFlow.h"
+#include "platform/TargetFolder.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -74,7 +75,7 @@ TEST(StartFlow, ConvertsTheSampleWithWhiteSpaceAndTrailingSeparators) {
   Flow flow;
   flow.Start("  " + sample + "\t", " " + dir.Path().string() + "/// \n");
   const LastRun& run = flow.last;
-  EXPECT_EQ(U8(run.targetPath), dir.Path().string() + "/Kolvex2.dat");
+  EXPECT_EQ(U8(run.targetPath), (dir.Path() / "Kolvex2.dat").string());
   ASSERT_EQ(flow.messages.messages.size(), 1u);
   // The sample holds repeated numbers (a fee, a letter subject ...): the note tells them.
   ASSERT_GT(run.report.refused.size(), 0u);
@@ -321,7 +322,15 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
   const std::string& text = flow.messages.messages.back().text;
   EXPECT_EQ(text.rfind("Errors to report: 5, 0, 0\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nNothing was converted.\nNo file was made."), std::string::npos) << text;
-  EXPECT_TRUE(fs::is_empty(dir.Path()));
+  if (OpenFilesCanBeRenamed()) {
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+  } else {
+    // Windows removes no file that another program holds open: the run's file stays under its
+    // temporary name, with the run's record, for the next run to remove.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+      EXPECT_TRUE(entry.path().filename().string().starts_with("Kolvex2.dat.kolvexconv-"))
+          << entry.path();
+  }
 }
 
 // Each refused record is told by where it came from, where it was going and why: in words
