@@ -10,7 +10,6 @@ Target amd64-unicode
 ManifestDPIAware true
 ManifestSupportedOS Win10
 SetCompressor /SOLID lzma
-RequestExecutionLevel highest
 
 !define PRODUCT "KolvexConv"
 !define PRODUCT_KEY "Software\${PRODUCT}"
