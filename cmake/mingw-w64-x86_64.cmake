@@ -31,5 +31,21 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Test programs, and the listing of a test program's cases at build time, run under Wine in a
 # prefix of the build tree's own, without Wine's debugging output.
 find_program(KOLVEX_WINE NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-    ${KOLVEX_WINE})
+# Programs using DLLs (Qt's, and the compiler runtime's that Qt's use) find them on Wine's path,
+# a list with ";", hence a script of the build tree's own rather than an emulator's arguments.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE kolvex_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                OUTPUT_VARIABLE kolvex_threads OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(kolvex_runtime ${kolvex_runtime} DIRECTORY)
+get_filename_component(kolvex_threads ${kolvex_threads} REALPATH)
+get_filename_component(kolvex_threads ${kolvex_threads} DIRECTORY)
+set(kolvex_wine_path ${kolvex_runtime} ${kolvex_threads})
+foreach(prefix ${KOLVEX_WINDOWS_PREFIXES})
+  list(APPEND kolvex_wine_path ${prefix}/bin)
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/wine-run
+     "#!/bin/sh\nWINEPREFIX='${CMAKE_BINARY_DIR}/wine' WINEDEBUG=-all WINEPATH='${kolvex_wine_path}' exec '${KOLVEX_WINE}' \"$@\"\n")
+file(CHMOD ${CMAKE_BINARY_DIR}/wine-run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program for 64-bit Windows into build-win/ (the given targets, or everything with
-# the tests) and gathers the command line, its reader and what they need into
-# build-win/dist/KolvexConv/.
-# SQLite and libmdb are built for Windows from Debian's source packages, Google Test from
+# the tests), gathers the dialog, the command line, its reader and what they need into
+# build-win/dist/KolvexConv/ and makes the installer build-win/dist/KolvexConv-Setup-VERSION.exe.
+# SQLite, libmdb and Qt are built for Windows from Debian's source packages, Google Test from
 # Debian's sources, each into a folder of its own and its version in a cache outside the checkout
 # (KOLVEX_WINDOWS_CACHE, by default ${XDG_CACHE_HOME:-~/.cache}/kolvexconv-win), which later runs
 # reuse. The source packages come through a source list of the cache's own: the machine's apt
@@ -14,7 +14,8 @@ root=$PWD
 
 scripts/setup.sh g++-mingw-w64-x86-64-posix wine wine64 cmake ninja-build pkg-config make \
   autoconf automake libtool tcl dpkg-dev debian-archive-keyring googletest nlohmann-json3-dev \
-  patch xz-utils sqlite3 jq
+  patch xz-utils sqlite3 jq qt6-base-dev-tools qt6-translations-l10n nsis xvfb xdotool \
+  poppler-utils
 
 # The Linux build links bookworm's SQLite; libmdb comes from trixie, as bookworm's mdbtools
 # source tarballs are not served.
@@ -144,6 +145,9 @@ cached "sqlite-$sqlite_version" build_sqlite
 cached "mdbtools-$mdbtools_version" build_mdbtools "${mdbtools_patches[@]}"
 cached "googletest-$gtest_version" build_googletest "$toolchain"
 cached "nlohmann_json-$json_version" copy_json
+# shellcheck source=scripts/windows/qt.sh
+. "$patches/qt.sh"
+cached "qt6-base-$qt_version" build_qt
 
 # The tests' Wine prefix, made once before the build lists the test programs' cases in parallel.
 mkdir -p build-win
@@ -155,11 +159,17 @@ settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 if [ -n "${KOLVEX_WARNINGS_AS_ERRORS:-}" ]; then
   settings+=(-DCMAKE_COMPILE_WARNING_AS_ERROR="$KOLVEX_WARNINGS_AS_ERRORS")
 fi
+# Packages found once stay in CMake's cache: another cache folder (a new version) starts afresh.
+prefixes_setting=$(IFS=';'; echo "${prefixes[*]}")
+if [ -f build-win/CMakeCache.txt ] &&
+   ! grep -qxF "KOLVEX_WINDOWS_PREFIXES:UNINITIALIZED=$prefixes_setting" build-win/CMakeCache.txt; then
+  rm build-win/CMakeCache.txt
+fi
 cmake -S . -B build-win -G Ninja "${settings[@]}" >/dev/null
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 cmake --build build-win -j"$jobs" "${targets[@]}"
 if [ $# -eq 0 ]; then
-  cmake --build build-win --target kolvex_windows_dist
-  echo "Windows build: $root/build-win/dist/KolvexConv"
+  cmake --build build-win --target kolvex_windows_installer
+  echo "Windows build: $root/build-win/dist/KolvexConv and its installer beside it"
 fi

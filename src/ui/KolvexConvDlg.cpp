@@ -95,8 +95,8 @@ bool CKolvexConvDlg::OnInitDialog() {
     if (target.empty() && FolderExists(folder + u"/Kolvex2")) target = folder + u"/Kolvex2";
   }
   if (target.empty()) target = DesktopFolder().value_or(CString());
-  SetDlgItemText(IDC_SOURCE_PATH, m_sourceText.empty() ? source : m_sourceText);
-  SetDlgItemText(IDC_TARGET_FOLDER, m_targetText.empty() ? target : m_targetText);
+  SetDlgItemText(IDC_SOURCE_PATH, m_sourceText.empty() ? NativePath(source) : m_sourceText);
+  SetDlgItemText(IDC_TARGET_FOLDER, m_targetText.empty() ? NativePath(target) : m_targetText);
   return true;
 }
 
@@ -123,12 +123,12 @@ void CKolvexConvDlg::OnBrowseSource() {
   picker.setNameFilter(QStringLiteral("Database Files (*.dat *.mdb)"));
   picker.selectFile(QStringLiteral("Kolvex.dat"));
   if (ExecPicker(picker))
-    SetDlgItemText(IDC_SOURCE_PATH, FromQString(picker.selectedFiles().first()));
+    SetDlgItemText(IDC_SOURCE_PATH, NativePath(FromQString(picker.selectedFiles().first())));
 }
 
 void CKolvexConvDlg::OnBrowseTarget() {
   CString folder;
   if (BrowseForFolder(m_pWnd, GetDlgItemText(IDC_TARGET_FOLDER), m_bEnglish ? u"Target:" : u"יעד:",
                       folder))
-    SetDlgItemText(IDC_TARGET_FOLDER, folder);
+    SetDlgItemText(IDC_TARGET_FOLDER, NativePath(folder));
 }

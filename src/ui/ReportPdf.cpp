@@ -1,6 +1,7 @@
 #include "ui/ReportPdf.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -626,6 +627,14 @@ QByteArray RenderPdf(const LastRun& run, bool english, const std::string& messag
   return pdf;
 }
 
+// The platform that lays out text without a display: Qt's own on Linux; on Windows the
+// system's, which always has one and whose fonts Qt's own has not there.
+#ifdef _WIN32
+constexpr char kPlatformWithoutDisplay[] = "windows";
+#else
+constexpr char kPlatformWithoutDisplay[] = "offscreen";
+#endif
+
 // A Qt application for as long as it lives, where none runs yet (the command line): Qt lays
 // out text only inside one. It runs on the platform that needs no display, whatever the
 // environment names (a display that cannot be reached would end the program), with Qt's own
@@ -634,6 +643,7 @@ class ApplicationForWriting {
  public:
   ApplicationForWriting() {
     if (QCoreApplication::instance() != nullptr) return;
+    std::copy(std::begin(kPlatformWithoutDisplay), std::end(kPlatformWithoutDisplay), m_platform);
     m_previousHandler =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     m_application.emplace(m_argc, m_argv);
@@ -649,7 +659,7 @@ class ApplicationForWriting {
  private:
   char m_name[11] = "kolvexconv";
   char m_platformOption[10] = "-platform";
-  char m_platform[10] = "offscreen";
+  char m_platform[sizeof kPlatformWithoutDisplay] = {};
   char* m_argv[4] = {m_name, m_platformOption, m_platform, nullptr};
   int m_argc = 3;
   QtMessageHandler m_previousHandler = nullptr;
