@@ -139,8 +139,8 @@ wait_for 60 window "^המרת קולווקס"
 outcome=$(window "^המרת קולווקס")
 picture "$outcome" outcome-he.png
 if [ -n "$pictures" ]; then
-  # The details open from the button beside OK.
-  press "$outcome" Tab space
+  # The details open from the button beside OK, two stops on from the text.
+  press "$outcome" Tab Tab space
   picture "$outcome" outcome-details-he.png
 fi
 press "$outcome" Escape
