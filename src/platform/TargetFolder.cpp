@@ -123,22 +123,6 @@ std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
   return entry;
 }
 
-std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
-  const std::optional<Entry> entry = EntryAt(name);
-  if (!entry || entry->kind == Entry::Kind::kUnknown) return std::nullopt;
-  return entry->identity;
-}
-
-bool TargetFolder::IsFolder(const std::string& name) const {
-  const std::optional<Entry> entry = EntryAt(name);
-  return entry && entry->kind == Entry::Kind::kFolder;
-}
-
-bool TargetFolder::IsLink(const std::string& name) const {
-  const std::optional<Entry> entry = EntryAt(name);
-  return entry && entry->kind == Entry::Kind::kLink;
-}
-
 bool TargetFolder::MayMove(const std::string& name) const {
   struct stat folder, entry;
   if (fstat(m_system->fd, &folder) != 0 ||

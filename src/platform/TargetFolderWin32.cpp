@@ -223,22 +223,6 @@ std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
   return entry;
 }
 
-std::optional<FileIdentity> TargetFolder::EntryIdentity(const std::string& name) const {
-  const std::optional<Entry> entry = EntryAt(name);
-  if (!entry || entry->kind == Entry::Kind::kUnknown) return std::nullopt;
-  return entry->identity;
-}
-
-bool TargetFolder::IsFolder(const std::string& name) const {
-  const std::optional<Entry> entry = EntryAt(name);
-  return entry && entry->kind == Entry::Kind::kFolder;
-}
-
-bool TargetFolder::IsLink(const std::string& name) const {
-  const std::optional<Entry> entry = EntryAt(name);
-  return entry && entry->kind == Entry::Kind::kLink;
-}
-
 bool TargetFolder::MayMove(const std::string& name) const {
   // The system answers by what it grants: a handle with the right to delete the entry, which
   // renaming it needs too, and write access to the folder.
