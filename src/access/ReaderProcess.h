@@ -7,6 +7,7 @@
 // or stopped it kReaderSignalled. Only the wait for the next message counts towards the silence:
 // while the program works on a row, the process simply waits on the full pipe.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -28,9 +29,10 @@ inline constexpr NativeFile kNoFile = -1;
 
 // A version-2 database picked as the old one is told as what it is: a SQLite file begins with
 // "SQLite format 3" and its terminating zero.
-inline constexpr std::size_t kSqliteHeaderSize = 16;
+inline constexpr char kSqliteHeader[] = "SQLite format 3";
+inline constexpr std::size_t kSqliteHeaderSize = sizeof kSqliteHeader;
 inline bool IsSqliteHeader(const char (&header)[kSqliteHeaderSize]) {
-  return std::string_view(header, kSqliteHeaderSize) == std::string_view("SQLite format 3", 16);
+  return std::equal(header, header + kSqliteHeaderSize, kSqliteHeader);
 }
 
 // The source file, open read-only for as long as the source is, so that a path renamed or
