@@ -5,8 +5,9 @@
 # reading: the new file, its tables, the converters, the commit and the check); the generic route
 # a user who knows SQLite would take on the same file (mdb-schema | sqlite3, then each table's
 # mdb-export -I sqlite in one transaction | sqlite3); the peak memory of the bench file and of
-# the sample; the calendar's per-call figures; and how time and memory grow from the bench file
-# to ten times its size (the program itself, RUNS rounds of both, with their targets).
+# the sample; the calendar's per-call figures; the seats map's conversion by the map's size; and
+# how time and memory grow from the bench file to ten times its size (the program itself, RUNS
+# rounds of both, with their targets).
 # The four timed measures run in turn, RUNS rounds of them, and the ratios use the median of
 # each: on a shared machine other work comes and goes, and taking the measures in turn spreads
 # it over all of them. Processor times are printed beside the elapsed ones, and the machine's
@@ -16,8 +17,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-5}
 bench=bench/data/v1-bench.mdb
-cmake --build "$build" --target conversion_bench access_read_bench hebcal_bench scale_bench \
-  >/dev/null || exit 1
+cmake --build "$build" --target conversion_bench access_read_bench hebcal_bench seats_bench \
+  scale_bench >/dev/null || exit 1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -93,6 +94,9 @@ echo "medians of those: $(median "$scratch/larger-ratios") and $(median "$scratc
 
 echo "== Calendar, per call"
 "$build"/bench/hebcal_bench --benchmark_filter='GregorianToHebrew|ShabbatOfPortion'
+
+echo "== Seats map, by its size"
+"$build"/bench/seats_bench
 
 echo "== Growth with the file: the bench file and ten times its size ($runs rounds)"
 "$build"/bench/scale_bench "$runs"

@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ -n "${KOLVEX_WARNINGS_AS_ERRORS:-}" ]; then
-  settings+=(-DCMAKE_COMPILE_WARNING_AS_ERROR="$KOLVEX_WARNINGS_AS_ERRORS")
-fi
+# Given every time, so that warnings as errors asked for once (by scripts/test.sh) do not stay
+# in build/'s cache for the builds after it.
+settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+          -DCMAKE_COMPILE_WARNING_AS_ERROR="${KOLVEX_WARNINGS_AS_ERRORS:-OFF}")
 cmake -S . -B build "${settings[@]}" >/dev/null
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")

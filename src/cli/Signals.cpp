@@ -40,7 +40,6 @@ void ReleaseStopSignals() {
 }
 
 int StopSignal() { return g_stopSignal; }
-void ClearStopSignal() { g_stopSignal = 0; }
 
 StopSignalsInterruptReads::StopSignalsInterruptReads() { InstallHandler(0); }
 StopSignalsInterruptReads::~StopSignalsInterruptReads() { InstallHandler(SA_RESTART); }

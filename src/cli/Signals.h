@@ -11,7 +11,6 @@ void ReleaseStopSignals();
 
 // The signal that asked to stop; 0 while none has.
 int StopSignal();
-void ClearStopSignal();
 
 // While it lives, a stop signal also breaks off a blocking read (the overwrite question's
 // answer), instead of the read going on after the handler.

@@ -35,7 +35,6 @@ void CatchStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 void ReleaseStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
 
 int StopSignal() { return g_stopSignal; }
-void ClearStopSignal() { g_stopSignal = 0; }
 
 // A console read ends by itself when Ctrl-C is pressed: nothing to change.
 StopSignalsInterruptReads::StopSignalsInterruptReads() = default;

@@ -36,9 +36,10 @@ std::pair<char32_t, std::size_t> Decode(std::string_view text) {
   return {cp, length};
 }
 
-void AppendEscape(std::string& out, const char* format, unsigned value) {
+// prefix, then value in at least digits upper-case hex digits.
+void AppendEscape(std::string& out, const char* prefix, int digits, unsigned value) {
   char buffer[12];
-  std::snprintf(buffer, sizeof buffer, format, value);
+  std::snprintf(buffer, sizeof buffer, "%s%0*X", prefix, digits, value);
   out += buffer;
 }
 
@@ -70,7 +71,7 @@ std::string ForTerminal(std::string_view utf8, bool keepLineBreaks) {
   while (!utf8.empty()) {
     const auto [cp, length] = Decode(utf8);
     if (length == 0) {
-      AppendEscape(out, "\\x%02X", static_cast<unsigned char>(utf8[0]));
+      AppendEscape(out, "\\x", 2, static_cast<unsigned char>(utf8[0]));
       utf8.remove_prefix(1);
       continue;
     }
@@ -80,9 +81,9 @@ std::string ForTerminal(std::string_view utf8, bool keepLineBreaks) {
     const bool escapedUnicode = (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
                                 cp == 0x2028 || cp == 0x2029;
     if (control && !lineBreak)
-      AppendEscape(out, "\\x%02X", static_cast<unsigned>(cp));
+      AppendEscape(out, "\\x", 2, static_cast<unsigned>(cp));
     else if (escapedUnicode)
-      AppendEscape(out, "\\u%04X", static_cast<unsigned>(cp));
+      AppendEscape(out, "\\u", 4, static_cast<unsigned>(cp));
     else if (!isolate)
       out.append(utf8.substr(0, length));
     utf8.remove_prefix(length);

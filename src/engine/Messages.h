@@ -30,6 +30,8 @@ struct MessageFormat {
   FormatString<Args...> Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
 };
 
+// The messages are word for word as the program's users know them, "fodler" and "convereted"
+// included: kept so, not to be corrected.
 inline constexpr Message kMsgEmptyPaths{u"You must choose source database AND target folder!",
                                         u"אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!"};
 inline constexpr Message kMsgSourceNotFound{u"Database is not found!",

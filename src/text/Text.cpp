@@ -155,6 +155,10 @@ CString FromUtf8(std::string_view text) {
 
 bool IsUtf8(std::string_view text) { return ToUtf8(FromUtf8(text)) == text; }
 
+// snprintf gets each directive of the format as it stands there, its flags, width and precision
+// vetted by format_check and its conversion (d or f) matched to its argument's type.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args) {
   ScopedCLocale cLocale;
   CString out;
@@ -219,6 +223,7 @@ CString FormatArgs(std::u16string_view format, std::span<const FormatArg> args) 
   }
   return out;
 }
+#pragma GCC diagnostic pop
 
 bool IsCSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';

@@ -48,7 +48,6 @@ struct ControlTemplate {
 struct DialogTemplate {
   int cx, cy;  // dialog units
   CString caption;
-  CString fontName;
   int pointSize;
   unsigned style;
   unsigned exStyle;

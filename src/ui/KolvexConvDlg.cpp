@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <optional>
 
+#include "engine/StartFlow.h"
 #include "platform/Files.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseForFolder.h"
@@ -41,7 +42,7 @@ void CKolvexConvDlg::OnStart() {
       [this](const std::string& path, const LastRun& run, const CString& message) {
         return WriteReportPdf(path, run, m_bEnglish, ToUtf8(message));
       });
-  m_lastRun = flow.Start(GetDlgItemText(IDC_SOURCE_PATH), GetDlgItemText(IDC_TARGET_FOLDER));
+  flow.Start(GetDlgItemText(IDC_SOURCE_PATH), GetDlgItemText(IDC_TARGET_FOLDER));
 }
 
 int CKolvexConvDlg::DoModal() {

@@ -2,7 +2,6 @@
 // The conversion dialog: two paths, the pickers, the language button and Start, which runs the
 // start flow of src/engine with the dialog's texts.
 
-#include "engine/StartFlow.h"
 #include "platform/Dialog.h"
 
 // Control ids of the conversion dialog.
@@ -44,11 +43,7 @@ class CKolvexConvDlg : public CDialog {
   const CString& SourceText() const { return m_sourceText; }
   const CString& TargetText() const { return m_targetText; }
 
-  // What the last start came to.
-  const LastRun& GetLastRun() const { return m_lastRun; }
-
  private:
-  LastRun m_lastRun;
   CString m_sourceText;
   CString m_targetText;
   DialogWindow* m_pWnd = nullptr;  // while on screen

@@ -74,6 +74,7 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
 
 class QtMessageService : public MessageService {
  public:
+  using MessageService::Show;
   // Shows the box modally over the window in front.
   int Show(const CString& text, unsigned flags) override;
   int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;

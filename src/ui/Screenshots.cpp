@@ -104,6 +104,7 @@ class PicturedMessages : public MessageService {
     m_reportPath = reportPath;
   }
 
+  using MessageService::Show;
   int Show(const CString& text, unsigned flags) override {
     auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
     box->show();

@@ -115,7 +115,11 @@ TEST(SourceReading, IntegersAreWrittenAsPrintfWritesThem) {
     for (std::int32_t value : {0, 7, -5, 42, 2026, -12345, std::numeric_limits<std::int32_t>::max(),
                                std::numeric_limits<std::int32_t>::min()}) {
       char expected[256];
+      // The directives of the table, printf's own answer to each.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
       std::snprintf(expected, sizeof expected, directive, value);
+#pragma GCC diagnostic pop
       const FormatArg arg = value;
       EXPECT_EQ(ToUtf8(FormatArgs(FromUtf8(directive), {&arg, 1})), expected)
           << directive << " of " << value;

@@ -56,6 +56,7 @@ class RecordingMessages : public MessageService {
     std::string text;  // UTF-8
     unsigned flags;
   };
+  using MessageService::Show;
   int Show(const CString& text, unsigned flags) override;
 
   std::vector<Message> messages;

@@ -60,6 +60,7 @@ long MemberCount(const std::string& db) {
 // Records messages with the pointer shown while each one appears.
 class CursorRecordingMessages : public RecordingMessages {
  public:
+  using RecordingMessages::Show;
   int Show(const CString& text, unsigned flags) override {
     const QCursor* cursor = QApplication::overrideCursor();
     cursorShapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
@@ -71,6 +72,7 @@ class CursorRecordingMessages : public RecordingMessages {
 // Records messages, and whether a progress window was still on screen when each appeared.
 class ProgressRecordingMessages : public RecordingMessages {
  public:
+  using RecordingMessages::Show;
   int Show(const CString& text, unsigned flags) override {
     bool shown = false;
     for (QWidget* window : QApplication::topLevelWidgets())
