@@ -64,6 +64,18 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
   line += L'"';
 }
 
+// Why the source could not be opened, by the system's error.
+CDBException OpenFailure(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return CDBException::NoReadPermission();
+    case ERROR_TOO_MANY_OPEN_FILES: return CDBException::DescriptorLimit();
+    case ERROR_CRC:
+    case ERROR_READ_FAULT: return CDBException::ReadError();
+    default: return CDBException::NotAnAccessFile();
+  }
+}
+
 // A pipe for the process's messages: the program's end overlapped, so that a read can wait at
 // most the silence limit, the process's end inheritable. Anonymous pipes have no overlapped
 // reads, so it is a named pipe of this process's own.
@@ -99,14 +111,7 @@ ReaderSource::ReaderSource(const std::string& path) : m_readerPath(path) {
   // removed, so the path the reader opens stays this file.
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    throw error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
-        ? CDBException::NoReadPermission()
-    : error == ERROR_TOO_MANY_OPEN_FILES              ? CDBException::DescriptorLimit()
-    : error == ERROR_CRC || error == ERROR_READ_FAULT ? CDBException::ReadError()
-                                                      : CDBException::NotAnAccessFile();
-  }
+  if (file == INVALID_HANDLE_VALUE) throw OpenFailure(GetLastError());
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     throw CDBException::NotAnAccessFile();

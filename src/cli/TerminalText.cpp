@@ -2,39 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
+
+#include "text/Text.h"
 
 namespace {
-
-// The code point at the start of text and its length in bytes; none (0) when it is not UTF-8.
-std::pair<char32_t, std::size_t> Decode(std::string_view text) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return {0, 0};
-  }
-  if (text.size() < length) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  // Overlong forms, surrogates and what lies beyond Unicode are not UTF-8.
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {0, 0};
-  return {cp, length};
-}
 
 // prefix, then value in at least digits upper-case hex digits.
 void AppendEscape(std::string& out, const char* prefix, int digits, unsigned value) {
@@ -69,7 +40,7 @@ std::string ForTerminal(std::string_view utf8, bool keepLineBreaks) {
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
-    const auto [cp, length] = Decode(utf8);
+    const auto [cp, length] = DecodeUtf8(utf8);
     if (length == 0) {
       AppendEscape(out, "\\x", 2, static_cast<unsigned char>(utf8[0]));
       utf8.remove_prefix(1);

@@ -20,6 +20,13 @@ std::string ToUtf8(std::u16string_view text);
 void AppendUtf8(std::string& out, std::u16string_view text);
 // UTF-8 to UTF-16; an invalid byte sequence becomes U+FFFD.
 CString FromUtf8(std::string_view text);
+// The code point at the start of text (which is not empty) and its length in bytes; length 0
+// when the text does not start with a valid UTF-8 sequence.
+struct DecodedUtf8 {
+  char32_t cp;
+  std::size_t length;
+};
+DecodedUtf8 DecodeUtf8(std::string_view text);
 // Whether text is valid UTF-8 (and so names exactly what its UTF-16 form names).
 bool IsUtf8(std::string_view text);
 // Appends the decimal digits of value, with zeros before them up to minDigits (none for a 0

@@ -11,13 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "text/Win32Text.h"
 
 namespace {
 
 BOOL WINAPI Ignore(DWORD) { return TRUE; }  // the Ctrl-C is for the program
-
-std::wstring Quoted(const std::string& argument) { return L"\"" + Wide(argument) + L"\""; }
 
 }  // namespace
 
@@ -26,24 +25,11 @@ int main() {
   if (args.size() < 5) return 2;
   SetConsoleCtrlHandler(Ignore, TRUE);
   const std::filesystem::path watched(Wide(args[2]));
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE err = CreateFileW(Wide(args[3]).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                           CREATE_ALWAYS, 0, nullptr);
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inherit, OPEN_EXISTING, 0, nullptr);
   std::wstring line;
   for (std::size_t i = 4; i < args.size(); ++i)
     line += (line.empty() ? L"" : L" ") + Quoted(args[i]);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul;
-  startup.hStdOutput = nul;
-  startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return 3;
+  if (!StartWithErrorsTo(line, Wide(args[3]), process)) return 3;
   // Pressed once the run is writing its new file, or after 20 s.
   for (int waited = 0; waited < 2000 && std::filesystem::is_empty(watched); ++waited) Sleep(10);
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ChildProcess.h"
 #include "platform/Files.h"
 #include "platform/TargetFolder.h"
 #include "text/Wide.h"
@@ -26,28 +27,14 @@ struct Ran {
   std::string err;  // standard error, UTF-8
 };
 
-std::wstring Quoted(const std::string& argument) { return L"\"" + Wide(argument) + L"\""; }
-
 // Runs the program with the arguments, its input empty, its outputs into files of scratch.
 Ran RunProgram(const std::vector<std::string>& args, const std::string& scratch) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const std::wstring errName = Wide(scratch + "\\stderr.txt");
-  HANDLE err = CreateFileW(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           0, nullptr);
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inherit, OPEN_EXISTING, 0, nullptr);
   std::wstring line = Quoted(KOLVEX_CLI_PROGRAM);
   for (const std::string& a : args) line += L" " + Quoted(a);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul;
-  startup.hStdOutput = nul;
-  startup.hStdError = err;
   PROCESS_INFORMATION process{};
   Ran ran;
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process)) {
+  if (StartWithErrorsTo(line, errName, process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &ran.exitCode);
     CloseHandle(process.hThread);
@@ -55,8 +42,6 @@ Ran RunProgram(const std::vector<std::string>& args, const std::string& scratch)
   } else {
     ran.exitCode = 9999;
   }
-  CloseHandle(err);
-  CloseHandle(nul);
   std::ifstream in(fs::path(errName), std::ios::binary);
   ran.err.assign(std::istreambuf_iterator<char>(in), {});
   return ran;
