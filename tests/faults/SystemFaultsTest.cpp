@@ -33,13 +33,6 @@ std::vector<std::string> RunArgs(const std::string& source, const fs::path& fold
   return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
 }
 
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // Expects a failed run that names its cause and no other, the folder as it was.
 void ExpectToldAs(const ChildResult& run, const std::string& cause,
                   const std::vector<std::string>& notCauses, const fs::path& folder,
