@@ -167,6 +167,10 @@ bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
 // A failure takes the error icon, in either language.
 unsigned StartFlow::FailedFlags() const { return MB_ICONERROR; }
 
+CString StartFlow::RunFailed(const CString& cause) const {
+  return kMsgRunFailed.Get(m_english) + (u"\n" + cause);
+}
+
 CString StartFlow::Ending::Told(CString text) const {
   text += notConverted;
   for (const CString& line : tail) text += u"\n" + line;
@@ -182,19 +186,16 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   } catch (const std::bad_alloc&) {
     // The run's memory is freed on the way out, its transaction discarded: enough is left to
     // say so.
-    End(run, Outcome::kFailed,
-        ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") + kMsgOutOfMemory.Get(m_english)),
+    End(run, Outcome::kFailed, ending.Told(RunFailed(kMsgOutOfMemory.Get(m_english))),
         MB_ICONERROR);
   } catch (const std::system_error& e) {
     const bool limit = e.code() == std::errc::resource_unavailable_try_again;
     End(run, Outcome::kFailed,
         ending.Told(
-            kMsgRunFailed.Get(m_english) +
-            (u"\n" + (limit ? CString(kMsgProcessLimit.Get(m_english)) : FromUtf8(e.what())))),
+            RunFailed(limit ? CString(kMsgProcessLimit.Get(m_english)) : FromUtf8(e.what()))),
         FailedFlags());
   } catch (const std::exception& e) {
-    End(run, Outcome::kFailed,
-        ending.Told(kMsgRunFailed.Get(m_english) + (u"\n" + FromUtf8(e.what()))), FailedFlags());
+    End(run, Outcome::kFailed, ending.Told(RunFailed(FromUtf8(e.what()))), FailedFlags());
   }
   return run;
 }
@@ -265,10 +266,10 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   if (recovery.failed) {
     std::vector<CString> lines;
     TellMisplaced(recovery.misplaced, lines, m_english);
-    CString text = kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                   Format(kMsgRecoveryFailed.Get(m_english),
-                          recovery.error != 0 ? StepCause(recovery.error, folderPath, m_english)
-                                              : Named(kSwapRecordName, m_english));
+    CString text =
+        RunFailed(Format(kMsgRecoveryFailed.Get(m_english),
+                         recovery.error != 0 ? StepCause(recovery.error, folderPath, m_english)
+                                             : Named(kSwapRecordName, m_english)));
     for (const CString& line : lines) text += u"\n" + line;
     return End(run, Outcome::kFailed, text, FailedFlags());
   }
@@ -297,9 +298,7 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   // A folder where the new file should be: told before anything is read.
   if (folder.IsFolder(kTargetName)) {
     return End(run, Outcome::kFailed,
-               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                           kMsgCauseFolderInTheWay.Get(m_english)),
-               FailedFlags());
+               ending.Told(RunFailed(kMsgCauseFolderInTheWay.Get(m_english))), FailedFlags());
   }
 
   // Nothing at the family's names is opened that could block, and nothing the run could not
@@ -341,11 +340,11 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
   std::optional<SQLite::HeldDatabase> earlierHeld;
   const std::optional<bool> isDatabase = IsSQLiteDatabase(folder, kTargetName);
   if (earlier && !isDatabase) {
-    return End(run, Outcome::kFailed,
-               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                           Format(kMsgCannotLookAt.Get(m_english), Named(kTargetName, m_english),
-                                  StepCause(errno, folderPath, m_english))),
-               FailedFlags());
+    return End(
+        run, Outcome::kFailed,
+        ending.Told(RunFailed(Format(kMsgCannotLookAt.Get(m_english), Named(kTargetName, m_english),
+                                     StepCause(errno, folderPath, m_english)))),
+        FailedFlags());
   }
   if (earlier && *isDatabase) {
     earlierHeld.emplace(FromUtf8(folderPath + "/" + kTargetName));
@@ -362,11 +361,11 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
       const std::string why = !earlierHeld->Failure().empty() ? earlierHeld->Failure()
                               : oneFile                       ? "the file was replaced"
                                         : "its journal or WAL could not be removed";
-      return End(run, Outcome::kFailed,
-                 ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                             Format(kMsgEarlierNotHeld.Get(m_english),
-                                    Isolate(FromUtf8(why), Embedded::kLeftToRight, m_english))),
-                 FailedFlags());
+      return End(
+          run, Outcome::kFailed,
+          ending.Told(RunFailed(Format(kMsgEarlierNotHeld.Get(m_english),
+                                       Isolate(FromUtf8(why), Embedded::kLeftToRight, m_english)))),
+          FailedFlags());
     }
   }
 
@@ -376,9 +375,8 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     return End(run, Outcome::kFailed, ending.Told(kMsgRunFailed.Get(m_english)), FailedFlags());
   if (const Step recorded = RecordRun(folder, *temporary); !recorded.Done()) {
     return End(run, Outcome::kFailed,
-               ending.Told(kMsgRunFailed.Get(m_english) + CString(u"\n") +
-                           Format(kMsgNotRecorded.Get(m_english),
-                                  StepCause(recorded.error, folderPath, m_english))),
+               ending.Told(RunFailed(Format(kMsgNotRecorded.Get(m_english),
+                                            StepCause(recorded.error, folderPath, m_english)))),
                FailedFlags());
   }
   // Whatever does not end in the swap throws the new file away, an exception's way out too.
@@ -497,7 +495,7 @@ std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report,
                                                      const std::optional<SwapResult>& swap,
                                                      const std::string& folderPath) const {
   const auto failed = [this](const CString& cause) {
-    return std::pair{kMsgRunFailed.Get(m_english) + (u"\n" + cause), FailedFlags()};
+    return std::pair{RunFailed(cause), FailedFlags()};
   };
   // Shown as the framework shows an error that leaves a command handler.
   if (report.notVersion1)

@@ -63,6 +63,8 @@ class StartFlow {
                                             const std::optional<SwapResult>& swap,
                                             const std::string& folderPath) const;
   CString ErrorsText(const ErrorCounters& counters) const;
+  // That the run failed, with its cause on the next line.
+  CString RunFailed(const CString& cause) const;
   unsigned Flags(unsigned flags) const;
   unsigned FailedFlags() const;
   int Show(const CString& text, unsigned flags, MessageKind kind);

@@ -118,7 +118,12 @@ std::optional<bool> IsSQLiteDatabase(const TargetFolder& folder, const std::stri
 }
 
 std::optional<FamilyProblem> CheckEarlierFamily(const TargetFolder& folder) {
-  for (const FamilyMember& member : EarlierFamily(folder)) {
+  return CheckEarlierFamily(folder, EarlierFamily(folder));
+}
+
+std::optional<FamilyProblem> CheckEarlierFamily(const TargetFolder& folder,
+                                                const std::vector<FamilyMember>& family) {
+  for (const FamilyMember& member : family) {
     const bool companion = member.name != kTargetName;
     switch (member.entry.kind) {
       case Entry::Kind::kOther: return FamilyProblem{FamilyProblem::Kind::kNotAFile, member.name};
@@ -345,11 +350,11 @@ SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporar
   };
   if (folder.EntryIdentity(temporaryName) != made)
     return failure(SwapResult::Kind::kNewFileGone, 0);
-  if (const std::optional<FamilyProblem> problem = CheckEarlierFamily(folder))
+  const std::vector<FamilyMember> family = EarlierFamily(folder);
+  if (const std::optional<FamilyProblem> problem = CheckEarlierFamily(folder, family))
     return failure(SwapResult::Kind::kBackupFailed, problem->error);
 
   Plan plan{temporaryName, made, std::string(kTargetName) + ".bak", {}};
-  const std::vector<FamilyMember> family = EarlierFamily(folder);
   for (const FamilyMember& member : family)
     if (member.name != kTargetName) plan.earlier.emplace_back(member.name, member.entry.identity);
   for (const FamilyMember& member : family)

@@ -75,6 +75,9 @@ struct FamilyProblem {
   int error = 0;
 };
 std::optional<FamilyProblem> CheckEarlierFamily(const TargetFolder& folder);
+// The same, of a family already read.
+std::optional<FamilyProblem> CheckEarlierFamily(const TargetFolder& folder,
+                                                const std::vector<FamilyMember>& family);
 
 // Where files of a swap stand when a step failed and putting them back failed too.
 struct Misplaced {

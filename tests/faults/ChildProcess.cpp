@@ -163,6 +163,11 @@ std::string Describe(const ChildResult& result) {
   return text.str();
 }
 
+std::vector<std::string> ConvertArgs(const std::string& source,
+                                     const std::filesystem::path& folder) {
+  return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
+}
+
 std::set<std::string> Names(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))

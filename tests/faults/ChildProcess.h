@@ -73,6 +73,10 @@ std::string ProgramPath();
 
 ChildResult RunChild(const std::vector<std::string>& args, const ChildOptions& options = {});
 
+// The arguments of a conversion of source into folder that asks nothing and says little.
+std::vector<std::string> ConvertArgs(const std::string& source,
+                                     const std::filesystem::path& folder);
+
 // A short description for a failed expectation.
 std::string Describe(const ChildResult& result);
 

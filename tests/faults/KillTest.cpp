@@ -25,10 +25,6 @@ using testing_support::TestData;
 
 namespace {
 
-std::vector<std::string> RunArgs(const fs::path& folder) {
-  return {"--lang", "en", "--yes", "--quiet", KOLVEX_BENCH_FILE, folder.string()};
-}
-
 bool IsTemporary(const std::string& name) { return name.starts_with("Kolvex2.dat.kolvexconv-"); }
 
 }  // namespace
@@ -40,7 +36,7 @@ TEST(Kill, AtAnyMomentLeavesTheEarlierFileOrTheCompleteNewOne) {
   double runSeconds = 1e9;
   for (int run = 0; run < 3; ++run) {
     fs::remove(reference / "Kolvex2.dat");
-    const ChildResult full = RunChild(RunArgs(reference.Path()));
+    const ChildResult full = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, reference.Path()));
     ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
     runSeconds = std::min(runSeconds, full.seconds);
   }
@@ -66,7 +62,7 @@ TEST(Kill, AtAnyMomentLeavesTheEarlierFileOrTheCompleteNewOne) {
 
     ChildOptions options;
     options.killAfter = std::chrono::milliseconds(static_cast<long>(at * 1000));
-    const ChildResult run = RunChild(RunArgs(dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
     EXPECT_FALSE(run.timedOut) << Describe(run);
     EXPECT_FALSE(run.leftovers) << "the reader outlived the killed program";
     if (run.signal == SIGKILL)
@@ -86,7 +82,7 @@ TEST(Kill, AtAnyMomentLeavesTheEarlierFileOrTheCompleteNewOne) {
       EXPECT_EQ(ReadTargetTables(dir / "Kolvex2.dat"), complete) << "not the complete new file";
     }
 
-    const ChildResult again = RunChild(RunArgs(dir.Path()));
+    const ChildResult again = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, dir.Path()));
     EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
     EXPECT_EQ(ReadTargetTables(dir / "Kolvex2.dat"), complete);
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))

@@ -31,10 +31,6 @@ namespace {
 
 constexpr uid_t kDaemon = 1;  // another user sharing the folders
 
-std::vector<std::string> Args(const std::string& source, const fs::path& folder) {
-  return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
-}
-
 void Own(const fs::path& path, uid_t user) {
   ASSERT_EQ(lchown(path.c_str(), user, user), 0) << path;
 }
@@ -121,7 +117,7 @@ TEST(OutputFiles, AnotherUsersLinkIsNeverFollowed) {
       const ChildResult run =
           RunChild(dump ? std::vector<std::string>{"--dump", source, output}
                         : [&] {
-                            std::vector<std::string> args = Args(source, target);
+                            std::vector<std::string> args = ConvertArgs(source, target);
                             args.insert(args.begin(), {"--report", output});
                             return args;
                           }(),
@@ -167,7 +163,7 @@ TEST(OutputFiles, ALinkPlantedDuringTheRunIsNotFollowed) {
     fs::create_symlink(victim, link);
     Own(link, kDaemon);
   };
-  std::vector<std::string> args = Args(KOLVEX_BENCH_FILE, target);
+  std::vector<std::string> args = ConvertArgs(KOLVEX_BENCH_FILE, target);
   args.insert(args.begin(), {"--report", link.string()});
   const ChildResult run = RunChild(args, options);
   ASSERT_TRUE(fs::is_symlink(link)) << "the link was planted too late: " << Describe(run);
@@ -192,7 +188,7 @@ TEST(OutputFiles, TheLongestNamesAreWritten) {
     const fs::path folder = dir.Path() / std::to_string(Names(dir.Path()).size());
     fs::create_directories(folder / "target");
     const fs::path report = folder / name;
-    std::vector<std::string> args = Args(TestData("v1-sample.mdb"), folder / "target");
+    std::vector<std::string> args = ConvertArgs(TestData("v1-sample.mdb"), folder / "target");
     args.insert(args.begin(), {"--report", report.string()});
     const ChildResult run = RunChild(args);
     EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
@@ -228,7 +224,7 @@ TEST(OutputFiles, AReportKilledInItsRenameIsClearedByTheNext) {
                      "trace=rename,renameat",
                      "-e",
                      "inject=rename,renameat:signal=SIGKILL:when=1"};
-  std::vector<std::string> args = Args(source, target);
+  std::vector<std::string> args = ConvertArgs(source, target);
   args.insert(args.begin(), {"--report", report});
   ChildResult run = RunChild(args, options);
   const std::set<std::string> left = Names(shared);

@@ -117,10 +117,6 @@ std::string Content(const fs::path& file) {
   return content;
 }
 
-std::vector<std::string> RunArgs(const std::string& source, const fs::path& folder) {
-  return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
-}
-
 // As nobody when this is root; the folder and everything in it given to that user.
 ChildOptions AsNobody(const fs::path& folder) {
   ChildOptions options;
@@ -141,7 +137,7 @@ bool IsBackupName(const std::string& name) {
 const TargetTables& Complete() {
   static const TargetTables complete = [] {
     TempDir dir;
-    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+    const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()));
     EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
     return ReadTargetTables(dir / "Kolvex2.dat").value_or(TargetTables{});
   }();
@@ -234,7 +230,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
   options.wrapper = tracer(folder, log);
   options.wrapper.insert(options.wrapper.begin() + 1, "-c");
   options.environment = {untraced};
-  const ChildResult counted = RunChild(RunArgs(source, folder), options);
+  const ChildResult counted = RunChild(ConvertArgs(source, folder), options);
   ASSERT_TRUE(counted.exited && counted.exitCode == 0) << Describe(counted);
   std::map<std::string, int> calls;
   std::istringstream table(ReadFile(log.string()));
@@ -261,7 +257,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
         options.wrapper.insert(options.wrapper.end(),
                                {"-e", "inject=" + call + (kill ? ":signal=KILL" : ":error=EIO") +
                                           ":when=" + std::to_string(n)});
-        const ChildResult run = RunChild(RunArgs(source, folder), options);
+        const ChildResult run = RunChild(ConvertArgs(source, folder), options);
         ++runs;
         ASSERT_FALSE(run.timedOut) << Describe(run);
         EXPECT_FALSE(run.leftovers) << Describe(run);
@@ -289,7 +285,7 @@ TEST_P(SwapSweep, AStopOrAFailureAtAnyCallKeepsThePromise) {
         const bool stoppedInTheSwap = fs::exists(folder / "Kolvex2.dat.kolvexconv-swap");
         options.wrapper.clear();
         options.environment.clear();
-        const ChildResult again = RunChild(RunArgs(source, folder), options);
+        const ChildResult again = RunChild(ConvertArgs(source, folder), options);
         EXPECT_TRUE(again.exited && again.exitCode == 0) << Describe(again);
         if (stoppedInTheSwap) {
           EXPECT_NE(again.output.find("stopped while putting its new file in place was"),
@@ -316,7 +312,7 @@ TEST(EarlierFamily, APipeAtAnyOfItsNamesIsRefusedAtOnce) {
     const std::set<std::string> before = Names(dir.Path());
     ChildOptions options = AsNobody(dir.Path());
     options.timeLimit = std::chrono::seconds(20);
-    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()), options);
     ASSERT_FALSE(run.timedOut) << Describe(run);
     EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
     EXPECT_NE(run.output.find("is not a file (it is a pipe, a socket or a device)"),
@@ -343,7 +339,7 @@ TEST(EarlierFamily, ACompanionOfAnotherUserStopsTheRun) {
   const std::string earlier = Content(shared / "Kolvex2.dat");
   ChildOptions options;
   options.user = kNobody;
-  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), shared), options);
+  const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), shared), options);
   EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
   EXPECT_NE(run.output.find("'Kolvex2.dat-wal' beside 'Kolvex2.dat' belongs to another user"),
             std::string::npos)
@@ -384,7 +380,7 @@ TEST(EarlierFile, AWriterDuringTheRunWaitsOrIsRefused) {
       read = Exec(writer, "SELECT count(*) FROM t");
       sqlite3_close(writer);
     };
-    const ChildResult run = RunChild(RunArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
     EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
     EXPECT_EQ(wrote, SQLITE_BUSY);
     EXPECT_EQ(read, SQLITE_BUSY);
@@ -398,7 +394,7 @@ TEST(EarlierFile, AWriterDuringTheRunWaitsOrIsRefused) {
   sqlite3* idle = nullptr;
   ASSERT_EQ(sqlite3_open(target.c_str(), &idle), SQLITE_OK);
   ASSERT_EQ(Exec(idle, "PRAGMA journal_mode=WAL; SELECT count(*) FROM t;"), SQLITE_OK);
-  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+  const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
   EXPECT_NE(run.output.find("is in use by another program"), std::string::npos) << run.output;
   EXPECT_EQ(Exec(idle, "INSERT INTO t VALUES('after the refusal')"), SQLITE_OK);
@@ -421,8 +417,8 @@ TEST(TargetFolderHeld, AnotherCopyOfTheProgramIsAnotherConversion) {
   options.program = (installed / "kolvexconv").string();
   options.signalWhenExists = (folder / "Kolvex2.dat.kolvexconv-*").string();
   ChildResult second;
-  options.whenExists = [&] { second = RunChild(RunArgs(TestData("v1-sample.mdb"), folder)); };
-  const ChildResult first = RunChild(RunArgs(KOLVEX_BENCH_FILE, folder), options);
+  options.whenExists = [&] { second = RunChild(ConvertArgs(TestData("v1-sample.mdb"), folder)); };
+  const ChildResult first = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, folder), options);
   EXPECT_TRUE(first.exited && first.exitCode == 0) << Describe(first);
   EXPECT_TRUE(second.exited && second.exitCode == 2) << Describe(second);
   EXPECT_NE(second.output.find("Another conversion into this target folder is in progress."),
@@ -451,7 +447,7 @@ TEST(TargetFolderHeld, ANewFileThatCannotBeRenamedIsKeptUnderItsName) {
                      folder.string(),
                      "-e",
                      "inject=renameat2,renameat:error=EPERM"};
-  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), folder), options);
+  const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), folder), options);
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
   const std::string kept =
       "The new file was kept as '" + folder.string() + "/Kolvex2.dat.kolvexconv-";

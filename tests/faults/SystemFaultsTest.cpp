@@ -29,17 +29,6 @@ namespace {
 const char* const kOtherCauses[] = {"damaged", "not an Access database", "read-only",
                                     "the disk is full", "SQLite says"};
 
-std::vector<std::string> RunArgs(const std::string& source, const fs::path& folder) {
-  return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // Expects a failed run that names its cause and no other, the folder as it was.
 void ExpectToldAs(const ChildResult& run, const std::string& cause,
                   const std::vector<std::string>& notCauses, const fs::path& folder,
@@ -99,7 +88,7 @@ TEST(SystemLimits, DescriptorLimitIsToldAsItself) {
     TempDir dir;
     ChildOptions options;
     options.openFilesLimit = limit;
-    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()), options);
     ASSERT_TRUE(run.exited) << Describe(run);
     if (run.exitCode == 0) continue;
     limited = true;
@@ -131,7 +120,7 @@ TEST(SystemLimits, ProcessLimitIsToldAsItself) {
     ChildOptions options;
     options.user = kUser;
     options.processLimit = limit;
-    const ChildResult run = RunChild(RunArgs(source, folder), options);
+    const ChildResult run = RunChild(ConvertArgs(source, folder), options);
     ASSERT_TRUE(run.exited) << Describe(run);
     if (run.exitCode == 0) continue;
     limited = true;
@@ -181,7 +170,7 @@ TEST(SystemErrors, EachIsToldByItsCause) {
     ChildOptions options;
     options.wrapper = {"strace", "-f", "-qq", "-o", dir / "strace.log"};
     options.wrapper.insert(options.wrapper.end(), c.inject.begin(), c.inject.end());
-    std::vector<std::string> args = RunArgs(source, dir.Path());
+    std::vector<std::string> args = ConvertArgs(source, dir.Path());
     args.insert(args.begin(), {"--report", dir / "report.json"});
     const ChildResult run = RunChild(args, options);
     ExpectToldAs(run, c.cause, c.notCauses, dir.Path(),
@@ -221,7 +210,7 @@ TEST(SystemErrors, ASmallDiskIsToldAsFull) {
     }
     std::ofstream(disk / "Kolvex2.dat") << "earlier";
     const std::string report = (reports / (std::string(size) + ".json")).string();
-    std::vector<std::string> args = RunArgs(source, disk);
+    std::vector<std::string> args = ConvertArgs(source, disk);
     args.insert(args.begin(), {"--report", report});
     const ChildResult run = RunChild(args, options);
     ExpectToldAs(run, "the disk is full", {"input/output", "SQLite says", "read-only"}, disk,
@@ -241,7 +230,7 @@ TEST(SystemErrors, NoDescriptorForTheNewFileIsToldAsTheLimit) {
   ChildOptions trace;
   trace.wrapper = {"strace", "-qq", "-e", "trace=openat", "-o", probe / "openat.log"};
   fs::create_directory(probe.Path() / "target");
-  ASSERT_EQ(RunChild(RunArgs(source, probe.Path() / "target"), trace).exitCode, 0);
+  ASSERT_EQ(RunChild(ConvertArgs(source, probe.Path() / "target"), trace).exitCode, 0);
   std::ifstream log(probe / "openat.log");
   int call = 0;
   int opening = 0;
@@ -261,6 +250,6 @@ TEST(SystemErrors, NoDescriptorForTheNewFileIsToldAsTheLimit) {
                      "-o",     dir / "strace.log",
                      "-e",     "trace=openat",
                      "-e",     "inject=openat:error=EMFILE:when=" + std::to_string(opening) + "+"};
-  const ChildResult run = RunChild(RunArgs(source, dir.Path()), options);
+  const ChildResult run = RunChild(ConvertArgs(source, dir.Path()), options);
   ExpectToldAs(run, "ulimit -n", {"read-only", "SQLite says"}, dir.Path(), {"strace.log"});
 }

@@ -35,10 +35,6 @@ constexpr bool kAddressSanitizer = false;
 
 const char kRunFailed[] = "An error occurred while trying to convert the database.";
 
-std::vector<std::string> RunArgs(const std::string& source, const fs::path& folder) {
-  return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
-}
-
 int Exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
@@ -112,7 +108,7 @@ TEST(EarlierFile, IsMovedAsideWhole) {
     CrashedWriter(target, c.write);
     ASSERT_GT(fs::file_size(target + c.leftBehind), 0u);
 
-    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+    const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()));
     EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
     EXPECT_EQ(CountRows(target + ".bak"), "1000");
     EXPECT_EQ(testing_support::QueryRows(target + ".bak", "pragma integrity_check"),
@@ -133,7 +129,7 @@ TEST(EarlierFile, InUseByAnotherProgramIsNotMoved) {
                             InsertRows(5, 10)),
             SQLITE_OK);
 
-  const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()));
+  const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
   EXPECT_NE(run.output.find("Close the program that uses it and try again."), std::string::npos)
       << run.output;
@@ -150,7 +146,7 @@ TEST(EarlierFile, InUseByAnotherProgramIsNotMoved) {
 // nothing else.
 TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
   TempDir reference;
-  const ChildResult full = RunChild(RunArgs(TestData("v1-sample.mdb"), reference.Path()));
+  const ChildResult full = RunChild(ConvertArgs(TestData("v1-sample.mdb"), reference.Path()));
   ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
   const auto size = static_cast<rlim_t>(fs::file_size(reference.Path() / "Kolvex2.dat"));
 
@@ -161,7 +157,7 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
     std::ofstream(dir / "Kolvex2.dat") << "earlier";
     ChildOptions options;
     options.fileSizeLimit = limit;
-    const ChildResult run = RunChild(RunArgs(TestData("v1-sample.mdb"), dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()), options);
     ASSERT_TRUE(run.exited) << Describe(run);
     EXPECT_EQ(run.exitCode, 3) << Describe(run);
     // The cause, and that nothing was kept.
@@ -208,7 +204,7 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
   }
 
   TempDir earlierRun;
-  ASSERT_EQ(RunChild(RunArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
+  ASSERT_EQ(RunChild(ConvertArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
   const std::string earlier = testing_support::ReadFile(earlierRun / "Kolvex2.dat");
   const std::string sourceBytes = testing_support::ReadFile(TestData("v1-sample.mdb"));
   bool ranOutInTheRun = false;
@@ -228,7 +224,7 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
     }
 
     options.addressSpaceLimit = limit;
-    const ChildResult run = RunChild(RunArgs(source, dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(source, dir.Path()), options);
     ASSERT_TRUE(run.exited && !run.timedOut) << Describe(run);
     EXPECT_EQ(testing_support::ReadFile(source), sourceBytes);
     std::set<std::string> names;
@@ -264,7 +260,7 @@ TEST(OutOfMemory, EveryLimitFailsTheRunCleanly) {
 // the message says so; the exit code is 128 + the signal's number.
 TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
   TempDir earlierRun;
-  ASSERT_EQ(RunChild(RunArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
+  ASSERT_EQ(RunChild(ConvertArgs(TestData("v1-sample.mdb"), earlierRun.Path())).exitCode, 0);
   const std::string earlier = testing_support::ReadFile(earlierRun.Path() / "Kolvex2.dat");
 
   for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
@@ -276,7 +272,7 @@ TEST(Interrupted, StopsTheRunAndKeepsTheEarlierFile) {
     options.signal = signal;
     // The run's new file appears once the run writes.
     options.signalWhenExists = target.string() + ".kolvexconv-*";
-    std::vector<std::string> args = RunArgs(KOLVEX_BENCH_FILE, dir.Path());
+    std::vector<std::string> args = ConvertArgs(KOLVEX_BENCH_FILE, dir.Path());
     args.insert(args.begin(), {"--report", (dir.Path() / "report.json").string()});
     const ChildResult run = RunChild(args, options);
     ASSERT_TRUE(run.exited) << Describe(run);
@@ -317,7 +313,7 @@ TEST(ReadOnlyTarget, GivesTheRunFailedMessageAndKeepsTheEarlierFile) {
     GTEST_SKIP() << "this user may write into read-only folders";
 
   // No earlier file: the new one cannot be created.
-  ChildResult run = RunChild(RunArgs(source, folder), options);
+  ChildResult run = RunChild(ConvertArgs(source, folder), options);
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
   EXPECT_NE(run.output.find(kRunFailed), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("permission"), std::string::npos) << run.output;
@@ -327,7 +323,7 @@ TEST(ReadOnlyTarget, GivesTheRunFailedMessageAndKeepsTheEarlierFile) {
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
   std::ofstream(folder / "Kolvex2.dat") << "earlier";
   fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
-  run = RunChild(RunArgs(source, folder), options);
+  run = RunChild(ConvertArgs(source, folder), options);
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
   std::ifstream earlier(folder / "Kolvex2.dat");
   std::string text;
@@ -348,7 +344,7 @@ TEST(OutOfMemory, AnyLimitEndsWithinSeconds) {
     ChildOptions options;
     options.addressSpaceLimit = megabytes << 20;
     options.timeLimit = std::chrono::seconds(10);
-    const ChildResult run = RunChild(RunArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
+    const ChildResult run = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, dir.Path()), options);
     ASSERT_TRUE(run.exited && !run.timedOut) << Describe(run);
     EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 3) << Describe(run);
     if (run.exitCode == 3) {

@@ -49,10 +49,6 @@ void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::vector<std::string> Args(const std::string& source, const fs::path& folder) {
-  return {"--lang", "en", "--yes", "--quiet", source, folder.string()};
-}
-
 // Runs as nobody when this is root, so that permissions count; the folders it writes are
 // given to that user.
 struct AsUser {
@@ -91,7 +87,7 @@ TEST(TargetFolder, ARunThatDoesNotConvertChangesNothing) {
       TempDir dir;
       if (earlier) Write(dir.Path() / "Kolvex2.dat", "earlier");
       const Snapshot before = Snap(dir.Path());
-      const ChildResult run = RunChild(Args(c.source, dir.Path()));
+      const ChildResult run = RunChild(ConvertArgs(c.source, dir.Path()));
       EXPECT_TRUE(run.exited && run.exitCode == c.exitCode) << Describe(run);
       EXPECT_EQ(Snap(dir.Path()), before);
       EXPECT_NE(run.output.find(
@@ -124,7 +120,7 @@ TEST(TargetFolder, CompanionsAndStaleBackupJournalsAreNeverSeparatedOrReplayed) 
     SCOPED_TRACE(c.before.begin()->first);
     TempDir dir;
     for (const auto& [name, bytes] : c.before) Write(dir.Path() / name, bytes);
-    const ChildResult run = RunChild(Args(TestData("v1-sample.mdb"), dir.Path()));
+    const ChildResult run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()));
     ASSERT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
     Snapshot after = Snap(dir.Path());
     ASSERT_TRUE(after.contains("Kolvex2.dat"));
@@ -215,7 +211,8 @@ TEST(TargetFolder, FoldersTheRunCannotHoldAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    const ChildResult run = RunChild(Args(TestData("v1-sample.mdb"), c.folder), user.options);
+    const ChildResult run =
+        RunChild(ConvertArgs(TestData("v1-sample.mdb"), c.folder), user.options);
     EXPECT_TRUE(run.exited && run.exitCode == 2) << Describe(run);
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
@@ -235,7 +232,7 @@ TEST(TargetFolder, AFolderRenamedMidRunKeepsItsFiles) {
   ChildOptions options;
   options.signalWhenExists = (folder / "Kolvex2.dat.kolvexconv-*").string();
   options.whenExists = [&] { fs::rename(folder, renamed); };
-  const ChildResult run = RunChild(Args(KOLVEX_BENCH_FILE, folder), options);
+  const ChildResult run = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, folder), options);
   ASSERT_TRUE(run.exited) << Describe(run);
   EXPECT_FALSE(fs::exists(folder));
   Snapshot after = Snap(renamed);
@@ -263,7 +260,7 @@ TEST(TargetFolder, StopSignalsLeaveNothingBehind) {
     ChildOptions options;
     options.signal = signal;
     options.signalWhenExists = (folder / "Kolvex2.dat.kolvexconv-*").string();
-    ChildResult run = RunChild(Args(KOLVEX_BENCH_FILE, folder), options);
+    ChildResult run = RunChild(ConvertArgs(KOLVEX_BENCH_FILE, folder), options);
     EXPECT_TRUE(run.exited && run.exitCode == exitCode) << Describe(run);
     EXPECT_NE(
         run.output.find("The conversion was stopped before it ended.\nNothing was converted.\n"
@@ -315,7 +312,7 @@ TEST(TargetFolder, LeftoversAndTakenBackupNames) {
   Write(dir.Path() / "Kolvex2.dat.kolvexconv-run",
         "kolvexconv run 1\ntemporary Kolvex2.dat.kolvexconv-0a0b0c\n");
   fs::copy_file(TestData("v1-sample.mdb"), dir.Path() / "Kolvex2.dat.kolvexconv-123abc");
-  ChildResult run = RunChild(Args(dir / "Kolvex2.dat.kolvexconv-123abc", dir.Path()));
+  ChildResult run = RunChild(ConvertArgs(dir / "Kolvex2.dat.kolvexconv-123abc", dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
   EXPECT_NE(
       run.output.find("Removed 1 unfinished file(s) of conversions that were stopped earlier: "
@@ -326,14 +323,14 @@ TEST(TargetFolder, LeftoversAndTakenBackupNames) {
   EXPECT_FALSE(fs::exists(dir / "Kolvex2.dat.kolvexconv-run"));
   EXPECT_EQ(ReadFile(dir / "Kolvex2.dat.kolvexconv-123abc"), ReadFile(TestData("v1-sample.mdb")));
   // A source named like a temporary file stays, run after run.
-  run = RunChild(Args(dir / "Kolvex2.dat.kolvexconv-123abc", dir.Path()));
+  run = RunChild(ConvertArgs(dir / "Kolvex2.dat.kolvexconv-123abc", dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
   EXPECT_EQ(ReadFile(dir / "Kolvex2.dat.kolvexconv-123abc"), ReadFile(TestData("v1-sample.mdb")));
 
   for (int tildes = 0; tildes < 64; ++tildes)
     Write(dir.Path() / ("Kolvex2.dat.bak" + std::string(tildes, '~')), "taken");
   const Snapshot before = Snap(dir.Path());
-  run = RunChild(Args(TestData("v1-sample.mdb"), dir.Path()));
+  run = RunChild(ConvertArgs(TestData("v1-sample.mdb"), dir.Path()));
   EXPECT_TRUE(run.exited && run.exitCode == 3) << Describe(run);
   EXPECT_NE(run.output.find("Every backup name for the existing 'Kolvex2.dat' is taken"),
             std::string::npos)
