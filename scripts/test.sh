@@ -27,6 +27,8 @@ wineserver -w
 wineserver -p
 wine wineboot >wine-start.log 2>&1
 status=0
-ctest --output-on-failure -j"$jobs" --timeout 900 || status=$?
+# Wine now and then fails to start a test program at all (the test fails at once, printing
+# nothing); a failed test is run once more, and fails the stage if it fails again.
+ctest --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 || status=$?
 wineserver -k
 exit $status
