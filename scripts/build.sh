@@ -13,4 +13,4 @@ settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake -S . -B build "${settings[@]}" >/dev/null
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
-cmake --build build -j"$(nproc)" "${targets[@]}"
+cmake --build build -j"${KOLVEX_JOBS:-$(nproc)}" "${targets[@]}"
