@@ -257,9 +257,16 @@ TEST(Ledgers, WordsOfALedger) {
 }
 
 // A refused record is named by what a person knows of it, in the interface language.
+// The statements of a receipt and a member, as their converters give them.
+const CString kReceiptStatement =
+    U("INSERT INTO receipts (id, member_id, amount, printed, cancelled, date, comment, fname) "
+      "VALUES(%d, %d, %f, %d, %d,'%0.4d-%0.2d-%0.2d', '%s', '%s')");
+const CString kMemberStatement = U("INSERT INTO members (id, fname, lname) VALUES(%d, '%s', '%s')");
+
 TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   const CDatabase::RowPosition row{U("TBkabalot"), 57, U("1006")};
-  Refusal receipt{row, U("receipts"), 1555, "UNIQUE constraint failed: receipts.id", {}};
+  Refusal receipt{row, U("receipts"),    1555, "UNIQUE constraint failed: receipts.id",
+                  {},  kReceiptStatement};
   receipt.values = {1006, 12, 54.5, 1, 0, 2019, 3, 4, U("נדר"), U("משפחת כ''הן")};
   Classify(receipt);
   std::optional<RecordInfo> record = DescribeRecord(receipt, true);
@@ -275,7 +282,12 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
             "\u206654.50 \u20aa\u2069, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה מסוג קבלה עם "
             "המספר \u20661006\u2069");
 
-  Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")}, U("members"), 1555, "", {}};
+  Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")},
+                 U("members"),
+                 1555,
+                 "",
+                 {},
+                 kMemberStatement};
   member.values = {0, U("משה"), U("כהן")};
   Classify(member);
   record = DescribeRecord(member, true);
@@ -300,7 +312,12 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
        "מס' \u2066-99999999999\u2069 (בקובץ החדש \u2066-2147483648\u2069)"},
   };
   for (const NumberCase& c : numbers) {
-    Refusal refusal{CDatabase::RowPosition{U("TBmitpall"), 3, c.key}, U("members"), 1555, "", {}};
+    Refusal refusal{CDatabase::RowPosition{U("TBmitpall"), 3, c.key},
+                    U("members"),
+                    1555,
+                    "",
+                    {},
+                    kMemberStatement};
     refusal.values = {c.converted, U("משה"), U("")};
     Classify(refusal);
     record = DescribeRecord(refusal, c.english);
@@ -334,7 +351,7 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   };
   for (const WhyCase& c : whys) {
     SCOPED_TRACE(c.sqliteText);
-    Refusal refusal{row, U("receipts"), c.code, c.sqliteText, {}};
+    Refusal refusal{row, U("receipts"), c.code, c.sqliteText, {}, kReceiptStatement};
     refusal.values = {1006, 12, c.amount, 1, 0, 2019, 3, 4, U(""), U("")};
     Classify(refusal);
     record = DescribeRecord(refusal, c.english);
