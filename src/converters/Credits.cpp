@@ -8,6 +8,7 @@ std::int32_t MeansCode(const CString& means) {
   if (means == u"הוראת קבע") return 2;
   return 0;
 }
+
 constexpr TargetRecord kDonationRecords[] = {
     {.table = u"credits",
      .kind = {u"donation", u"תרומה"},

@@ -14,6 +14,7 @@
 
 namespace {
 
+// A record of a table no source table describes.
 constexpr Message kRecord{u"record", u"רשומה"};
 
 // A refused record's label and reason.
@@ -23,6 +24,8 @@ constexpr MessageFormat<CString, CString> kNumberConverted{u"no. %s (%s in the n
 constexpr MessageFormat<CString> kNoNumber{u"no number (%s in the new file)",
                                            u"ללא מספר (בקובץ החדש %s)"};
 constexpr MessageFormat<CString> kNotANumber{u"not a number (%s)", u"לא מספר (%s)"};
+// An amount with its currency, as each language writes it.
+constexpr MessageFormat<CString> kMoney{u"NIS %s", u"%s \u20AA"};
 constexpr MessageFormat<CString> kAmountNotANumber{u"the amount is not a number (%s)",
                                                    u"הסכום אינו מספר (%s)"};
 constexpr MessageFormat<CString> kValueNotANumber{u"a value is not a number (%s)",
@@ -212,7 +215,7 @@ CString FormatAmount(long long agorot) {
 }
 
 CString FormatMoney(long long agorot, bool english) {
-  return english ? u"NIS " + FormatAmount(agorot) : FormatAmount(agorot) + u" \u20AA";
+  return Format(kMoney.Get(english), FormatAmount(agorot));
 }
 
 CString FormatAnyAmount(double amount, bool english) {
@@ -228,12 +231,11 @@ CString FormatAnyAmount(double amount, bool english) {
     const long long shekels = std::llround(amount);
     const CString figures =
         (shekels < 0 ? u"-" : u"") + Grouped(static_cast<unsigned long long>(std::llabs(shekels)));
-    return Format(kAbout.Get(english), english ? u"NIS " + figures : figures + u" \u20AA");
+    return Format(kAbout.Get(english), Format(kMoney.Get(english), figures));
   }
   std::array<char, 32> figures{};
   std::snprintf(figures.data(), figures.size(), "%.3e", amount);
-  const CString text = FromUtf8(figures.data());
-  return english ? u"NIS " + text : text + u" \u20AA";
+  return Format(kMoney.Get(english), FromUtf8(figures.data()));
 }
 
 CString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day) {
