@@ -4,10 +4,22 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 
+namespace {
+constexpr TargetRecord kAliyaTypeRecords[] = {
+    {.table = u"aliot_types",
+     .kind = {u"aliyah kind", u"סוג עליה"},
+     .number = u"id",
+     .name = u"name"},
+};
+}  // namespace
+
+const SourceTable kAliyaTypesTable{
+    .name = u"TBtypealiot", .kind = {u"aliyah kinds", u"סוגי עליות"}, .records = kAliyaTypeRecords};
+
 void ConvertAliyaTypes(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBtypealiot"];
+  TableTally& tally = run.tallies[kAliyaTypesTable.name];
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBtypealiot");
+  recordset.Open(AllRowsOf(kAliyaTypesTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

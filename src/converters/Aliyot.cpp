@@ -8,13 +8,24 @@ namespace {
 std::int32_t AliyaTypeNumber(std::int32_t kind) {
   return kind <= 8 ? kind : static_cast<std::int32_t>(static_cast<std::uint32_t>(kind) + 4u);
 }
+
+constexpr TargetRecord kAliyahRecords[] = {
+    {.table = u"aliot",
+     .kind = {u"aliyah", u"עליה"},
+     .number = u"id",
+     .member = u"member_id",
+     .date = u"date"},
+};
 }  // namespace
+
+const SourceTable kAliyotTable{
+    .name = u"TBaliot", .kind = {u"aliyot", u"עליות"}, .records = kAliyahRecords};
 
 // Aliyot keep their numbers; the unpaid donation recorded with an aliyah (a debt under the
 // donation's number) is linked to it.
 void ConvertAliyot(CDatabase& source, TargetWriter& target, RunContext& /*run*/) {
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBaliot");
+  recordset.Open(AllRowsOf(kAliyotTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

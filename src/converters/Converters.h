@@ -1,9 +1,11 @@
 #pragma once
 // The eleven table converters, each given the open source, the writer of the open target and
-// the run's context, and the order in which a run calls them.
+// the run's context, and the order in which a run calls them; the tables they read are
+// described beside them (SourceTables.h).
 
 #include <array>
 
+#include "converters/SourceTables.h"
 #include "run/RunContext.h"
 #include "run/TargetWriter.h"
 #include "source/SourceDatabase.h"

@@ -8,14 +8,34 @@ std::int32_t MeansCode(const CString& means) {
   if (means == u"הוראת קבע") return 2;
   return 0;
 }
+
+constexpr TargetRecord kDonationRecords[] = {
+    {.table = u"credits",
+     .kind = {u"donation", u"תרומה"},
+     .number = u"id",
+     .member = u"member_id",
+     .amount = u"amount",
+     .date = u"date"},
+    {.table = u"debts",
+     .kind = {u"pledge", u"התחייבות"},
+     .number = u"id",
+     .member = u"member_id",
+     .amount = u"amount",
+     .date = u"date"},
+};
+
 }  // namespace
+
+const SourceTable kCreditsTable{.name = u"TBteromot",
+                                .kind = {u"donations and pledges", u"תרומות והתחייבויות"},
+                                .records = kDonationRecords};
 
 // Paid donations become credits linked both ways with their receipts; unpaid ones become
 // debts. Both keep the donation's number, which the aliyot name afterwards.
 void ConvertCredits(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBteromot"];
+  TableTally& tally = run.tallies[kCreditsTable.name];
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBteromot");
+  recordset.Open(AllRowsOf(kCreditsTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

@@ -1,11 +1,25 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 
+namespace {
+constexpr TargetRecord kExpenseRecords[] = {
+    {.table = u"expenses",
+     .kind = {u"expense", u"הוצאה"},
+     .number = u"id",
+     .amount = u"amount",
+     .date = u"date",
+     .name = u"comment"},
+};
+}  // namespace
+
+const SourceTable kExpensesTable{
+    .name = u"TBhothahot", .kind = {u"expenses", u"הוצאות"}, .records = kExpenseRecords};
+
 // Expenses keep their numbers; the kind word picks expense kind 1 or 2 of the seed rows.
 void ConvertExpenses(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBhothahot"];
+  TableTally& tally = run.tallies[kExpensesTable.name];
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBhothahot");
+  recordset.Open(AllRowsOf(kExpensesTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

@@ -3,9 +3,18 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 
+namespace {
+constexpr TargetRecord kLetterRecords[] = {
+    {.table = u"letters", .kind = {u"letter", u"מכתב"}, .name = u"subject"},
+};
+}  // namespace
+
+const SourceTable kLettersTable{
+    .name = u"TBdoc", .kind = {u"letters", u"מכתבים"}, .records = kLetterRecords};
+
 void ConvertLetters(CDatabase& source, TargetWriter& target, RunContext& run) {
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBdoc");
+  recordset.Open(AllRowsOf(kLettersTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString subject;
   CString body;

@@ -3,10 +3,23 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 
+namespace {
+constexpr TargetRecord kFeeRecords[] = {
+    {.table = u"member_fees",
+     .kind = {u"fee", u"דמי חבר"},
+     .number = u"id",
+     .amount = u"amount",
+     .name = u"desc"},
+};
+}  // namespace
+
+const SourceTable kMemberFeesTable{
+    .name = u"TBtarifdemihaver", .kind = {u"member fees", u"דמי חבר"}, .records = kFeeRecords};
+
 void ConvertMemberFees(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBtarifdemihaver"];
+  TableTally& tally = run.tallies[kMemberFeesTable.name];
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBtarifdemihaver");
+  recordset.Open(AllRowsOf(kMemberFeesTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

@@ -165,14 +165,30 @@ std::int32_t StatusOf(const CString& typ) {
   return 0;
 }
 
+constexpr TargetRecord kMemberRecords[] = {
+    {.table = u"members",
+     .kind = {u"member", u"חבר"},
+     .notFromSource = u"id = 0",
+     .notFromSourceWhy =
+         Message{u"the member number 0, which the new program needs for what belongs to no member",
+                 u"חבר מספר 0, שהתוכנה החדשה צריכה עבור מה שאינו שייך לאף חבר"},
+     .number = u"id",
+     .name = u"fname",
+     .lastName = u"lname"},
+};
+
 }  // namespace
+
+// The member number 0 is written before any row, for what belongs to no member.
+const SourceTable kMembersTable{
+    .name = u"TBmitpall", .kind = {u"members", u"מתפללים"}, .records = kMemberRecords};
 
 void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
   target.Execute(u"insert into members (id) values(0)");
 
-  TableTally& tally = run.tallies[u"TBmitpall"];
+  TableTally& tally = run.tallies[kMembersTable.name];
   CRecordset rs(&source);
-  rs.Open(u"SELECT * FROM TBmitpall");
+  rs.Open(AllRowsOf(kMembersTable));
   if (!rs.IsBOF()) rs.MoveFirst();
   while (!rs.IsEOF()) {
     bool written = false;

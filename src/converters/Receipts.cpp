@@ -1,11 +1,26 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 
+namespace {
+constexpr TargetRecord kReceiptRecords[] = {
+    {.table = u"receipts",
+     .kind = {u"receipt", u"קבלה"},
+     .number = u"id",
+     .member = u"member_id",
+     .amount = u"amount",
+     .date = u"date",
+     .madeOutTo = u"fname"},
+};
+}  // namespace
+
+const SourceTable kReceiptsTable{
+    .name = u"TBkabalot", .kind = {u"receipts", u"קבלות"}, .records = kReceiptRecords};
+
 // Receipts keep their numbers: the credits link to them by number afterwards.
 void ConvertReceipts(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBkabalot"];
+  TableTally& tally = run.tallies[kReceiptsTable.name];
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBkabalot");
+  recordset.Open(AllRowsOf(kReceiptsTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

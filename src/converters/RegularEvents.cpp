@@ -3,13 +3,28 @@
 #include "converters/Converters.h"
 #include "converters/SourceReading.h"
 
+namespace {
+// Each is two settings, its name and its time: the record is its name's.
+constexpr TargetRecord kEventRecords[] = {
+    {.table = u"settings",
+     .kind = {u"regular event", u"אירוע קבוע"},
+     .rowsWhere = u"name LIKE 'regular\\_event\\_%' ESCAPE '\\' AND name NOT LIKE "
+                  u"'regular\\_event\\_t%' ESCAPE '\\'",
+     .name = u"value"},
+};
+}  // namespace
+
+const SourceTable kRegularEventsTable{.name = u"TBeroeimkvoeim",
+                                      .kind = {u"regular events", u"אירועים קבועים"},
+                                      .records = kEventRecords};
+
 // Each regular event becomes two settings, its name and its time, keyed by its position
 // (the source number less one); a later row with the same number overwrites them.
 void ConvertRegularEvents(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBeroeimkvoeim"];
+  TableTally& tally = run.tallies[kRegularEventsTable.name];
   std::set<std::int32_t> positions;
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBeroeimkvoeim");
+  recordset.Open(AllRowsOf(kRegularEventsTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString value;
   while (!recordset.IsEOF()) {

@@ -7,6 +7,11 @@
 
 namespace {
 
+// A zone is named by its source row: its statement carries no values.
+constexpr TargetRecord kZoneRecords[] = {
+    {.table = u"seats_mapping", .kind = {u"seat zone", u"אזור מושבים"}},
+};
+
 // Source positions and sizes are in units of 40 hall points.
 constexpr double kSourceUnit = 40.0;
 constexpr std::int32_t kCellSize = 20;
@@ -42,7 +47,7 @@ void PlaceFixture(HallItem& item, double x, double y, double w, double h, const 
 void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
                  std::vector<HallItem>& items) {
   CRecordset cells(&source);
-  cells.Open(Format(u"SELECT * FROM TBmap WHERE אזור='%s'", EscapeQuotes(zone)));
+  cells.Open(AllRowsOf(kSeatsTable) + Format(u" WHERE אזור='%s'", EscapeQuotes(zone)));
   if (!cells.IsBOF()) cells.MoveFirst();
   CString value;
   while (!cells.IsEOF()) {
@@ -69,12 +74,17 @@ void AppendCells(CDatabase& source, const CString& zone, HallItem& item,
 
 }  // namespace
 
+const SourceTable kSeatZonesTable{
+    .name = u"TBezormap", .kind = {u"seat zones", u"אזורי מושבים"}, .records = kZoneRecords};
+const SourceTable kSeatsTable{
+    .name = u"TBmap", .kind = {u"seats", u"מושבים"}, .cellsOf = &kSeatZonesTable};
+
 // One seats_mapping row per zone: the ark and the bimah when they lie in view, then the zone's
 // cells, drawn into the hall value with the list's bounding box.
 void ConvertSeatsMap(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& cellTally = run.tallies[u"TBmap"];
+  TableTally& cellTally = run.tallies[kSeatsTable.name];
   CRecordset zones(&source);
-  zones.Open(u"SELECT * FROM TBezormap");
+  zones.Open(AllRowsOf(kSeatZonesTable));
   if (!zones.IsBOF()) zones.MoveFirst();
   CString zone;
   CString value;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "converters/SourceTables.h"
 #include "source/SourceDatabase.h"
 #include "text/Text.h"
 
@@ -12,6 +13,11 @@ struct SourceDate {
   std::uint8_t month = 0;
   std::int32_t year = 0;
 };
+
+// The query of every row of a source table, in the order the file holds them.
+inline CString AllRowsOf(const SourceTable& table) {
+  return u"SELECT * FROM " + CString(table.name);
+}
 
 // Reads the named column of the current row as text (NULL gives the empty text).
 void ReadField(CRecordset& recordset, std::u16string_view column, CString& value);

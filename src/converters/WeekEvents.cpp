@@ -128,15 +128,23 @@ constexpr std::array<std::size_t, kTargetSources.size()> TargetReadingIndexes() 
 }
 constexpr auto kTargetIndexes = TargetReadingIndexes();
 
+constexpr TargetRecord kWeekRecords[] = {
+    {.table = u"week_events", .kind = {u"weekly schedule", u"לוח שבועי"}, .date = u"date"},
+};
+
 }  // namespace
+
+const SourceTable kWeekEventsTable{.name = u"TBeroeihashboa",
+                                   .kind = {u"weekly schedule", u"לוח הזמנים השבועי"},
+                                   .records = kWeekRecords};
 
 // Each week of the schedule goes under the civil date of its Shabbat; a later week that comes
 // to the same date replaces the earlier one.
 void ConvertWeekEvents(CDatabase& source, TargetWriter& target, RunContext& run) {
-  TableTally& tally = run.tallies[u"TBeroeihashboa"];
+  TableTally& tally = run.tallies[kWeekEventsTable.name];
   std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> shabbatot;
   CRecordset recordset(&source);
-  recordset.Open(u"SELECT * FROM TBeroeihashboa");
+  recordset.Open(AllRowsOf(kWeekEventsTable));
   if (!recordset.IsBOF()) recordset.MoveFirst();
   CString year;
   CString portion;

@@ -5,43 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <set>
+#include <tuple>
+#include <variant>
 
 #include "converters/HallFormat.h"
+#include "converters/SourceTables.h"
 #include "engine/Messages.h"
 
 namespace {
 
-// The user's words for the records of each kind.
-constexpr Message kMember{u"member", u"חבר"};
-constexpr Message kFee{u"fee", u"דמי חבר"};
-constexpr Message kReceipt{u"receipt", u"קבלה"};
-constexpr Message kDonation{u"donation", u"תרומה"};
-constexpr Message kPledge{u"pledge", u"התחייבות"};
-constexpr Message kDonationsAndPledges{u"donations and pledges", u"תרומות והתחייבויות"};
-constexpr Message kExpense{u"expense", u"הוצאה"};
-constexpr Message kAliyahKind{u"aliyah kind", u"סוג עליה"};
-constexpr Message kAliyah{u"aliyah", u"עליה"};
-constexpr Message kLetter{u"letter", u"מכתב"};
-constexpr Message kSeatZone{u"seat zone", u"אזור מושבים"};
-constexpr Message kWeeklySchedule{u"weekly schedule", u"לוח שבועי"};
-constexpr Message kRegularEvent{u"regular event", u"אירוע קבוע"};
-// The same, for a table of them.
-constexpr Message kMembers{u"members", u"חברים"};
-constexpr Message kFees{u"member fees", u"דמי חבר"};
-constexpr Message kReceipts{u"receipts", u"קבלות"};
-constexpr Message kExpenses{u"expenses", u"הוצאות"};
-constexpr Message kAliyahKinds{u"aliyah kinds", u"סוגי עליות"};
-constexpr Message kAliyot{u"aliyot", u"עליות"};
-constexpr Message kLetters{u"letters", u"מכתבים"};
-constexpr Message kSeatZones{u"seat zones", u"אזורי מושבים"};
-constexpr Message kRegularEvents{u"regular events", u"אירועים קבועים"};
-constexpr Message kSeats{u"seats", u"מושבים"};
+// A record of a table no source table describes.
 constexpr Message kRecord{u"record", u"רשומה"};
-
-constexpr Message kMemberZero{
-    u"the member number 0, which the new program needs for what belongs to no member",
-    u"חבר מספר 0, שהתוכנה החדשה צריכה עבור מה שאינו שייך לאף חבר"};
 
 // A refused record's label and reason.
 constexpr Message kNumber{u"no. ", u"מס' "};
@@ -50,6 +24,8 @@ constexpr MessageFormat<CString, CString> kNumberConverted{u"no. %s (%s in the n
 constexpr MessageFormat<CString> kNoNumber{u"no number (%s in the new file)",
                                            u"ללא מספר (בקובץ החדש %s)"};
 constexpr MessageFormat<CString> kNotANumber{u"not a number (%s)", u"לא מספר (%s)"};
+// An amount with its currency, as each language writes it.
+constexpr MessageFormat<CString> kMoney{u"NIS %s", u"%s \u20AA"};
 constexpr MessageFormat<CString> kAmountNotANumber{u"the amount is not a number (%s)",
                                                    u"הסכום אינו מספר (%s)"};
 constexpr MessageFormat<CString> kValueNotANumber{u"a value is not a number (%s)",
@@ -71,161 +47,129 @@ constexpr MessageFormat<CString, CString> kLeftOutUnknown{
     u"%s (the amounts of the %s left out are not read)",
     u"%s (הסכומים של %s שהושארו בחוץ אינם נקראים)"};
 
-// What a source table's rows become in the new file. The rows and amounts are queried, never
-// counted as the statements go.
-struct TableMapping {
-  const char16_t* sourceTable;
-  const Message* kind;
-  std::vector<const char16_t*> targets;  // the tables its rows are inserted into
-  const char16_t* rowsSql;
-  const char16_t* amountSql;  // in agorot; null for a table without amounts
-  long long notFromSource;    // rows of those tables that no source row made
-  const Message* notFromSourceWhy;
-  // The seat cells: written as the items of each zone's hall, refused with their zone.
-  bool hallCells = false;
-};
+// The rules in words.
+constexpr Message kMemberUnreadable{u"member rows that could not be read from the old database",
+                                    u"רשומות חברים שלא ניתן היה לקרוא מהמסד הישן"};
+constexpr Message kFeeNumberNotAboveZero{u"fees whose number is not above 0 are not converted",
+                                         u"דמי חבר שמספרם אינו גדול מ-0 אינם מומרים"};
+constexpr Message kBuiltInAliyahKind{u"aliyah kinds 1 to 8 are built into the new program",
+                                     u"סוגי עליה 1 עד 8 מובנים בתוכנה החדשה"};
+constexpr Message kWeekReplaced{u"weeks replaced by a later week of the same Shabbat",
+                                u"שבועות שהוחלפו בשבוע מאוחר יותר של אותה שבת"};
+constexpr Message kRegularEventReplaced{
+    u"regular events replaced by a later one with the same number",
+    u"אירועים קבועים שהוחלפו באירוע מאוחר יותר עם אותו מספר"};
+// A record's part that names a member, or to whom it was made out.
+constexpr Message kMemberPart{u"member ", u"חבר "};
+constexpr Message kMadeOutTo{u"to ", u"לכבוד "};
 
-const std::vector<TableMapping>& Mappings() {
-  static const std::vector<TableMapping> mappings = {
-      {u"TBmitpall",
-       &kMembers,
-       {u"members"},
-       u"SELECT count(*) FROM members",
-       nullptr,
-       1,
-       &kMemberZero},
-      {u"TBtarifdemihaver",
-       &kFees,
-       {u"member_fees"},
-       u"SELECT count(*) FROM member_fees",
-       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM member_fees",
-       0,
-       nullptr},
-      {u"TBkabalot",
-       &kReceipts,
-       {u"receipts"},
-       u"SELECT count(*) FROM receipts",
-       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM receipts",
-       0,
-       nullptr},
-      {u"TBteromot",
-       &kDonationsAndPledges,
-       {u"credits", u"debts"},
-       u"SELECT (SELECT count(*) FROM credits) + (SELECT count(*) FROM debts)",
-       u"SELECT (SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM credits) + "
-       u"(SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM debts)",
-       0,
-       nullptr},
-      {u"TBhothahot",
-       &kExpenses,
-       {u"expenses"},
-       u"SELECT count(*) FROM expenses",
-       u"SELECT coalesce(sum(CAST(round(amount * 100) AS INTEGER)), 0) FROM expenses",
-       0,
-       nullptr},
-      {u"TBtypealiot",
-       &kAliyahKinds,
-       {u"aliot_types"},
-       u"SELECT count(*) FROM aliot_types",
-       nullptr,
-       0,
-       nullptr},
-      {u"TBaliot", &kAliyot, {u"aliot"}, u"SELECT count(*) FROM aliot", nullptr, 0, nullptr},
-      {u"TBdoc", &kLetters, {u"letters"}, u"SELECT count(*) FROM letters", nullptr, 0, nullptr},
-      {u"TBezormap",
-       &kSeatZones,
-       {u"seats_mapping"},
-       u"SELECT count(*) FROM seats_mapping",
-       nullptr,
-       0,
-       nullptr},
-      {u"TBmap", &kSeats, {u"seats_mapping"}, nullptr, nullptr, 0, nullptr, true},
-      {u"TBeroeihashboa",
-       &kWeeklySchedule,
-       {u"week_events"},
-       u"SELECT count(*) FROM week_events",
-       nullptr,
-       0,
-       nullptr},
-      // Each regular event is two settings: its name and its time.
-      {u"TBeroeimkvoeim",
-       &kRegularEvents,
-       {u"settings"},
-       u"SELECT count(*) FROM settings WHERE name LIKE 'regular\\_event\\_%' ESCAPE '\\' AND "
-       u"name NOT LIKE 'regular\\_event\\_t%' ESCAPE '\\'",
-       nullptr,
-       0,
-       nullptr},
-  };
-  return mappings;
+using Value = std::variant<std::int32_t, double, CString>;
+
+// The value a refused statement gave a column of its record (offset: the directives after its
+// first, a date's month and day); none when it gave none.
+const Value* ValueOf(const Refusal& refusal, const char16_t* column, std::size_t offset = 0) {
+  if (column == nullptr) return nullptr;
+  const std::optional<std::size_t> first = ValueOfColumn(refusal.statement, column);
+  if (!first || *first + offset >= refusal.values.size()) return nullptr;
+  return &refusal.values[*first + offset];
+}
+std::optional<std::int32_t> IntOf(const Refusal& refusal, const char16_t* column,
+                                  std::size_t offset = 0) {
+  if (const Value* value = ValueOf(refusal, column, offset))
+    if (const auto* number = std::get_if<std::int32_t>(value)) return *number;
+  return std::nullopt;
+}
+std::optional<double> RealOf(const Refusal& refusal, const char16_t* column) {
+  if (const Value* value = ValueOf(refusal, column))
+    if (const auto* number = std::get_if<double>(value)) return *number;
+  return std::nullopt;
+}
+std::optional<CString> TextOf(const Refusal& refusal, const char16_t* column) {
+  const Value* value = ValueOf(refusal, column);
+  const auto* text = value != nullptr ? std::get_if<CString>(value) : nullptr;
+  if (text == nullptr) return std::nullopt;
+  // The statement carries texts with their apostrophes doubled.
+  CString plain;
+  for (std::size_t i = 0; i < text->size(); ++i) {
+    plain += (*text)[i];
+    if ((*text)[i] == u'\'' && i + 1 < text->size() && (*text)[i + 1] == u'\'') ++i;
+  }
+  return plain;
 }
 
-// Where the values of a refused statement stand, by the table it was going to (-1: none).
-struct RecordShape {
-  const char16_t* targetTable;
-  const Message* kind;
-  int number = -1;
-  int member = -1;
-  int amount = -1;
-  int date = -1;  // the year; the month and the day follow it
-  int name = -1;  // a first name, a subject, a description, a name
-  int lastName = -1;
-  int madeOutTo = -1;
-};
-
-constexpr RecordShape kShapes[] = {
-    {u"members", &kMember, 0, -1, -1, -1, 1, 2, -1},
-    {u"member_fees", &kFee, 0, -1, 2, -1, 1, -1, -1},
-    {u"receipts", &kReceipt, 0, 1, 2, 5, -1, -1, 9},
-    {u"credits", &kDonation, 0, 1, 2, 5, -1, -1, -1},
-    {u"debts", &kPledge, 0, 1, 2, 4, -1, -1, -1},
-    {u"expenses", &kExpense, 0, -1, 1, 3, 2, -1, -1},
-    {u"aliot_types", &kAliyahKind, 0, -1, -1, -1, 1, -1, -1},
-    {u"aliot", &kAliyah, 0, 1, -1, 3, -1, -1, -1},
-    {u"letters", &kLetter, -1, -1, -1, -1, 0, -1, -1},
-    {u"seats_mapping", &kSeatZone, -1, -1, -1, -1, -1, -1, -1},
-    {u"week_events", &kWeeklySchedule, -1, -1, -1, 0, -1, -1, -1},
-    {u"settings", &kRegularEvent, -1, -1, -1, -1, 1, -1, -1},
-};
-
-const RecordShape* ShapeOf(const CString& targetTable) {
-  for (const RecordShape& shape : kShapes)
-    if (targetTable == shape.targetTable) return &shape;
+// The record of the table that a refused statement was, when it was one.
+const TargetRecord* RecordOf(const SourceTable& table, const Refusal& refusal) {
+  if (!refusal.source || refusal.source->table != table.name) return nullptr;
+  for (const TargetRecord& record : table.records)
+    if (refusal.targetTable == record.table) return &record;
   return nullptr;
 }
 
-using Values = std::vector<std::variant<std::int32_t, double, CString>>;
-
-std::optional<std::int32_t> IntAt(const Values& values, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
-  if (const auto* number = std::get_if<std::int32_t>(&values[static_cast<std::size_t>(index)]))
-    return *number;
-  return std::nullopt;
-}
-std::optional<double> RealAt(const Values& values, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
-  if (const auto* number = std::get_if<double>(&values[static_cast<std::size_t>(index)]))
-    return *number;
-  return std::nullopt;
-}
-std::optional<CString> TextAt(const Values& values, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
-  if (const auto* text = std::get_if<CString>(&values[static_cast<std::size_t>(index)])) {
-    // The statement carries texts with their apostrophes doubled.
-    CString plain;
-    for (std::size_t i = 0; i < text->size(); ++i) {
-      plain += (*text)[i];
-      if ((*text)[i] == u'\'' && i + 1 < text->size() && (*text)[i + 1] == u'\'') ++i;
-    }
-    return plain;
-  }
-  return std::nullopt;
-}
-
-// A query that fails counts nothing, as one that answers no row (the halls' cells too).
-long long QueryNumber(SQLite::Database& file, const char16_t* sql) {
+// The number a query answers, 0 for no row; none when it fails.
+std::optional<long long> QueryNumber(SQLite::Database& file, const CString& sql) {
   const std::optional<std::vector<std::string>> rows = file.QueryColumn(sql);
-  return rows && !rows->empty() ? std::atoll(rows->front().c_str()) : 0;
+  if (!rows) return std::nullopt;
+  return rows->empty() ? 0 : std::atoll(rows->front().c_str());
+}
+
+// The rows of a table's records in the new file, and of those the rows no source row made.
+std::optional<std::pair<long long, long long>> RowsWritten(SQLite::Database& file,
+                                                           const SourceTable& table) {
+  long long rows = 0;
+  long long notFromSource = 0;
+  for (const TargetRecord& record : table.records) {
+    const CString all =
+        u"SELECT count(*) FROM " + CString(record.table) +
+        (record.rowsWhere != nullptr ? u" WHERE " + CString(record.rowsWhere) : u"");
+    const std::optional<long long> counted = QueryNumber(file, all);
+    if (!counted) return std::nullopt;
+    rows += *counted;
+    if (record.notFromSource == nullptr) continue;
+    const std::optional<long long> made = QueryNumber(
+        file, all + (record.rowsWhere != nullptr ? u" AND " : u" WHERE ") + record.notFromSource);
+    if (!made) return std::nullopt;
+    notFromSource += *made;
+  }
+  return std::pair{rows - notFromSource, notFromSource};
+}
+
+// The cells drawn in the halls of the zones' records.
+std::optional<long long> CellsWritten(SQLite::Database& file, const SourceTable& zones) {
+  long long cells = 0;
+  for (const TargetRecord& record : zones.records) {
+    const auto halls = file.QueryBlobs(u"SELECT hall FROM " + CString(record.table));
+    if (!halls) return std::nullopt;
+    for (const std::vector<unsigned char>& hall : *halls) cells += CountHallCells(hall).value_or(0);
+  }
+  return cells;
+}
+
+// The amounts of a table's records in agorot, into the ledger; false when a query fails. SQLite
+// fails a sum of integers that overflows, so the sum is taken in units of 10^9 agorot and
+// what is below them, and a total beyond 64 bits is not counted.
+bool AddAmountsWritten(SQLite::Database& file, const SourceTable& table, Ledger& ledger) {
+  CString agorot;
+  for (const TargetRecord& record : table.records)
+    if (record.amount != nullptr)
+      agorot += (agorot.empty() ? u"" : u" UNION ALL ") +
+                (u"SELECT CAST(round(" + CString(record.amount) +
+                 u" * 100) AS INTEGER) AS agorot FROM " + CString(record.table));
+  ledger.money = !agorot.empty();
+  if (!ledger.money) return true;
+  const std::optional<long long> high =
+      QueryNumber(file, u"SELECT coalesce(sum(agorot / 1000000000), 0) FROM (" + agorot + u")");
+  const std::optional<long long> low =
+      high ? QueryNumber(file,
+                         u"SELECT coalesce(sum(agorot % 1000000000), 0) FROM (" + agorot + u")")
+           : std::nullopt;
+  if (!low) return false;
+  long long total = 0;
+  if (__builtin_mul_overflow(*high, 1000000000LL, &total) ||
+      __builtin_add_overflow(total, *low, &total))
+    ledger.amountsCountable = false;
+  else
+    ledger.amountWritten = total;
+  return true;
 }
 
 // Groups of three digits, separated by commas.
@@ -271,7 +215,7 @@ CString FormatAmount(long long agorot) {
 }
 
 CString FormatMoney(long long agorot, bool english) {
-  return english ? u"NIS " + FormatAmount(agorot) : FormatAmount(agorot) + u" \u20AA";
+  return Format(kMoney.Get(english), FormatAmount(agorot));
 }
 
 CString FormatAnyAmount(double amount, bool english) {
@@ -287,12 +231,11 @@ CString FormatAnyAmount(double amount, bool english) {
     const long long shekels = std::llround(amount);
     const CString figures =
         (shekels < 0 ? u"-" : u"") + Grouped(static_cast<unsigned long long>(std::llabs(shekels)));
-    return Format(kAbout.Get(english), english ? u"NIS " + figures : figures + u" \u20AA");
+    return Format(kAbout.Get(english), Format(kMoney.Get(english), figures));
   }
   std::array<char, 32> figures{};
   std::snprintf(figures.data(), figures.size(), "%.3e", amount);
-  const CString text = FromUtf8(figures.data());
-  return english ? u"NIS " + text : text + u" \u20AA";
+  return Format(kMoney.Get(english), FromUtf8(figures.data()));
 }
 
 CString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day) {
@@ -307,56 +250,46 @@ CString FormatDate(std::int32_t year, std::int32_t month, std::int32_t day) {
 
 CString RuleWords(LeftOutRule rule, bool english) {
   switch (rule) {
-    case LeftOutRule::kMemberUnreadable:
-      return english ? u"member rows that could not be read from the old database"
-                     : u"רשומות חברים שלא ניתן היה לקרוא מהמסד הישן";
-    case LeftOutRule::kFeeNumberNotAboveZero:
-      return english ? u"fees whose number is not above 0 are not converted"
-                     : u"דמי חבר שמספרם אינו גדול מ-0 אינם מומרים";
-    case LeftOutRule::kBuiltInAliyahKind:
-      return english ? u"aliyah kinds 1 to 8 are built into the new program"
-                     : u"סוגי עליה 1 עד 8 מובנים בתוכנה החדשה";
-    case LeftOutRule::kWeekReplaced:
-      return english ? u"weeks replaced by a later week of the same Shabbat"
-                     : u"שבועות שהוחלפו בשבוע מאוחר יותר של אותה שבת";
-    case LeftOutRule::kRegularEventReplaced:
-      return english ? u"regular events replaced by a later one with the same number"
-                     : u"אירועים קבועים שהוחלפו באירוע מאוחר יותר עם אותו מספר";
+    case LeftOutRule::kMemberUnreadable: return kMemberUnreadable.Get(english);
+    case LeftOutRule::kFeeNumberNotAboveZero: return kFeeNumberNotAboveZero.Get(english);
+    case LeftOutRule::kBuiltInAliyahKind: return kBuiltInAliyahKind.Get(english);
+    case LeftOutRule::kWeekReplaced: return kWeekReplaced.Get(english);
+    case LeftOutRule::kRegularEventReplaced: return kRegularEventReplaced.Get(english);
   }
   return CString();
 }
 
-std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
-                                   const std::vector<CDatabase::TableCount>& rowsRead,
-                                   const std::map<CString, TableTally>& tallies,
-                                   const std::vector<Refusal>& refused, bool english) {
+std::optional<std::vector<Ledger>> ComputeLedgers(
+    SQLite::Database& file, const std::vector<CDatabase::TableCount>& rowsRead,
+    const std::map<CString, TableTally>& tallies, const std::vector<Refusal>& refused,
+    bool english) {
   std::vector<Ledger> ledgers;
-  for (const TableMapping& mapping : Mappings()) {
+  for (const SourceTable* table : kSourceTables) {
     const CDatabase::TableCount* read = nullptr;
     for (const CDatabase::TableCount& count : rowsRead)
-      if (count.table == mapping.sourceTable) read = &count;
+      if (count.table == table->name) read = &count;
     if (read == nullptr) continue;
     Ledger ledger;
-    ledger.sourceTable = mapping.sourceTable;
-    ledger.kind = mapping.kind->Get(english);
+    ledger.sourceTable = table->name;
+    ledger.kind = table->kind.Get(english);
     ledger.rowsRead = read->rowsRead;
-    ledger.rowsNotFromSource = mapping.notFromSource;
-    if (mapping.notFromSourceWhy != nullptr)
-      ledger.notFromSourceWhy = mapping.notFromSourceWhy->Get(english);
-    if (mapping.hallCells) {
-      if (const auto halls = file.QueryBlobs(u"SELECT hall FROM seats_mapping"))
-        for (const std::vector<unsigned char>& hall : *halls)
-          ledger.rowsWritten += CountHallCells(hall).value_or(0);
+    for (const TargetRecord& record : table->records)
+      if (record.notFromSourceWhy) ledger.notFromSourceWhy = record.notFromSourceWhy->Get(english);
+    if (table->cellsOf != nullptr) {
+      const std::optional<long long> cells = CellsWritten(file, *table->cellsOf);
+      if (!cells) return std::nullopt;
+      ledger.rowsWritten = *cells;
     } else {
-      ledger.rowsWritten = QueryNumber(file, mapping.rowsSql) - mapping.notFromSource;
+      const auto rows = RowsWritten(file, *table);
+      if (!rows) return std::nullopt;
+      std::tie(ledger.rowsWritten, ledger.rowsNotFromSource) = *rows;
     }
-    const auto tally = tallies.find(mapping.sourceTable);
-    ledger.money = mapping.amountSql != nullptr;
-    if (ledger.money) ledger.amountWritten = QueryNumber(file, mapping.amountSql);
+    if (!AddAmountsWritten(file, *table, ledger)) return std::nullopt;
+    const auto tally = tallies.find(table->name);
     for (const Refusal& refusal : refused) {
       // A zone refused takes its cells with it.
-      if (mapping.hallCells && refusal.source && refusal.source->table == u"TBezormap" &&
-          refusal.targetTable == u"seats_mapping" && tally != tallies.end()) {
+      if (table->cellsOf != nullptr && RecordOf(*table->cellsOf, refusal) != nullptr &&
+          tally != tallies.end()) {
         if (const auto cells = tally->second.rowsFor.find(refusal.source->row);
             cells != tally->second.rowsFor.end()) {
           ledger.rowsRefused += cells->second;
@@ -364,19 +297,15 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
         }
         continue;
       }
-      if (!refusal.source || refusal.source->table != mapping.sourceTable) continue;
-      bool inserted = false;
-      for (const char16_t* target : mapping.targets)
-        inserted = inserted || refusal.targetTable == target;
-      if (!inserted) continue;
+      const TargetRecord* record = RecordOf(*table, refusal);
+      if (record == nullptr) continue;
       ++ledger.rowsRefused;
-      if (const RecordShape* shape = ShapeOf(refusal.targetTable))
-        if (const std::optional<double> amount = RealAt(refusal.values, shape->amount)) {
-          if (const std::optional<long long> agorot = ToAgorot(*amount))
-            ledger.amountRefused += *agorot;
-          else
-            ledger.amountsCountable = false;
-        }
+      if (const std::optional<double> amount = RealOf(refusal, record->amount)) {
+        if (const std::optional<long long> agorot = ToAgorot(*amount))
+          ledger.amountRefused += *agorot;
+        else
+          ledger.amountsCountable = false;
+      }
     }
     if (tally != tallies.end()) {
       ledger.amountRead = tally->second.amountRead;
@@ -394,28 +323,29 @@ std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
 }
 
 std::optional<CString> TableKind(const CString& sourceTable, bool english) {
-  for (const TableMapping& mapping : Mappings())
-    if (AccessTextEquals(mapping.sourceTable, sourceTable)) return mapping.kind->Get(english);
+  if (const SourceTable* table = FindSourceTable(sourceTable)) return table->kind.Get(english);
   return std::nullopt;
 }
 
 CString RefusalWhy(const Refusal& refusal, bool english) {
-  const RecordShape* shape = ShapeOf(refusal.targetTable);
-  const CString kind = (shape != nullptr ? shape->kind : &kRecord)->Get(english);
+  const TargetRecord* record = FindTargetRecord(refusal.targetTable);
+  const CString kind = (record != nullptr ? record->kind : kRecord).Get(english);
   switch (refusal.kind) {
     case RefusalKind::kRepeated:
       if (const std::optional<std::int32_t> number =
-              IntAt(refusal.values, shape != nullptr ? shape->number : -1))
+              IntOf(refusal, record != nullptr ? record->number : nullptr))
         return Format(kMsgAnotherHasNumber.Get(english), kind, Figure(*number, english));
       return Format(kMsgAnotherHasSame.Get(english), kind);
     case RefusalKind::kMissingValue: return kMsgMissingValue.Get(english);
     case RefusalKind::kWrongKind: return kMsgWrongKind.Get(english);
     case RefusalKind::kNotANumber: {
-      const double value = RealAt(refusal.values, static_cast<int>(refusal.notANumberAt))
-                               .value_or(std::numeric_limits<double>::quiet_NaN());
+      const double* number = refusal.notANumberAt < refusal.values.size()
+                                 ? std::get_if<double>(&refusal.values[refusal.notANumberAt])
+                                 : nullptr;
+      const double value = number != nullptr ? *number : std::numeric_limits<double>::quiet_NaN();
       const CString text = std::isnan(value) ? u"nan" : value > 0 ? u"inf" : u"-inf";
-      const bool amount =
-          shape != nullptr && static_cast<int>(refusal.notANumberAt) == shape->amount;
+      const bool amount = record != nullptr && record->amount != nullptr &&
+                          ValueOfColumn(refusal.statement, record->amount) == refusal.notANumberAt;
       return Format((amount ? kAmountNotANumber : kValueNotANumber).Get(english), text);
     }
     case RefusalKind::kOther: break;
@@ -424,16 +354,15 @@ CString RefusalWhy(const Refusal& refusal, bool english) {
 }
 
 std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
-  const RecordShape* shape = ShapeOf(refusal.targetTable);
+  const TargetRecord* shape = FindTargetRecord(refusal.targetTable);
   if (shape == nullptr || !refusal.source) return std::nullopt;
-  const Values& values = refusal.values;
-  // A statement given as text carries no values to name its record by: only a shape that
+  // A statement given as text carries no values to name its record by: only a record that
   // reads none is named by its source row's key.
-  const bool readsValues =
-      shape->number >= 0 || shape->name >= 0 || shape->date >= 0 || shape->amount >= 0;
-  if (values.empty() && readsValues) return std::nullopt;
+  const bool readsValues = shape->number != nullptr || shape->name != nullptr ||
+                           shape->date != nullptr || shape->amount != nullptr;
+  if (refusal.values.empty() && readsValues) return std::nullopt;
   RecordInfo record;
-  record.kind = shape->kind->Get(english);
+  record.kind = shape->kind.Get(english);
   std::vector<CString>& parts = record.parts;
   // The number as the old file holds it (its ID), where the user looks for it, and the
   // number it was given beside it when the conversion changed it.
@@ -441,7 +370,7 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
       refusal.source->key && !Trim(*refusal.source->key).empty()
           ? std::optional(Isolate(Trim(*refusal.source->key), Embedded::kLeftToRight, english))
           : std::nullopt;
-  if (const std::optional<std::int32_t> number = IntAt(values, shape->number)) {
+  if (const std::optional<std::int32_t> number = IntOf(refusal, shape->number)) {
     const CString converted = Figure(*number, english);
     if (!key)
       parts.push_back(Format(kNoNumber.Get(english), converted));
@@ -450,17 +379,17 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
     else
       parts.push_back(Format(kNumberConverted.Get(english), *key, converted));
   }
-  if (const std::optional<CString> name = TextAt(values, shape->name)) {
+  if (const std::optional<CString> name = TextOf(refusal, shape->name)) {
     CString names = *name;
-    if (const std::optional<CString> last = TextAt(values, shape->lastName))
+    if (const std::optional<CString> last = TextOf(refusal, shape->lastName))
       names = Trim(names + u" " + *last);
     if (!names.empty()) parts.push_back(Isolate(names, Embedded::kOwnDirection, english));
   }
-  if (const std::optional<std::int32_t> member = IntAt(values, shape->member))
-    parts.push_back((english ? u"member " : u"חבר ") + Figure(*member, english));
-  const std::optional<std::int32_t> year = IntAt(values, shape->date);
-  const std::optional<std::int32_t> month = IntAt(values, shape->date + 1);
-  const std::optional<std::int32_t> day = IntAt(values, shape->date + 2);
+  if (const std::optional<std::int32_t> member = IntOf(refusal, shape->member))
+    parts.push_back(kMemberPart.Get(english) + Figure(*member, english));
+  const std::optional<std::int32_t> year = IntOf(refusal, shape->date);
+  const std::optional<std::int32_t> month = IntOf(refusal, shape->date, 1);
+  const std::optional<std::int32_t> day = IntOf(refusal, shape->date, 2);
   if (year && month && day) {
     CString date;
     AppendInteger(date, *year, 4);
@@ -471,15 +400,14 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
     record.date = ToUtf8(date);
     parts.push_back(Isolate(FormatDate(*year, *month, *day), Embedded::kLeftToRight, english));
   }
-  if (const std::optional<double> amount = RealAt(values, shape->amount)) {
+  if (const std::optional<double> amount = RealOf(refusal, shape->amount)) {
     record.amount = ToAgorot(*amount);
     // A figure reads left to right; the words for what is not a number are the sentence's.
     const CString text = FormatAnyAmount(*amount, english);
     parts.push_back(std::isfinite(*amount) ? Isolate(text, Embedded::kLeftToRight, english) : text);
   }
-  if (const std::optional<CString> to = TextAt(values, shape->madeOutTo); to && !to->empty())
-    parts.push_back((english ? u"to " : u"לכבוד ") +
-                    Isolate(*to, Embedded::kOwnDirection, english));
+  if (const std::optional<CString> to = TextOf(refusal, shape->madeOutTo); to && !to->empty())
+    parts.push_back(kMadeOutTo.Get(english) + Isolate(*to, Embedded::kOwnDirection, english));
   if (parts.empty() && key) parts.push_back(kNumber.Get(english) + *key);
   for (const CString& part : parts) record.label += (record.label.empty() ? u"" : u", ") + part;
   record.why = RefusalWhy(refusal, english);

@@ -43,11 +43,12 @@ struct Ledger {
 };
 
 // The ledgers of a run, its written side read from file (the new file, committed). Tables
-// the run did not read are left out.
-std::vector<Ledger> ComputeLedgers(SQLite::Database& file,
-                                   const std::vector<CDatabase::TableCount>& rowsRead,
-                                   const std::map<CString, TableTally>& tallies,
-                                   const std::vector<Refusal>& refused, bool english);
+// the run did not read are left out. None when a query of the file fails (its LastFailure
+// says why): the ledgers could not be made.
+std::optional<std::vector<Ledger>> ComputeLedgers(
+    SQLite::Database& file, const std::vector<CDatabase::TableCount>& rowsRead,
+    const std::map<CString, TableTally>& tallies, const std::vector<Refusal>& refused,
+    bool english);
 
 // The user's words for the records of a source table (letter case ignored); none for a table
 // the run does not read.

@@ -1,13 +1,8 @@
 #pragma once
 // The texts of the start flow, in both interface languages.
 
+#include "text/Message.h"
 #include "text/Text.h"
-
-struct Message {
-  const char16_t* english;
-  const char16_t* hebrew;
-  const char16_t* Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
-};
 
 // How text that is not Hebrew is set inside a Hebrew sentence, so that the sentence keeps its
 // order and the text reads as typed.
@@ -22,13 +17,6 @@ inline CString Isolate(const CString& text, Embedded kind, bool english) {
   if (english && kind == Embedded::kLeftToRight) return text;
   return (kind == Embedded::kLeftToRight ? u"\u2066" : u"\u2068") + text + u"\u2069";
 }
-// A message with directives: both languages are checked against the same arguments.
-template <typename... Args>
-struct MessageFormat {
-  FormatString<Args...> english;
-  FormatString<Args...> hebrew;
-  FormatString<Args...> Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
-};
 
 // The messages are word for word as the program's users know them, "fodler" and "convereted"
 // included: kept so, not to be corrected.

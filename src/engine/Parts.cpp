@@ -1,37 +1,12 @@
 #include "engine/Parts.h"
 
-#include <array>
+#include <vector>
 
+#include "converters/SourceTables.h"
 #include "engine/Ledgers.h"
 #include "engine/Messages.h"
 
 namespace {
-
-struct Part {
-  const char16_t* table;
-  Message name;
-};
-
-constexpr Part kParts[] = {
-    {u"TBmitpall", {u"Members", u"מתפללים"}},
-    {u"TBtarifdemihaver", {u"Member fees", u"דמי חבר"}},
-    {u"TBkabalot", {u"Receipts", u"קבלות"}},
-    {u"TBteromot", {u"Donations and pledges", u"תרומות והתחייבויות"}},
-    {u"TBhothahot", {u"Expenses", u"הוצאות"}},
-    {u"TBtypealiot", {u"Aliyah kinds", u"סוגי עליות"}},
-    {u"TBaliot", {u"Aliyot", u"עליות"}},
-    {u"TBdoc", {u"Letters", u"מכתבים"}},
-    {u"TBezormap", {u"Seat zones", u"אזורי מושבים"}},
-    {u"TBmap", {u"Seats", u"מושבים"}},
-    {u"TBeroeihashboa", {u"Weekly schedule", u"לוח הזמנים השבועי"}},
-    {u"TBeroeimkvoeim", {u"Regular events", u"אירועים קבועים"}},
-};
-
-constexpr auto kTables = [] {
-  std::array<const char16_t*, std::size(kParts)> tables{};
-  for (std::size_t i = 0; i < tables.size(); ++i) tables[i] = kParts[i].table;
-  return tables;
-}();
 
 constexpr MessageFormat<CString, CString> kMsgPartRows{u"%s: %s", u"%s: %s"};
 constexpr MessageFormat<CString, CString, CString> kMsgPartRowsOf{u"%s: %s of %s",
@@ -39,11 +14,21 @@ constexpr MessageFormat<CString, CString, CString> kMsgPartRowsOf{u"%s: %s of %s
 
 }  // namespace
 
-std::span<const char16_t* const> PartTables() { return kTables; }
+std::vector<const char16_t*> PartTables() {
+  std::vector<const char16_t*> tables;
+  for (const SourceTable* table : kSourceTables) tables.push_back(table->name);
+  return tables;
+}
 
 CString PartName(const CString& table, bool english) {
-  for (const Part& part : kParts)
-    if (table == part.table) return part.name.Get(english);
+  for (const SourceTable* part : kSourceTables) {
+    if (table != part->name) continue;
+    // The name heads its line: a capital in English, as Hebrew has none.
+    CString name = part->kind.Get(english);
+    if (!name.empty() && name.front() >= u'a' && name.front() <= u'z')
+      name.front() = static_cast<char16_t>(name.front() - u'a' + u'A');
+    return name;
+  }
   return table;
 }
 

@@ -3,12 +3,12 @@
 // progress and its summary call them, in the dialog and on the terminal alike.
 
 #include <optional>
-#include <span>
+#include <vector>
 
 #include "text/Text.h"
 
 // Every source table a run reads, in the order it reads them.
-std::span<const char16_t* const> PartTables();
+std::vector<const char16_t*> PartTables();
 
 // The part a source table holds ("Donations and pledges"); a table not known here by its name.
 CString PartName(const CString& table, bool english);

@@ -20,18 +20,12 @@ const char16_t kSettingsDocument[] =
     u"<FeesRemind Type=\"Boolean\">True</FeesRemind>"
     u"</Kolvex2Settings>";
 
-// The tables a version-1 database holds, each of which the run reads.
-constexpr const char16_t* kVersion1Tables[] = {
-    u"TBmitpall",      u"TBtarifdemihaver", u"TBkabalot", u"TBteromot", u"TBhothahot",
-    u"TBtypealiot",    u"TBaliot",          u"TBdoc",     u"TBezormap", u"TBmap",
-    u"TBeroeihashboa", u"TBeroeimkvoeim"};
-
-// Whether the source holds any of them, letter case ignored as Access ignores it.
-// A catalog that cannot be listed is not told as foreign.
+// Whether the source holds any of the tables of a version-1 database, letter case ignored as
+// Access ignores it. A catalog that cannot be listed is not told as foreign.
 bool HasVersion1Table(CDatabase& source) {
   try {
-    for (const char16_t* name : kVersion1Tables)
-      if (source.Backend().HasTable(name)) return true;
+    for (const SourceTable* table : kSourceTables)
+      if (source.Backend().HasTable(table->name)) return true;
   } catch (const CDBException&) {
     return true;
   }
@@ -41,8 +35,8 @@ bool HasVersion1Table(CDatabase& source) {
 // The sum of the catalog's counts of the tables a run reads, those it knows.
 long long CatalogRowsOfRun(CDatabase& source) {
   long long rows = 0;
-  for (const char16_t* table : kVersion1Tables)
-    rows += source.Backend().CatalogRows(table).value_or(0);
+  for (const SourceTable* table : kSourceTables)
+    rows += source.Backend().CatalogRows(table->name).value_or(0);
   return rows;
 }
 
@@ -105,8 +99,11 @@ void CheckFromDisk(const CString& path, RunReport& report, bool english) {
       report.integrity += (report.integrity.empty() ? "" : "\n") + line;
     // The check answers at least one line; none means it could not be made.
     if (report.integrity.empty()) report.checkFailure = target.LastFailure();
-    report.ledgers =
-        ComputeLedgers(target, report.rowsRead, report.tallies, report.refused, english);
+    if (std::optional<std::vector<Ledger>> ledgers =
+            ComputeLedgers(target, report.rowsRead, report.tallies, report.refused, english))
+      report.ledgers = std::move(*ledgers);
+    else if (!report.checkFailure)
+      report.checkFailure = target.LastFailure();
   } catch (const std::bad_alloc&) {
     report.checkFailure = SQLite::Database::Failure{SQLite::kNoMem, "out of memory", 0};
   }

@@ -54,6 +54,9 @@ struct Refusal {
   // The values the statement was given, in its order (none for a statement given as text):
   // what names the record to a person, and its amount.
   std::vector<std::variant<std::int32_t, double, CString>> values;
+  // The statement as given, its directives in place of the values: which column each value
+  // went to.
+  CString statement;
   RefusalKind kind = RefusalKind::kOther;
   std::size_t notANumberAt = 0;  // for kNotANumber: the value's place in values
 };

@@ -176,7 +176,12 @@ void TargetWriter::Refuse(std::u16string_view sql, const SQLite::Database::Failu
     source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
               m_current->sourceKey};
   Refusal& refusal = m_refused.emplace_back(
-      Refusal{source, TargetTableOf(sql), failure.code, failure.message, {}});
+      Refusal{source,
+              TargetTableOf(sql),
+              failure.code,
+              failure.message,
+              {},
+              m_current->sqlTemplate ? CString(m_current->sqlTemplate->Text()) : CString(sql)});
   for (std::size_t i = 0; i < m_current->argCount; ++i) {
     const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
     if (const auto* span = std::get_if<TextSpan>(&arg))

@@ -3,11 +3,13 @@
 // rows out), and each refused record named in a person's words.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -19,6 +21,7 @@
 
 using namespace testing_support;
 using json = nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -257,9 +260,16 @@ TEST(Ledgers, WordsOfALedger) {
 }
 
 // A refused record is named by what a person knows of it, in the interface language.
+// The statements of a receipt and a member, as their converters give them.
+const CString kReceiptStatement =
+    U("INSERT INTO receipts (id, member_id, amount, printed, cancelled, date, comment, fname) "
+      "VALUES(%d, %d, %f, %d, %d,'%0.4d-%0.2d-%0.2d', '%s', '%s')");
+const CString kMemberStatement = U("INSERT INTO members (id, fname, lname) VALUES(%d, '%s', '%s')");
+
 TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   const CDatabase::RowPosition row{U("TBkabalot"), 57, U("1006")};
-  Refusal receipt{row, U("receipts"), 1555, "UNIQUE constraint failed: receipts.id", {}};
+  Refusal receipt{row, U("receipts"),    1555, "UNIQUE constraint failed: receipts.id",
+                  {},  kReceiptStatement};
   receipt.values = {1006, 12, 54.5, 1, 0, 2019, 3, 4, U("נדר"), U("משפחת כ''הן")};
   Classify(receipt);
   std::optional<RecordInfo> record = DescribeRecord(receipt, true);
@@ -275,7 +285,12 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
             "\u206654.50 \u20aa\u2069, לכבוד \u2068משפחת כ'הן\u2069: כבר קיימת רשומה מסוג קבלה עם "
             "המספר \u20661006\u2069");
 
-  Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")}, U("members"), 1555, "", {}};
+  Refusal member{CDatabase::RowPosition{U("TBmitpall"), 40, U("0")},
+                 U("members"),
+                 1555,
+                 "",
+                 {},
+                 kMemberStatement};
   member.values = {0, U("משה"), U("כהן")};
   Classify(member);
   record = DescribeRecord(member, true);
@@ -300,7 +315,12 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
        "מס' \u2066-99999999999\u2069 (בקובץ החדש \u2066-2147483648\u2069)"},
   };
   for (const NumberCase& c : numbers) {
-    Refusal refusal{CDatabase::RowPosition{U("TBmitpall"), 3, c.key}, U("members"), 1555, "", {}};
+    Refusal refusal{CDatabase::RowPosition{U("TBmitpall"), 3, c.key},
+                    U("members"),
+                    1555,
+                    "",
+                    {},
+                    kMemberStatement};
     refusal.values = {c.converted, U("משה"), U("")};
     Classify(refusal);
     record = DescribeRecord(refusal, c.english);
@@ -334,7 +354,7 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
   };
   for (const WhyCase& c : whys) {
     SCOPED_TRACE(c.sqliteText);
-    Refusal refusal{row, U("receipts"), c.code, c.sqliteText, {}};
+    Refusal refusal{row, U("receipts"), c.code, c.sqliteText, {}, kReceiptStatement};
     refusal.values = {1006, 12, c.amount, 1, 0, 2019, 3, 4, U(""), U("")};
     Classify(refusal);
     record = DescribeRecord(refusal, c.english);
@@ -346,4 +366,117 @@ TEST(Ledgers, RefusedRecordsInAPersonsWords) {
 
   // A statement not made from a record has none.
   EXPECT_FALSE(DescribeRecord({std::nullopt, U("receipts"), 1, "", {}}, true));
+}
+
+// A record is named by the columns its statement gives its values to, wherever they stand: the
+// same receipt with its columns in another order is named the same, and a value given to
+// another column names that one.
+TEST(Ledgers, ARecordIsNamedByItsColumnsNotTheirPlaces) {
+  const CDatabase::RowPosition row{U("TBkabalot"), 57, U("1006")};
+  const std::string receipt =
+      "no. 1006, member 12, 04/03/2019, NIS 54.50, to \u2068משפחת כהן\u2069";
+  struct Case {
+    std::string statement;
+    std::vector<std::variant<std::int32_t, double, CString>> values;
+    std::string label;
+    std::optional<long long> amount;
+  } cases[] = {
+      {U8(kReceiptStatement),
+       {1006, 12, 54.5, 1, 0, 2019, 3, 4, U("נדר"), U("משפחת כהן")},
+       receipt,
+       5450},
+      {"INSERT INTO receipts (fname, date, amount, comment, id, member_id) VALUES('%s', "
+       "'%0.4d-%0.2d-%0.2d', %f, '%s', %d, %d)",
+       {U("משפחת כהן"), 2019, 3, 4, 54.5, U("נדר"), 1006, 12},
+       receipt,
+       5450},
+      // A value written as it stands in the statement takes no place among the values.
+      {"INSERT INTO receipts (printed, id, member_id, amount, date, fname) VALUES(1, %d, %d, %f, "
+       "'%0.4d-%0.2d-%0.2d', '%s')",
+       {1006, 12, 54.5, 2019, 3, 4, U("משפחת כהן")},
+       receipt,
+       5450},
+      {"INSERT INTO receipts (member_id, id, amount) VALUES(%d, %d, %f)",
+       {1006, 12, 54.5},
+       "no. 1006 (12 in the new file), member 1006, NIS 54.50",
+       5450},
+      // A column the statement gives no value of its own names nothing.
+      {"INSERT INTO receipts (id, member_id, amount) VALUES(%d, %d, 0)",
+       {1006, 12},
+       "no. 1006, member 12",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    Refusal refusal{row,      U("receipts"), 1555, "UNIQUE constraint failed: receipts.id",
+                    c.values, U(c.statement)};
+    Classify(refusal);
+    const std::optional<RecordInfo> record = DescribeRecord(refusal, true);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(U8(record->label), c.label);
+    EXPECT_EQ(record->amount, c.amount);
+  }
+}
+
+// A query of the ledgers that fails is a check that could not be made, never a difference in
+// the records: the run fails as any failed check does, and says so.
+TEST(Ledgers, AQueryThatFailsIsAFailedCheck) {
+  TempDir dir;
+  RecordingMessages messages;
+  bool renamed = false;
+  // Before the run has written a row, another program renames the letters' table of the new
+  // file: the rows are counted back from a table that is no longer there.
+  const auto rename = [&](const SourceProgress&) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
+      if (renamed || entry.path().filename() == "Kolvex2.dat.kolvexconv-run") continue;
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(entry.path().string().c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(
+          sqlite3_exec(db, "ALTER TABLE letters RENAME TO old_letters", nullptr, nullptr, nullptr),
+          SQLITE_OK)
+          << sqlite3_errmsg(db);
+      sqlite3_close(db);
+      renamed = true;
+    }
+  };
+  const LastRun last =
+      StartFlow(messages, true, rename).Start(U(TestData("v1-sample.mdb")), U(dir.Path().string()));
+  ASSERT_TRUE(renamed);
+  ASSERT_TRUE(last.report.checkFailure);
+  EXPECT_EQ(last.report.checkFailure->message, "no such table: letters");
+  EXPECT_TRUE(last.report.ledgers.empty());
+  EXPECT_EQ(last.outcome, Outcome::kFailed);
+  EXPECT_EQ(ExitCodeOf(last.outcome), kExitFailed);
+  ASSERT_FALSE(messages.messages.empty());
+  const std::string& text = messages.messages.back().text;
+  EXPECT_NE(text.find("The new file was written but could not be checked:\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Not everything is accounted for"), std::string::npos) << text;
+}
+
+// Amounts beyond what 64 bits count, which SQLite's own sum fails on, are amounts that cannot
+// be added up: the run is checked, and its ledger says they are not added up.
+TEST(Ledgers, AmountsTooLargeToAddUpAreNotAFailedCheck) {
+  std::vector<MemoryTable> tables = TablesFromJson(LoadJson(TestData("v1-sample.json")));
+  for (MemoryTable& table : tables) {
+    if (table.name != u"TBkabalot") continue;
+    const std::size_t amount = static_cast<std::size_t>(
+        std::find(table.columns.begin(), table.columns.end(), U("סכום")) - table.columns.begin());
+    ASSERT_LT(amount, table.columns.size());
+    ASSERT_GE(table.rows.size(), 2u);
+    table.rows[0][amount] = U("1e300");
+    table.rows[1][amount] = U("1e300");
+  }
+  CDatabase source;
+  source.Open(MakeMemorySource(std::move(tables)));
+  TempDir dir;
+  const RunReport report = RunConversion(source, U(dir / "Kolvex2.dat"), {.english = true});
+  EXPECT_FALSE(report.checkFailure);
+  EXPECT_EQ(report.integrity, "ok");
+  const auto receipts =
+      std::find_if(report.ledgers.begin(), report.ledgers.end(),
+                   [](const Ledger& ledger) { return ledger.sourceTable == u"TBkabalot"; });
+  ASSERT_NE(receipts, report.ledgers.end());
+  EXPECT_FALSE(receipts->amountsCountable);
+  EXPECT_TRUE(receipts->Balanced());
 }

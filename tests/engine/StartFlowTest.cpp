@@ -443,6 +443,7 @@ TEST(StartFlow, AFailedCommitFailsTheRun) {
 // for the causes the program knows, in SQLite's own words otherwise.
 TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
   const CDatabase::RowPosition row{U("TBdoc"), 5, U("12")};
+  const CString letter = U("INSERT INTO letters (subject, body, plain) VALUES('%s', '%s', 1)");
   struct Case {
     Refusal refusal;
     bool english;
@@ -466,17 +467,28 @@ TEST(StartFlow, RefusalsAreToldInTheInterfaceLanguage) {
        true,
        "TBdoc row 5 (\u2068ID 12\u2069), not written to credits: no such column: nan"},
       // A letter titled with the kind's own word, in either letter case, says it once.
-      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject", {U("מכתב תודה")}},
+      {{row,
+        U("letters"),
+        2067,
+        "UNIQUE constraint failed: letters.subject",
+        {U("מכתב תודה")},
+        letter},
        false,
        "\u2068מכתב תודה\u2069: כבר קיימת רשומה מסוג מכתב עם אותו שם או תאריך"},
       {{row,
         U("letters"),
         2067,
         "UNIQUE constraint failed: letters.subject",
-        {U("Letter of thanks")}},
+        {U("Letter of thanks")},
+        letter},
        true,
        "\u2068Letter of thanks\u2069: another letter already has the same name or date"},
-      {{row, U("letters"), 2067, "UNIQUE constraint failed: letters.subject", {U("Thanks")}},
+      {{row,
+        U("letters"),
+        2067,
+        "UNIQUE constraint failed: letters.subject",
+        {U("Thanks")},
+        letter},
        true,
        "letter \u2068Thanks\u2069: another letter already has the same name or date"},
       {{std::nullopt, U("receipts"), 1, "database or disk is full"},

@@ -45,6 +45,7 @@ class ConvertedTarget {
   }
 
   Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
+  const std::string& Path() const { return m_path; }
   long long RefusedStatements() const { return m_target.RefusedStatements(); }
 
   RunContext run;  // the context every conversion of this target shares
