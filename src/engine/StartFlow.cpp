@@ -184,7 +184,8 @@ struct StartAttempt {
 struct StartHeld {
   std::optional<TargetFolder> folder;
   CDatabase source;
-  std::optional<Entry> earlier;  // what stood at Kolvex2.dat when the family was read
+  // What stood at Kolvex2.dat when the family was read; a folder there is no earlier file.
+  std::optional<Entry> earlier;
   std::optional<SQLite::HeldDatabase> earlierDatabase;
   std::optional<NewFile> made;
 };
