@@ -228,6 +228,31 @@ TEST(StartFlow, AnEarlierFileChangedDuringTheQuestionIsCaught) {
 }
 #endif
 
+// A step after the new file took its name that failed is told as a warning of a conversion
+// with errors, never as a plain success: here the run's own record, which could not be removed.
+TEST(StartFlow, ARecordLeftAfterTheSwapWarnsOfAConversion) {
+  TempDir dir;
+  const fs::path record = dir.Path() / "Kolvex2.dat.kolvexconv-run";
+  Flow flow(true);
+  bool replaced = false;
+  flow.onSourceRow = [&](const SourceProgress&) {
+    if (replaced) return;
+    replaced = true;
+    fs::remove(record);
+    fs::create_directories(record / "kept");
+  };
+  flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
+  EXPECT_EQ(flow.last.outcome, Outcome::kErrors);
+  ASSERT_EQ(flow.messages.messages.size(), 1u);
+  const std::string& told = flow.messages.messages[0].text;
+  EXPECT_TRUE(
+      told.starts_with("Database convereted successfully!\nWarning: the conversion's "
+                       "record 'Kolvex2.dat.kolvexconv-run' could not be removed ("))
+      << told;
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONWARNING);
+  EXPECT_EQ(QueryRows(dir / "Kolvex2.dat", "select count(*) from members"), (Rows{{Cell("150")}}));
+}
+
 TEST(StartFlow, ProgressCoversTheWholeRun) {
   for (const char* file : {"v1-sample.mdb", "v1-random-text-seed1.mdb"}) {
     SCOPED_TRACE(file);
