@@ -45,10 +45,10 @@ bool IsPdfName(const std::string& path) {
   return extension == ".pdf";
 }
 
-int Convert(const std::vector<std::string>& args, Console& console) {
-  Options options;
-  options.english = console.english;
-  const std::optional<OptionError> error = ParseOptions(args, options);
+// What the options answer themselves (the help, the version, a mistake in them), with the
+// code the command ends with.
+std::optional<ExitCode> Answer(const Options& options, const std::optional<OptionError>& error,
+                               Console& console) {
   const bool english = options.english;
   if (options.help) {
     console.out << ForTerminal(Usage(english), true);
@@ -62,6 +62,74 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     TellOptionError(console.err, english ? error->english : error->hebrew, english);
     return ExitCodeOf(Outcome::kRefused);
   }
+  return std::nullopt;
+}
+
+// The paths refused before anything starts, told on err: whether they were.
+bool RefusePaths(const Options& options, const std::string& source, const std::string& targetFolder,
+                 std::ostream& err) {
+  const bool english = options.english;
+  // The report never replaces the old database, the new one or a file kept beside it,
+  // whatever path names them, nor follows another user's link.
+  if (!options.reportPath) return false;
+  const std::optional<CString> refusal =
+      ReportRefusal(*options.reportPath, source,
+                    options.check ? std::nullopt : std::optional(targetFolder), english);
+  if (refusal) err << "kolvexconv: " << ForTerminal(ToUtf8(*refusal)) << std::endl;
+  return refusal.has_value();
+}
+
+// The start flow, with messages on the terminal. A check converts into a folder of its own,
+// removed with all it holds when it ends.
+LastRun Start(const Options& options, const std::string& source, std::string targetFolder,
+              TerminalMessages& messages, const Console& console) {
+  RowProgress onSourceRow;
+  if (!options.quiet && console.errIsTerminal) {
+    onSourceRow = [&messages](const SourceProgress& at) {
+      if (at.rowsRead % 500 == 0) messages.ShowProgress(at.table, at.rowsRead, at.catalogRows);
+    };
+  }
+  std::optional<TemporaryFolder> checkFolder;
+  if (options.check) {
+    checkFolder.emplace();
+    if (!checkFolder->Made()) {
+      messages.Show(kMsgNoCheckFolder.Get(options.english), MB_ICONERROR);
+      LastRun run;
+      run.outcome = OutcomeOf(Reason::kNoCheckFolder);
+      return run;
+    }
+    targetFolder = checkFolder->Path();
+  }
+  // INT, TERM and HUP ask the run to stop at its next source row instead of ending the
+  // program, so that its new file is thrown away and the outcome told.
+  StartFlow flow(
+      messages, options.english, onSourceRow, [] { return StopSignal() != 0; }, {}, options.check);
+  LastRun run = flow.Start(FromUtf8(source), FromUtf8(targetFolder));
+  // Nothing of a check is kept, so its report names no file.
+  if (options.check) run.targetPath.clear();
+  return run;
+}
+
+// Writes the --report file, as JSON or as the printable report; a failure is told on err.
+Output WriteReport(const std::string& path, const LastRun& run, bool english,
+                   const std::string& message, std::ostream& err) {
+  const std::optional<std::string> reason = IsPdfName(path)
+                                                ? WriteReportPdf(path, run, english, message)
+                                                : WriteJsonReport(path, run, english, message);
+  if (!reason) return Output::kWritten;
+  err << "kolvexconv: "
+      << ForTerminal(
+             ToUtf8(Format(kMsgReportNotWritten.Get(english), FromUtf8(path), FromUtf8(*reason))))
+      << std::endl;
+  return Output::kNotWritten;
+}
+
+int Convert(const std::vector<std::string>& args, Console& console) {
+  Options options;
+  options.english = console.english;
+  const std::optional<OptionError> error = ParseOptions(args, options);
+  const bool english = options.english;
+  if (const std::optional<ExitCode> answered = Answer(options, error, console)) return *answered;
 
   // The two paths as the run uses them, trimmed once, and only as text that names exactly the
   // file the user means.
@@ -70,76 +138,24 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     return ExitCodeOf(Outcome::kRefused);
   }
   const std::string source = ToUtf8(Trim(FromUtf8(options.source)));
-  std::string targetFolder = ToUtf8(Trim(FromUtf8(options.targetFolder)));
-
-  // The report never replaces the old database, the new one or a file kept beside it,
-  // whatever path names them, nor follows another user's link.
-  if (options.reportPath) {
-    if (const std::optional<CString> refusal =
-            ReportRefusal(*options.reportPath, source,
-                          options.check ? std::nullopt : std::optional(targetFolder), english)) {
-      console.err << "kolvexconv: " << ForTerminal(ToUtf8(*refusal)) << std::endl;
-      return ExitCodeOf(Outcome::kRefused);
-    }
-  }
+  const std::string targetFolder = ToUtf8(Trim(FromUtf8(options.targetFolder)));
+  if (RefusePaths(options, source, targetFolder, console.err)) return ExitCodeOf(Outcome::kRefused);
 
   TerminalMessages messages(console, english, options.overwrite, {source, targetFolder},
                             options.check);
-  const bool progress = !options.quiet && console.errIsTerminal;
-  RowProgress onSourceRow;
-  if (progress) {
-    onSourceRow = [&messages](const SourceProgress& at) {
-      if (at.rowsRead % 500 == 0) messages.ShowProgress(at.table, at.rowsRead, at.catalogRows);
-    };
-  }
-
-  LastRun run;
-  run.outcome = Outcome::kFailed;
-  // A check converts into a folder of its own, removed with all it holds when it ends.
-  std::optional<TemporaryFolder> checkFolder;
-  if (options.check) {
-    checkFolder.emplace();
-    if (checkFolder->Made()) {
-      targetFolder = checkFolder->Path();
-    } else {
-      messages.Show(kMsgNoCheckFolder.Get(english), MB_ICONERROR);
-      checkFolder.reset();
-    }
-  }
-
-  // INT, TERM and HUP ask the run to stop at its next source row instead of ending the
-  // program, so that its new file is thrown away and the outcome told.
-  if (!options.check || checkFolder) {
-    StartFlow flow(
-        messages, english, onSourceRow, [] { return StopSignal() != 0; }, {}, options.check);
-    run = flow.Start(FromUtf8(source), FromUtf8(targetFolder));
-    // Nothing of a check is kept, so its report names no file.
-    if (options.check) run.targetPath.clear();
-  }
+  const LastRun run = Start(options, source, targetFolder, messages, console);
   messages.ClearProgress();
-  ExitCode exitCode = ExitCodeOf(run.outcome, StopSignal());
-
-  checkFolder.reset();
+  // A signal after the run has ended changes nothing of its outcome.
+  const int stopSignal = StopSignal();
   if (!options.quiet) PrintSummary(run, english, options.check, console.out);
   // Rows the catalog counts but the reading did not find may be lost: told even when quiet.
   for (const CString& warning : RowCountWarnings(run.report.rowsRead, english))
     console.err << "kolvexconv: " << ForTerminal(ToUtf8(kMsgWarning.Get(english) + warning))
                 << std::endl;
-  if (options.reportPath) {
-    const std::string& path = *options.reportPath;
-    const std::string& message = messages.LastMessage();
-    if (std::optional<std::string> reason = IsPdfName(path)
-                                                ? WriteReportPdf(path, run, english, message)
-                                                : WriteJsonReport(path, run, english, message)) {
-      console.err << "kolvexconv: "
-                  << ForTerminal(ToUtf8(Format(kMsgReportNotWritten.Get(english), FromUtf8(path),
-                                               FromUtf8(*reason))))
-                  << std::endl;
-      // A failed run keeps its own code; a conversion is not told as a plain success.
-      if (IsConversion(run.outcome)) exitCode = kExitReportNotWritten;
-    }
-  }
-  return exitCode;
+  const Output report = options.reportPath ? WriteReport(*options.reportPath, run, english,
+                                                         messages.LastMessage(), console.err)
+                                           : Output::kWritten;
+  return ExitCodeOf(run.outcome, stopSignal, report);
 }
 
 // An argument that is an option's word, never a file name.

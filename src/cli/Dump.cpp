@@ -44,6 +44,10 @@ void WriteTables(SourceBackend& source, const std::string& fileName, std::ostrea
   out << "]}\n";
 }
 
+// A dump makes nothing but its output: one not written is nothing done, and exits as a report
+// not written after a start that converted nothing.
+int NotWritten() { return ExitCodeOf(Outcome::kRefused, 0, Output::kNotWritten); }
+
 }  // namespace
 
 int RunDump(const std::string& source, const std::optional<std::string>& out,
@@ -55,7 +59,7 @@ int RunDump(const std::string& source, const std::optional<std::string>& out,
       WriteTables(*backend, fileName, standardOut);
       if (!standardOut.flush()) {
         err << "kolvexconv: cannot write to the standard output\n";
-        return ExitCodeOf(Outcome::kRefused);
+        return NotWritten();
       }
       return ExitCodeOf(Outcome::kSuccess);
     }
@@ -63,7 +67,7 @@ int RunDump(const std::string& source, const std::optional<std::string>& out,
         WriteFileSafely(*out, [&](std::ostream& file) { WriteTables(*backend, fileName, file); });
     if (error) {
       err << "kolvexconv: cannot write " << ForTerminal(*out) << ": " << *error << "\n";
-      return ExitCodeOf(Outcome::kRefused);
+      return NotWritten();
     }
   } catch (const CDBException& e) {
     err << "kolvexconv: " << ForTerminal(source + ": " + e.what(), true) << "\n";

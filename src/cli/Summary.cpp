@@ -52,7 +52,7 @@ void PrintSummary(const LastRun& run, bool english, bool check, std::ostream& ou
       Line(out, "    ", FormatCount(rows) + u": " + RuleWords(rule, english));
   }
   // A run that did not reach its commit kept nothing, so nothing was refused either.
-  if (run.outcome == Outcome::kSuccess || run.outcome == Outcome::kErrors) {
+  if (IsConversion(run.outcome)) {
     Line(out, "",
          kMsgRefusedHeading.Get(english) +
              FormatCount(static_cast<long long>(report.refused.size())));

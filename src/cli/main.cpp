@@ -81,6 +81,6 @@ int main(int argc, char** argv) {
     return RunCommandLine(args, console);
   } catch (const std::bad_alloc&) {
     std::cerr << kOutOfMemory;
-    return ExitCodeOf(Outcome::kFailed);
+    return ExitCodeOf(OutcomeOf(Reason::kOutOfMemory));
   }
 }

@@ -67,6 +67,6 @@ int main() {
     return RunCommandLine(args, console);
   } catch (const std::bad_alloc&) {
     std::cerr << kOutOfMemory;
-    return ExitCodeOf(Outcome::kFailed);
+    return ExitCodeOf(OutcomeOf(Reason::kOutOfMemory));
   }
 }

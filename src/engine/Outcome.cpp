@@ -2,56 +2,134 @@
 
 #include <algorithm>
 
-Outcome Classify(const RunReport& report) {
+namespace {
+
+struct ReasonOutcome {
+  Reason reason;
+  Outcome outcome;
+};
+constexpr ReasonOutcome kReasonOutcomes[] = {
+    {Reason::kConverted, Outcome::kSuccess},
+    {Reason::kConvertedWithErrors, Outcome::kErrors},
+    {Reason::kConvertedUnfinished, Outcome::kErrors},
+    {Reason::kEmptyPaths, Outcome::kRefused},
+    {Reason::kSourceNotFound, Outcome::kRefused},
+    {Reason::kTargetFolderMissing, Outcome::kRefused},
+    {Reason::kRunInProgress, Outcome::kRefused},
+    {Reason::kFolderLockedByOther, Outcome::kRefused},
+    {Reason::kFolderNotReadable, Outcome::kRefused},
+    {Reason::kFolderCannotOpen, Outcome::kRefused},
+    {Reason::kPathNotUtf8, Outcome::kRefused},
+    {Reason::kSourceIsTarget, Outcome::kRefused},
+    {Reason::kTargetPathTooLong, Outcome::kRefused},
+    {Reason::kFamilyProblem, Outcome::kRefused},
+    {Reason::kEarlierInUse, Outcome::kRefused},
+    {Reason::kDeclined, Outcome::kRefused},
+    {Reason::kRecoveryFailed, Outcome::kFailed},
+    {Reason::kFolderInTheWay, Outcome::kFailed},
+    {Reason::kEarlierNotReadable, Outcome::kFailed},
+    {Reason::kEarlierNotHeld, Outcome::kFailed},
+    {Reason::kNoTemporaryName, Outcome::kFailed},
+    {Reason::kRunNotRecorded, Outcome::kFailed},
+    {Reason::kSourceNotOpened, Outcome::kFailed},
+    {Reason::kSourceFailed, Outcome::kFailed},
+    {Reason::kTargetFailed, Outcome::kFailed},
+    {Reason::kCommitFailed, Outcome::kFailed},
+    {Reason::kNotChecked, Outcome::kFailed},
+    {Reason::kIntegrityFailed, Outcome::kFailed},
+    {Reason::kSwapFailed, Outcome::kFailed},
+    {Reason::kOutOfMemory, Outcome::kFailed},
+    {Reason::kProcessLimit, Outcome::kFailed},
+    {Reason::kException, Outcome::kFailed},
+    {Reason::kNoCheckFolder, Outcome::kFailed},
+    {Reason::kNotVersion1, Outcome::kAborted},
+    {Reason::kSourceMissing, Outcome::kAborted},
+    {Reason::kStopRequested, Outcome::kInterrupted},
+};
+
+// Every way the program ends, with its code and its word in a report. kAnySignal and an output
+// of either kind match whatever the run had.
+constexpr int kAnySignal = -1;
+struct Exit {
+  Outcome outcome;
+  int stopSignal;
+  bool anyOutput;  // false: only where the output was not written
+  ExitCode code;
+  const char* word;
+};
+constexpr Exit kExits[] = {
+    // A conversion whose report could not be written is not told as a plain one.
+    {Outcome::kSuccess, kAnySignal, false, kExitReportNotWritten, "success"},
+    {Outcome::kErrors, kAnySignal, false, kExitReportNotWritten, "errors"},
+    {Outcome::kSuccess, kAnySignal, true, kExitConverted, "success"},
+    {Outcome::kErrors, kAnySignal, true, kExitConvertedWithErrors, "errors"},
+    {Outcome::kRefused, kAnySignal, true, kExitRefused, "refused"},
+    {Outcome::kFailed, kAnySignal, true, kExitFailed, "failed"},
+    {Outcome::kAborted, kAnySignal, true, kExitAborted, "aborted"},
+    {Outcome::kInterrupted, kStopHangUp, true, kExitHungUp, "interrupted"},
+    {Outcome::kInterrupted, kStopTerminate, true, kExitTerminated, "interrupted"},
+    // Ctrl-C, or a stop asked without a signal.
+    {Outcome::kInterrupted, kAnySignal, true, kExitInterrupted, "interrupted"},
+};
+
+const Exit& ExitOf(Outcome outcome, int stopSignal, Output output) {
+  for (const Exit& exit : kExits)
+    if (exit.outcome == outcome &&
+        (exit.stopSignal == kAnySignal || exit.stopSignal == stopSignal) &&
+        (exit.anyOutput || output == Output::kNotWritten))
+      return exit;
+  return kExits[5];  // not reached: every outcome has a row for any signal and output
+}
+
+bool Balanced(const std::vector<Ledger>& ledgers) {
+  return std::all_of(ledgers.begin(), ledgers.end(),
+                     [](const Ledger& ledger) { return ledger.Balanced(); });
+}
+
+Reason ReasonOf(const RunReport& report) {
+  // Found before anything was read: no table the conversion reads is there.
+  if (report.notVersion1) return Reason::kNotVersion1;
   if (report.stoppedBy) {
     const int kind = report.stoppedBy->m_nRetCode;
     return kind == CDBException::kMissingTable || kind == CDBException::kMissingColumn
-               ? Outcome::kAborted
-               : Outcome::kFailed;
+               ? Reason::kSourceMissing
+               : Reason::kSourceFailed;
   }
-  // Found before anything was read: no table the conversion reads is there.
-  if (report.notVersion1) return Outcome::kAborted;
-  if (report.stopRequested) return Outcome::kInterrupted;
+  if (report.sourceOpenError) return Reason::kSourceNotOpened;
+  if (report.stopRequested) return Reason::kStopRequested;
+  if (!report.reachedEnd) return Reason::kTargetFailed;
   // A commit that failed kept no row; a file that could not be checked is not told as sound.
-  if (!report.reachedEnd || report.counters.FinalDbErrorCode != 0 || report.checkFailure ||
-      report.integrity != "ok")
-    return Outcome::kFailed;
+  if (report.counters.FinalDbErrorCode != 0) return Reason::kCommitFailed;
+  if (report.checkFailure) return Reason::kNotChecked;
+  if (report.integrity != "ok") return Reason::kIntegrityFailed;
   // A ledger that does not balance is an error to report, however the counters stand.
-  const bool balanced = std::all_of(report.ledgers.begin(), report.ledgers.end(),
-                                    [](const Ledger& ledger) { return ledger.Balanced(); });
-  if (report.counters.MemberRowErrors > 0 || report.counters.LetterBodyErrors > 0 || !balanced)
-    return Outcome::kErrors;
-  return Outcome::kSuccess;
-}
-
-namespace {
-
-struct OutcomeCode {
-  Outcome outcome;
-  ExitCode exitCode;
-  const char* word;
-};
-constexpr OutcomeCode kOutcomeCodes[] = {
-    {Outcome::kSuccess, kExitConverted, "success"},
-    {Outcome::kErrors, kExitConvertedWithErrors, "errors"},
-    {Outcome::kRefused, kExitRefused, "refused"},
-    {Outcome::kFailed, kExitFailed, "failed"},
-    {Outcome::kAborted, kExitAborted, "aborted"},
-    {Outcome::kInterrupted, kExitInterrupted, "interrupted"},
-};
-
-const OutcomeCode& CodeOf(Outcome outcome) {
-  for (const OutcomeCode& code : kOutcomeCodes)
-    if (code.outcome == outcome) return code;
-  return kOutcomeCodes[3];  // not reached: every outcome is listed
+  if (report.counters.MemberRowErrors > 0 || report.counters.LetterBodyErrors > 0 ||
+      !Balanced(report.ledgers))
+    return Reason::kConvertedWithErrors;
+  return Reason::kConverted;
 }
 
 }  // namespace
 
-ExitCode ExitCodeOf(Outcome outcome, int stopSignal) {
-  if (outcome == Outcome::kInterrupted && stopSignal == kStopTerminate) return kExitTerminated;
-  if (outcome == Outcome::kInterrupted && stopSignal == kStopHangUp) return kExitHungUp;
-  return CodeOf(outcome).exitCode;
+Outcome OutcomeOf(Reason reason) {
+  for (const ReasonOutcome& row : kReasonOutcomes)
+    if (row.reason == reason) return row.outcome;
+  return Outcome::kFailed;  // not reached: every reason is listed
 }
 
-const char* ReportWord(Outcome outcome) { return CodeOf(outcome).word; }
+Classified Classify(const RunReport& report) { return ClassifiedAs(ReasonOf(report)); }
+
+Classified Classify(const RunReport& report, const SwapResult& swap) {
+  const Classified run = Classify(report);
+  if (!IsConversion(run.outcome)) return run;
+  if (swap.kind != SwapResult::Kind::kDone) return ClassifiedAs(Reason::kSwapFailed);
+  if (!swap.unfinished.empty() && run.reason == Reason::kConverted)
+    return ClassifiedAs(Reason::kConvertedUnfinished);
+  return run;
+}
+
+ExitCode ExitCodeOf(Outcome outcome, int stopSignal, Output output) {
+  return ExitOf(outcome, stopSignal, output).code;
+}
+
+const char* ReportWord(Outcome outcome) { return ExitOf(outcome, 0, Output::kWritten).word; }

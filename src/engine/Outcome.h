@@ -4,6 +4,7 @@
 // program ends.
 
 #include "engine/Run.h"
+#include "engine/TargetFiles.h"
 
 enum class Outcome {
   kRefused,  // nothing done: a path, or the overwrite question answered no
@@ -14,9 +15,65 @@ enum class Outcome {
   kInterrupted,  // a stop request ended the run, or came before anything was moved
 };
 
+// Why a start ended as it did: each reason has one outcome, and its own words for the user.
+enum class Reason {
+  // Converted.
+  kConverted,
+  kConvertedWithErrors,  // errors counted, or a ledger that does not balance
+  kConvertedUnfinished,  // a step after the new file took its name failed
+  // Refused before anything was made.
+  kEmptyPaths,
+  kSourceNotFound,
+  kTargetFolderMissing,
+  kRunInProgress,
+  kFolderLockedByOther,
+  kFolderNotReadable,
+  kFolderCannotOpen,
+  kPathNotUtf8,
+  kSourceIsTarget,
+  kTargetPathTooLong,
+  kFamilyProblem,  // a name of the earlier file's family cannot be moved
+  kEarlierInUse,
+  kDeclined,  // the overwrite question answered no
+  // Failed.
+  kRecoveryFailed,  // what a run that died left could not be finished or undone
+  kFolderInTheWay,  // a folder named Kolvex2.dat
+  kEarlierNotReadable,
+  kEarlierNotHeld,
+  kNoTemporaryName,
+  kRunNotRecorded,
+  kSourceNotOpened,
+  kSourceFailed,  // a source error other than a missing table or column stopped the run
+  kTargetFailed,  // the new file could not be opened or written
+  kCommitFailed,
+  kNotChecked,
+  kIntegrityFailed,
+  kSwapFailed,
+  kOutOfMemory,
+  kProcessLimit,
+  kException,
+  kNoCheckFolder,  // the command line's check had no folder of its own to convert into
+  // Aborted.
+  kNotVersion1,
+  kSourceMissing,  // the old database lacks a table or column the conversion reads
+  // Interrupted.
+  kStopRequested,
+};
+
+struct Classified {
+  Outcome outcome;
+  Reason reason;
+};
+
+Outcome OutcomeOf(Reason reason);
+inline Classified ClassifiedAs(Reason reason) { return {OutcomeOf(reason), reason}; }
+
 // The outcome of a run from its report, before its new file takes its name: a conversion
 // (kSuccess or kErrors) is one only once that is done too.
-Outcome Classify(const RunReport& report);
+Classified Classify(const RunReport& report);
+// The same once the swap was tried: one that failed fails the run, and a step after it that
+// failed makes the conversion one with errors.
+Classified Classify(const RunReport& report, const SwapResult& swap);
 
 // Whether the outcome is a new file the user keeps.
 constexpr bool IsConversion(Outcome outcome) {
@@ -44,6 +101,10 @@ inline constexpr int kStopHangUp = 1;
 inline constexpr int kStopInterrupt = 2;
 inline constexpr int kStopTerminate = 15;
 
-// stopSignal: the signal that asked the run to stop, 0 when none did.
-ExitCode ExitCodeOf(Outcome outcome, int stopSignal = 0);
+// Whether the file a run was asked to write beside its outcome (a report) was written.
+enum class Output { kWritten, kNotWritten };
+
+// stopSignal: the signal that asked the run to stop, 0 when none did. An output not written
+// makes a conversion's code 5; any other outcome keeps its own.
+ExitCode ExitCodeOf(Outcome outcome, int stopSignal = 0, Output output = Output::kWritten);
 const char* ReportWord(Outcome outcome);

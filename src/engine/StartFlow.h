@@ -29,6 +29,11 @@ struct LastRun {
 using ReportWriter = std::function<std::optional<std::string>(
     const std::string& path, const LastRun& run, const CString& message)>;
 
+// Why a start ends, what it learns as it goes and what it holds until the swap.
+struct StartStop;
+struct StartAttempt;
+struct StartHeld;
+
 class StartFlow {
  public:
   // shouldStop: asked after the overwrite question, before the run and at each source row (may
@@ -50,26 +55,24 @@ class StartFlow {
   LastRun Start(const CString& sourceText, const CString& targetText);
 
  private:
-  // The lines a run that does not convert ends its message with, as they become known.
-  struct Ending {
-    CString notConverted;       // that nothing was converted, and what became of the earlier file
-    std::vector<CString> tail;  // lines after every outcome's own text
-    CString Told(CString text) const;
-  };
-
-  void Convert(const CString& sourceText, const CString& targetText, LastRun& run, Ending& ending);
-  // The message of a run that did not convert, and its icon.
-  std::pair<CString, unsigned> NotConverted(const RunReport& report,
-                                            const std::optional<SwapResult>& swap,
-                                            const std::string& folderPath) const;
-  CString ErrorsText(const ErrorCounters& counters) const;
-  // That the run failed, with its cause on the next line.
-  CString RunFailed(const CString& cause) const;
+  // Each step tells the reason that ends the start there, if it does.
+  std::optional<StartStop> Validate(const CString& sourceText, const CString& targetText,
+                                    StartHeld& held, StartAttempt& attempt);
+  std::optional<StartStop> CheckFolder(const TargetFolder& folder, const CString& sourcePath,
+                                       StartAttempt& attempt) const;
+  std::optional<StartStop> Recover(const TargetFolder& folder, StartAttempt& attempt) const;
+  std::optional<StartStop> CheckEarlier(StartHeld& held, StartAttempt& attempt) const;
+  std::optional<StartStop> Ask(const StartHeld& held, const StartAttempt& attempt);
+  std::optional<StartStop> HoldEarlier(StartHeld& held, const StartAttempt& attempt) const;
+  void Run(StartHeld& held, StartAttempt& attempt) const;
+  StartStop Swap(StartHeld& held, StartAttempt& attempt) const;
+  // Tells the outcome, in the words of its reason.
+  StartStop Present(const StartAttempt& attempt, const StartStop& stop);
+  void PresentConversion(const StartAttempt& attempt, CString message, unsigned icon);
+  // The steps after the new file took its name that failed, a line each.
+  std::vector<CString> Unfinished(const StartAttempt& attempt) const;
   unsigned Flags(unsigned flags) const;
-  unsigned FailedFlags() const;
   int Show(const CString& text, unsigned flags, MessageKind kind);
-  // Ends the start with its outcome and the problem that decided it.
-  void End(LastRun& run, Outcome outcome, const CString& text, unsigned flags);
   bool StopAsked() const;
 
   MessageService& m_messages;

@@ -340,63 +340,29 @@ Recovery RecoverFolder(const TargetFolder& folder) {
   return recovery;
 }
 
-SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporaryName,
-                         const FileIdentity& made, const std::function<void()>& afterStep) {
-  const auto step = [&afterStep] {
-    if (afterStep) afterStep();
-  };
-  const auto failure = [](SwapResult::Kind kind, int error) {
-    return SwapResult{kind, std::nullopt, error, {}, {}};
-  };
-  if (folder.EntryIdentity(temporaryName) != made)
-    return failure(SwapResult::Kind::kNewFileGone, 0);
-  const std::vector<FamilyMember> family = EarlierFamily(folder);
-  if (const std::optional<FamilyProblem> problem = CheckEarlierFamily(folder, family))
-    return failure(SwapResult::Kind::kBackupFailed, problem->error);
+namespace {
 
-  Plan plan{temporaryName, made, std::string(kTargetName) + ".bak", {}};
-  for (const FamilyMember& member : family)
-    if (member.name != kTargetName) plan.earlier.emplace_back(member.name, member.entry.identity);
-  for (const FamilyMember& member : family)
-    if (member.name == kTargetName) plan.earlier.emplace_back(member.name, member.entry.identity);
+SwapResult SwapFailed(SwapResult::Kind kind, int error) {
+  return SwapResult{kind, std::nullopt, error, {}, {}};
+}
 
-  SwapResult result;
-  if (plan.earlier.empty()) {
-    // Nothing to keep: one rename, and a stop before it leaves the run's record to clean up.
-    const Step placed = folder.Move(temporaryName, kTargetName);
-    if (!placed.Done()) return failure(SwapResult::Kind::kNameFailed, placed.error);
-    step();
-    if (const Step synced = folder.Sync(); !synced.Done())
-      result.unfinished.emplace_back(SwapResult::Unfinished::kNotSynced, synced.error);
-    return result;
-  }
-  const std::optional<std::string> free = FreeBackupName(folder);
-  if (!free) return failure(SwapResult::Kind::kBackupNamesTaken, 0);
-  plan.backup = *free;
-
-  // The record first, durable before any name changes.
-  Step recorded = folder.WriteNew(kSwapRecordName, RecordOf(plan));
-  if (recorded.Done()) recorded = folder.Sync();
-  if (!recorded.Done()) {
-    folder.Remove(kSwapRecordName);
-    return failure(SwapResult::Kind::kNotRecorded, recorded.error);
-  }
-  step();
-
+// The swap with its record written: a failed step before the new file took its name puts
+// everything back; one after it is told, and finished by the next run.
+SwapResult SwapRecorded(const TargetFolder& folder, const Plan& plan,
+                        const std::function<void()>& step) {
   const Advanced advanced = Advance(folder, plan, step);
-  const bool placed = folder.EntryIdentity(kTargetName) == made;
+  const bool placed = folder.EntryIdentity(kTargetName) == plan.made;
   if (!advanced.step.Done() && !placed) {
-    // Before the new file took its name: everything goes back.
-    result =
-        failure(advanced.naming ? SwapResult::Kind::kNameFailed : SwapResult::Kind::kBackupFailed,
-                advanced.step.error);
+    SwapResult result = SwapFailed(
+        advanced.naming ? SwapResult::Kind::kNameFailed : SwapResult::Kind::kBackupFailed,
+        advanced.step.error);
     result.misplaced = Undo(folder, plan);
     if (result.misplaced.empty()) folder.Remove(kSwapRecordName);
     return result;
   }
+  SwapResult result;
   result.backupName = plan.backup;
   if (!advanced.step.Done()) {
-    // The new file is in place; what failed after it is told, and finished by the next run.
     const bool named = plan.EarlierTarget() == nullptr ||
                        folder.EntryIdentity(plan.temporary) != *plan.EarlierTarget();
     result.unfinished.emplace_back(
@@ -409,4 +375,48 @@ SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporar
   else if (const Step synced = folder.Sync(); !synced.Done())
     result.unfinished.emplace_back(SwapResult::Unfinished::kNotSynced, synced.error);
   return result;
+}
+
+}  // namespace
+
+SwapResult SwapIntoPlace(const TargetFolder& folder, const std::string& temporaryName,
+                         const FileIdentity& made, const std::function<void()>& afterStep) {
+  const auto step = [&afterStep] {
+    if (afterStep) afterStep();
+  };
+  if (folder.EntryIdentity(temporaryName) != made)
+    return SwapFailed(SwapResult::Kind::kNewFileGone, 0);
+  const std::vector<FamilyMember> family = EarlierFamily(folder);
+  if (const std::optional<FamilyProblem> problem = CheckEarlierFamily(folder, family))
+    return SwapFailed(SwapResult::Kind::kBackupFailed, problem->error);
+
+  Plan plan{temporaryName, made, std::string(kTargetName) + ".bak", {}};
+  for (const FamilyMember& member : family)
+    if (member.name != kTargetName) plan.earlier.emplace_back(member.name, member.entry.identity);
+  for (const FamilyMember& member : family)
+    if (member.name == kTargetName) plan.earlier.emplace_back(member.name, member.entry.identity);
+
+  if (plan.earlier.empty()) {
+    // Nothing to keep: one rename, and a stop before it leaves the run's record to clean up.
+    const Step placed = folder.Move(temporaryName, kTargetName);
+    if (!placed.Done()) return SwapFailed(SwapResult::Kind::kNameFailed, placed.error);
+    step();
+    SwapResult result;
+    if (const Step synced = folder.Sync(); !synced.Done())
+      result.unfinished.emplace_back(SwapResult::Unfinished::kNotSynced, synced.error);
+    return result;
+  }
+  const std::optional<std::string> free = FreeBackupName(folder);
+  if (!free) return SwapFailed(SwapResult::Kind::kBackupNamesTaken, 0);
+  plan.backup = *free;
+
+  // The record first, durable before any name changes.
+  Step recorded = folder.WriteNew(kSwapRecordName, RecordOf(plan));
+  if (recorded.Done()) recorded = folder.Sync();
+  if (!recorded.Done()) {
+    folder.Remove(kSwapRecordName);
+    return SwapFailed(SwapResult::Kind::kNotRecorded, recorded.error);
+  }
+  step();
+  return SwapRecorded(folder, plan, step);
 }

@@ -117,8 +117,8 @@ struct SwapResult {
   std::vector<Misplaced> misplaced;
   // A swap done with steps after it that failed: the earlier file still under the temporary
   // name (the record stays, so that the next run gives it its backup name), the folder not
-  // synced, or a record not removed.
-  enum class Unfinished { kEarlierNotNamed, kNotSynced, kRecordLeft };
+  // synced, or the swap's record or (removed by the run after the swap) the run's not removed.
+  enum class Unfinished { kEarlierNotNamed, kNotSynced, kRecordLeft, kRunRecordLeft };
   std::vector<std::pair<Unfinished, int>> unfinished;
 };
 

@@ -442,6 +442,21 @@ TEST(CommandLine, AnUnwritableReportIsTold) {
   }
 }
 
+// An output that cannot be written exits alike whichever option asked for it: a dump, which
+// converts nothing, as a report after a start that converted nothing.
+TEST(CommandLine, AnUnwritableDumpExitsAsAReportAfterNothingConverted) {
+  TempDir dir;
+  const Result dump =
+      RunProgram(dir, {"--dump", TestData("v1-sample.mdb"), dir / "missing/dump.json"});
+  const Result report = RunProgram(dir, {"--lang", "en", "--report", dir / "missing/report.json",
+                                         dir / "missing.mdb", dir.Path().string()});
+  EXPECT_EQ(dump.exitCode, 2) << dump.err;
+  EXPECT_EQ(report.exitCode, dump.exitCode) << report.err;
+  EXPECT_NE(dump.err.find("cannot write " + dir / "missing/dump.json"), std::string::npos)
+      << dump.err;
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 // --dump into what exists and is not a regular file (a pipe, a device) writes into it and
 // never removes or replaces it, even when the source turns out damaged.
 TEST(CommandLine, DumpNeverReplacesWhatItDidNotCreate) {

@@ -80,7 +80,7 @@ TEST(Outcome, ClassifiedFromTheReport) {
   for (const Case& c : cases) {
     RunReport report = Converted();
     c.change(report);
-    EXPECT_EQ(Classify(report), c.expected) << c.name;
+    EXPECT_EQ(Classify(report).outcome, c.expected) << c.name;
   }
 }
 
@@ -106,5 +106,70 @@ TEST(Outcome, ExitCodesAndReportWords) {
   for (const Case& c : cases) {
     EXPECT_EQ(ExitCodeOf(c.outcome, c.stopSignal), c.exitCode) << c.word;
     EXPECT_STREQ(ReportWord(c.outcome), c.word);
+  }
+}
+
+// Every reason a start can end with has its outcome, and every outcome its code and word
+// whatever signal and output came with it: no way of ending falls through the tables.
+TEST(Outcome, EveryReasonAndOutcomeHasACodeAndAWord) {
+  for (int r = 0; r <= static_cast<int>(Reason::kStopRequested); ++r) {
+    const Reason reason = static_cast<Reason>(r);
+    EXPECT_EQ(ClassifiedAs(reason).reason, reason);
+    const Outcome outcome = OutcomeOf(reason);
+    for (int signal : {0, kStopHangUp, kStopInterrupt, kStopTerminate}) {
+      for (Output output : {Output::kWritten, Output::kNotWritten}) {
+        const ExitCode code = ExitCodeOf(outcome, signal, output);
+        // An output not written changes only a conversion's code.
+        if (output == Output::kNotWritten) {
+          EXPECT_EQ(code,
+                    IsConversion(outcome) ? kExitReportNotWritten : ExitCodeOf(outcome, signal))
+              << r;
+        }
+        EXPECT_STRNE(ReportWord(outcome), "") << r;
+      }
+    }
+  }
+  // Each outcome is one reason's at least, and the reasons of one outcome share its word.
+  for (Outcome outcome : {Outcome::kRefused, Outcome::kFailed, Outcome::kSuccess, Outcome::kErrors,
+                          Outcome::kAborted, Outcome::kInterrupted}) {
+    bool reached = false;
+    for (int r = 0; r <= static_cast<int>(Reason::kStopRequested); ++r)
+      reached = reached || OutcomeOf(static_cast<Reason>(r)) == outcome;
+    EXPECT_TRUE(reached) << ReportWord(outcome);
+  }
+}
+
+// After the swap: one that failed fails the run whatever it converted; a step after the new
+// file took its name that failed makes a plain conversion one with errors, and leaves a
+// conversion with errors its own reason.
+TEST(Outcome, TheSwapDecidesAConversion) {
+  struct Case {
+    const char* name;
+    std::function<void(RunReport&)> change;
+    SwapResult swap;
+    Reason expected;
+  };
+  SwapResult failed;
+  failed.kind = SwapResult::Kind::kNameFailed;
+  SwapResult unfinished;
+  unfinished.unfinished.emplace_back(SwapResult::Unfinished::kNotSynced, 5);
+  const Case cases[] = {
+      {"done", [](RunReport&) {}, SwapResult{}, Reason::kConverted},
+      {"failed", [](RunReport&) {}, failed, Reason::kSwapFailed},
+      {"unfinished", [](RunReport&) {}, unfinished, Reason::kConvertedUnfinished},
+      {"errors and unfinished", [](RunReport& r) { r.counters.MemberRowErrors = 1; }, unfinished,
+       Reason::kConvertedWithErrors},
+      {"errors and failed", [](RunReport& r) { r.counters.MemberRowErrors = 1; }, failed,
+       Reason::kSwapFailed},
+      // A run that did not convert keeps its own reason: no swap was made of it.
+      {"not converted", [](RunReport& r) { r.integrity = "bad"; }, failed,
+       Reason::kIntegrityFailed},
+  };
+  for (const Case& c : cases) {
+    RunReport report = Converted();
+    c.change(report);
+    const Classified classified = Classify(report, c.swap);
+    EXPECT_EQ(classified.reason, c.expected) << c.name;
+    EXPECT_EQ(classified.outcome, OutcomeOf(c.expected)) << c.name;
   }
 }

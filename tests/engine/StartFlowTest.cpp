@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -186,6 +189,70 @@ TEST(StartFlow, ExistingTargetEndsUnderTheFirstFreeBackupName) {
 // touches nothing; the first ends as if alone.
 // The progress of a run is of the whole run: the sum of the catalog's counts of every table it
 // reads is known from the first row, and each table adds its rows up to its count.
+#ifndef _WIN32  // a folder on Windows holds no pipe
+// What stands at Kolvex2.dat is looked at again once the question is answered: an earlier file
+// that became a pipe meanwhile is never opened or moved, and the run fails, telling so, with
+// the folder as it was.
+TEST(StartFlow, AnEarlierFileChangedDuringTheQuestionIsCaught) {
+  TempDir dir;
+  const std::string target = dir / "Kolvex2.dat";
+  WriteText(target, "old target");
+  RecordingMessages messages;
+  messages.answers = {IDYES};
+  // First asked once the question is answered.
+  bool changed = false;
+  const auto change = [&] {
+    if (!changed) {
+      fs::remove(target);
+      EXPECT_EQ(mkfifo(target.c_str(), 0600), 0);
+      changed = true;
+    }
+    return false;
+  };
+  const LastRun run = StartFlow(messages, true, {}, change)
+                          .Start(U(TestData("v1-sample.mdb")), U(dir.Path().string()));
+  EXPECT_EQ(run.outcome, Outcome::kFailed);
+  ASSERT_EQ(messages.messages.size(), 2u);
+  const std::string& told = messages.messages[1].text;
+  EXPECT_TRUE(
+      told.starts_with("An error occurred while trying to convert the database.\nThe "
+                       "existing file 'Kolvex2.dat' could not be moved aside"))
+      << told;
+  EXPECT_NE(told.find("\nNothing was converted."), std::string::npos) << told;
+  EXPECT_EQ(messages.messages[1].flags, MB_ICONERROR);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Kolvex2.dat"});
+}
+#endif
+
+// A step after the new file took its name that failed is told as a warning of a conversion
+// with errors, never as a plain success: here the run's own record, which could not be removed.
+TEST(StartFlow, ARecordLeftAfterTheSwapWarnsOfAConversion) {
+  TempDir dir;
+  const fs::path record = dir.Path() / "Kolvex2.dat.kolvexconv-run";
+  Flow flow(true);
+  bool replaced = false;
+  flow.onSourceRow = [&](const SourceProgress&) {
+    if (replaced) return;
+    replaced = true;
+    fs::remove(record);
+    fs::create_directories(record / "kept");
+  };
+  flow.Start(TestData("v1-sample.mdb"), dir.Path().string());
+  EXPECT_EQ(flow.last.outcome, Outcome::kErrors);
+  ASSERT_EQ(flow.messages.messages.size(), 1u);
+  const std::string& told = flow.messages.messages[0].text;
+  EXPECT_TRUE(
+      told.starts_with("Database convereted successfully!\nWarning: the conversion's "
+                       "record 'Kolvex2.dat.kolvexconv-run' could not be removed ("))
+      << told;
+  EXPECT_EQ(flow.messages.messages[0].flags, MB_ICONWARNING);
+  EXPECT_EQ(QueryRows(dir / "Kolvex2.dat", "select count(*) from members"), (Rows{{Cell("150")}}));
+}
+
 TEST(StartFlow, ProgressCoversTheWholeRun) {
   for (const char* file : {"v1-sample.mdb", "v1-random-text-seed1.mdb"}) {
     SCOPED_TRACE(file);
