@@ -126,8 +126,8 @@ bool OpenSource(CDatabase& source, const CString& sourcePath, RunReport& report)
     report.sourceOpenError = e;
     return false;
   }
-  report.notVersion1 = source.IsOpen() && !HasVersion1Table(source);
-  return source.IsOpen() && !report.notVersion1;
+  report.notVersion1 = !HasVersion1Table(source);
+  return !report.notVersion1;
 }
 
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,

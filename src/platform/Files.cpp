@@ -11,7 +11,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string_view>

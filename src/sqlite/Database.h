@@ -46,7 +46,6 @@ class UTF8MBSTR {
  public:
   explicit UTF8MBSTR(const char16_t* text);
   explicit UTF8MBSTR(const CString& text) : UTF8MBSTR(text.c_str()) {}
-  virtual ~UTF8MBSTR() = default;
   const char* Get() const { return m_buffer.c_str(); }
 
  private:
