@@ -146,8 +146,7 @@ RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunS
   // leaves nothing of it.
   SQLite::Database target;
   const int created = target.Create(targetPath);
-  if (const std::optional<SQLite::Database::MadeFile>& made = target.Made())
-    report.created = FileIdentity{made->device, made->inode};
+  report.created = target.Made();
   if (created != 0) {
     report.targetFailure = target.LastFailure();
     return report;

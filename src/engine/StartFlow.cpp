@@ -357,7 +357,7 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     const bool oneFile = !folder.HasEntry(std::string(kTargetName) + "-journal") &&
                          !folder.HasEntry(std::string(kTargetName) + "-wal");
     if (earlierHeld->GetState() != SQLite::HeldDatabase::State::kHeld || !identity || !there ||
-        there->device != identity->first || there->inode != identity->second || !oneFile) {
+        *there != *identity || !oneFile) {
       const std::string why = !earlierHeld->Failure().empty() ? earlierHeld->Failure()
                               : oneFile                       ? "the file was replaced"
                                         : "its journal or WAL could not be removed";
