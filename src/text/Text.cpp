@@ -91,6 +91,18 @@ void AppendInteger(CString& out, std::int64_t value, std::size_t minDigits) {
   AppendDigits(out, value < 0 ? ~bits + 1 : bits, minDigits);
 }
 
+CString YearMonthDay(std::int32_t year, std::int32_t month, std::int32_t day) {
+  // Spelled directly, not through the formatter: most rows carry dates.
+  CString text;
+  text.reserve(10);
+  AppendInteger(text, year, 4);
+  text += u'-';
+  AppendInteger(text, month, 2);
+  text += u'-';
+  AppendInteger(text, day, 2);
+  return text;
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   AppendUtf8(out, text);
