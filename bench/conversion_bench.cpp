@@ -50,8 +50,7 @@ int Full(const std::string& path) {
   const double cpu = CpuSeconds() - cpuStart;
   Report("whole conversion", TotalRows(report.rowsRead), seconds, cpu);
   std::printf("  peak memory: program %ld KB, reader process %ld KB; target %ju bytes\n",
-              PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN),
-              static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
+              PeakKb(RUSAGE_SELF), PeakKb(RUSAGE_CHILDREN), std::filesystem::file_size(target));
   std::filesystem::remove_all(std::filesystem::path(target).parent_path());
   if (report.sourceOpenError) std::fprintf(stderr, "%s\n", report.sourceOpenError->what());
   return report.reachedEnd ? 0 : 1;

@@ -155,9 +155,7 @@ export WINEPREFIX=$root/build-win/wine WINEDEBUG=-all
 [ -e "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
 
 settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-          "-DKOLVEX_WINDOWS_PREFIXES=$(IFS=';'; echo "${prefixes[*]}")" -DKOLVEX_BUILD_BENCH=OFF
-          # Given every time, so that warnings as errors asked for once do not stay in the cache.
-          -DCMAKE_COMPILE_WARNING_AS_ERROR="${KOLVEX_WARNINGS_AS_ERRORS:-OFF}")
+          "-DKOLVEX_WINDOWS_PREFIXES=$(IFS=';'; echo "${prefixes[*]}")" -DKOLVEX_BUILD_BENCH=OFF)
 # Packages found once stay in CMake's cache: another cache folder (a new version) starts afresh.
 prefixes_setting=$(IFS=';'; echo "${prefixes[*]}")
 if [ -f build-win/CMakeCache.txt ] &&

@@ -78,7 +78,8 @@ struct Pages {
     Need(page);
     const std::int64_t size = mdb->fmt->pg_size;
     if (mdb->f->db_key != 0) {
-      if (mdb_read_alt_pg(mdb, static_cast<unsigned long>(page)) != size)
+      // The file numbers its pages in 32 bits.
+      if (mdb_read_alt_pg(mdb, static_cast<guint32>(page)) != size)
         Damaged("a page cannot be read");
       std::memcpy(out, mdb->alt_pg_buf, size);
       return;

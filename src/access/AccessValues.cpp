@@ -195,7 +195,7 @@ std::optional<std::vector<std::uint64_t>> UsedPages(
     const std::size_t bitmapBytes = pageSize - 4;
     for (std::size_t n = 0; 1 + 4 * n + 4 <= map.size() && !pastTheEnd; ++n)
       if (const std::uint32_t page = number(map.data() + 1 + 4 * n); page != 0)
-        addMarked(mapPage(page).substr(4, bitmapBytes), std::uint64_t(n) * bitmapBytes * 8);
+        addMarked(mapPage(page).substr(4, bitmapBytes), n * bitmapBytes * 8);
   } else {
     return std::nullopt;
   }

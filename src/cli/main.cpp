@@ -20,15 +20,6 @@
 
 namespace {
 
-// Whether Qt can show a window here: a display, or a platform chosen by hand.
-bool CanShowWindows() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 // An environment variable's value, empty when unset.
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
@@ -62,7 +53,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-      if (!CanShowWindows()) {
+      if (DesktopSettings().empty()) {
         std::cerr << kNoDesktop;
         return ExitCodeOf(Outcome::kRefused);
       }

@@ -42,14 +42,4 @@ SourceDate ParseSourceDate(const CString& text) {
   return date;
 }
 
-CString TargetDate(const SourceDate& date) {
-  // As "%0.4d-%0.2d-%0.2d" writes it, spelled directly: most rows carry dates.
-  CString text;
-  text.reserve(10);
-  AppendInteger(text, date.year, 4);
-  text += u'-';
-  AppendDigits(text, date.month, 2);
-  text += u'-';
-  AppendDigits(text, date.day, 2);
-  return text;
-}
+CString TargetDate(const SourceDate& date) { return YearMonthDay(date.year, date.month, date.day); }

@@ -90,10 +90,7 @@ std::optional<CString> TextOf(const Refusal& refusal, const char16_t* column) {
   if (text == nullptr) return std::nullopt;
   // The statement carries texts with their apostrophes doubled.
   CString plain;
-  for (std::size_t i = 0; i < text->size(); ++i) {
-    plain += (*text)[i];
-    if ((*text)[i] == u'\'' && i + 1 < text->size() && (*text)[i + 1] == u'\'') ++i;
-  }
+  UndoubleQuotes(*text, [&plain](std::u16string_view run) { plain += run; });
   return plain;
 }
 
@@ -228,9 +225,7 @@ CString FormatAnyAmount(double amount, bool english) {
   // Beyond what a double holds to the agora: whole shekels, and past those its first figures
   // and its power of ten.
   if (std::fabs(amount) < 1e18) {
-    const long long shekels = std::llround(amount);
-    const CString figures =
-        (shekels < 0 ? u"-" : u"") + Grouped(static_cast<unsigned long long>(std::llabs(shekels)));
+    const CString figures = FormatCount(std::llround(amount));
     return Format(kAbout.Get(english), Format(kMoney.Get(english), figures));
   }
   std::array<char, 32> figures{};
@@ -391,13 +386,7 @@ std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   const std::optional<std::int32_t> month = IntOf(refusal, shape->date, 1);
   const std::optional<std::int32_t> day = IntOf(refusal, shape->date, 2);
   if (year && month && day) {
-    CString date;
-    AppendInteger(date, *year, 4);
-    date += u'-';
-    AppendInteger(date, *month, 2);
-    date += u'-';
-    AppendInteger(date, *day, 2);
-    record.date = ToUtf8(date);
+    record.date = ToUtf8(YearMonthDay(*year, *month, *day));
     parts.push_back(Isolate(FormatDate(*year, *month, *day), Embedded::kLeftToRight, english));
   }
   if (const std::optional<double> amount = RealOf(refusal, shape->amount)) {

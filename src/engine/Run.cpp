@@ -123,8 +123,8 @@ bool OpenSource(CDatabase& source, const CString& sourcePath, RunReport& report)
     report.sourceOpenError = e;
     return false;
   }
-  report.notVersion1 = source.IsOpen() && !HasVersion1Table(source);
-  return source.IsOpen() && !report.notVersion1;
+  report.notVersion1 = !HasVersion1Table(source);
+  return !report.notVersion1;
 }
 
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
@@ -143,8 +143,7 @@ RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunS
   // leaves nothing of it.
   SQLite::Database target;
   const int created = target.Create(targetPath);
-  if (const std::optional<SQLite::Database::MadeFile>& made = target.Made())
-    report.created = FileIdentity{made->device, made->inode};
+  report.created = target.Made();
   if (created != 0) {
     report.targetFailure = target.LastFailure();
     return report;

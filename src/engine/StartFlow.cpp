@@ -547,7 +547,7 @@ std::optional<StartStop> StartFlow::HoldEarlier(StartHeld& held,
   const bool oneFile = !folder.HasEntry(std::string(kTargetName) + "-journal") &&
                        !folder.HasEntry(std::string(kTargetName) + "-wal");
   if (earlier.GetState() == SQLite::HeldDatabase::State::kHeld && identity && there &&
-      there->device == identity->first && there->inode == identity->second && oneFile)
+      *there == *identity && oneFile)
     return std::nullopt;
   const std::string why = !earlier.Failure().empty() ? earlier.Failure()
                           : oneFile                  ? "the file was replaced"

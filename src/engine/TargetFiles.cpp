@@ -3,7 +3,6 @@
 #include <errno.h>
 
 #include <filesystem>
-#include <random>
 #include <sstream>
 
 #include "platform/Files.h"
@@ -90,14 +89,12 @@ std::optional<std::string> FreeBackupName(const TargetFolder& folder) {
 }
 
 std::optional<std::string> FreeTemporaryName(const TargetFolder& folder) {
-  std::random_device random;
-  for (int tries = 0; tries < 100; ++tries) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%06x", random() & 0xffffffu);
-    const std::string name = kTemporaryPrefix + std::string(digits);
-    if (FamilyFree(folder, name)) return name;
-  }
-  return std::nullopt;
+  std::optional<std::string> free;
+  TryRandomNames([&](const std::string& suffix) {
+    if (FamilyFree(folder, kTemporaryPrefix + suffix)) free = kTemporaryPrefix + suffix;
+    return free.has_value();
+  });
+  return free;
 }
 
 std::vector<FamilyMember> EarlierFamily(const TargetFolder& folder) {

@@ -11,9 +11,7 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -221,17 +219,13 @@ class TemporaryFile {
  public:
   TemporaryFile(int folder, const std::string& target) : m_folder(folder) {
     const std::string stem = TemporaryStem(folder, target) + kTemporaryInfix;
-    std::random_device random;
-    for (int tries = 0; tries < 100 && m_fd.Get() < 0; ++tries) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "n%08x", random());
-      m_fd = Descriptor(openat(folder, (stem + suffix).c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-      if (m_fd.Get() >= 0)
-        m_name = stem + suffix;
-      else if (errno != EEXIST)
-        return;
-    }
+    TryRandomNames([&](const std::string& suffix) {
+      const std::string name = stem + "n" + suffix;
+      m_fd = Descriptor(
+          openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (m_fd.Get() >= 0) m_name = name;
+      return m_fd.Get() >= 0 || errno != EEXIST;
+    });
     struct stat st {};
     if (m_fd.Get() < 0 || flock(m_fd.Get(), LOCK_EX) != 0 || fstat(m_fd.Get(), &st) != 0) return;
     char inode[24];

@@ -43,6 +43,11 @@ bool IsDescriptorLimit(int systemError);
 // Whether it says the disk reported an input/output error.
 bool IsIoError(int systemError);
 
+// For a new name where others may take names meanwhile: calls attempt with suffixes of six
+// random hexadecimal digits until it answers that it is done (its name made, or a failure
+// other than the name taken), a hundred times at the most.
+void TryRandomNames(const std::function<bool(const std::string& suffix)>& attempt);
+
 // Writes the file at path (UTF-8) with write. A regular file, or a new one, is written to a
 // temporary file beside it that is synced and renamed into place: a failure, or an exception
 // from write, leaves an earlier file as it was and no temporary file behind. Anything else

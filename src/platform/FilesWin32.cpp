@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 #include <streambuf>
 
 #include "platform/Files.h"
@@ -78,19 +77,14 @@ std::optional<std::string> WriteAndClose(HANDLE file, bool sync,
 class TemporaryFile {
  public:
   explicit TemporaryFile(const fs::path& target) {
-    std::random_device random;
-    for (int tries = 0; tries < 100 && m_file == INVALID_HANDLE_VALUE; ++tries) {
-      wchar_t suffix[8];
-      swprintf(suffix, 8, L"%06x", random() & 0xffffffu);
+    TryRandomNames([&](const std::string& suffix) {
       const fs::path name =
-          target.parent_path() / (L"." + target.filename().wstring() + L"." + suffix);
+          target.parent_path() / (L"." + target.filename().wstring() + L"." + Wide(suffix));
       m_file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (m_file != INVALID_HANDLE_VALUE)
-        m_name = name;
-      else if (GetLastError() != ERROR_FILE_EXISTS)
-        break;
-    }
+      if (m_file != INVALID_HANDLE_VALUE) m_name = name;
+      return m_file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS;
+    });
   }
   ~TemporaryFile() {
     if (!m_name.empty()) DeleteFileW(m_name.c_str());
@@ -200,17 +194,11 @@ TemporaryFolder::TemporaryFolder() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH) return;
-  std::random_device random;
-  for (int tries = 0; tries < 100; ++tries) {
-    wchar_t name[24];
-    swprintf(name, 24, L"kolvexconv-%06x", random() & 0xffffffu);
-    const fs::path folder = fs::path(base) / name;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) {
-      m_path = Utf8(folder.wstring());
-      return;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
-  }
+  TryRandomNames([&](const std::string& suffix) {
+    const fs::path folder = fs::path(base) / Wide("kolvexconv-" + suffix);
+    if (CreateDirectoryW(folder.c_str(), nullptr)) m_path = Utf8(folder.wstring());
+    return !m_path.empty() || GetLastError() != ERROR_ALREADY_EXISTS;
+  });
 }
 
 TemporaryFolder::~TemporaryFolder() {

@@ -15,9 +15,7 @@
 
 namespace {
 
-FileIdentity IdentityOfStat(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
+FileIdentity IdentityOfStat(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 std::string LinkTarget(const std::string& link) {
   char buffer[4096];

@@ -10,19 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileIdentity.h"
 #include "text/Text.h"
-
-// What names one file whatever path reaches it: its device and inode on Linux, its volume's
-// serial number and its file index on Windows.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of what path names, its last link followed (follow) or not; none when nothing
-// is there.
-std::optional<FileIdentity> IdentityOf(const std::string& path, bool follow = true);
 
 // What stands at a name of the folder, looked at without opening it (a pipe would block).
 struct Entry {

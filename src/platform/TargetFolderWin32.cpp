@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/FileIdentityWin32.h"
 #include "platform/TargetFolder.h"
 #include "text/Wide.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, which MinGW lacks
-
-std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
 
 // Opens path to look at it (and with access, to do that), a link at its name not followed.
 HANDLE OpenEntry(const std::wstring& path, DWORD access, bool follow = false) {

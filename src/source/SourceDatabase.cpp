@@ -129,16 +129,9 @@ bool ParseQuery(const CString& sql, CString& table, CString& column, CString& va
       cond.back() != u'\'')
     return false;
   column = cond.substr(0, eq);
-  CString quoted = cond.substr(eq + 2, cond.size() - eq - 3);
   value.clear();
-  for (std::size_t i = 0; i < quoted.size(); ++i) {
-    if (quoted[i] == u'\'') {
-      if (i + 1 >= quoted.size() || quoted[i + 1] != u'\'') return false;  // a lone quote
-      ++i;
-    }
-    value += quoted[i];
-  }
-  return true;
+  return UndoubleQuotes(std::u16string_view(cond).substr(eq + 2, cond.size() - eq - 3),
+                        [&value](std::u16string_view run) { value += run; });
 }
 
 }  // namespace

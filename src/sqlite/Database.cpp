@@ -137,16 +137,7 @@ std::optional<BindingPlan> PlanBinding(std::u16string_view sql) {
 // False when a quote stands alone, which would end the literal early.
 bool LiteralValue(std::u16string_view content, std::string& value) {
   value.clear();
-  std::size_t run = 0;  // where the text not yet taken begins
-  for (std::size_t i = 0; i < content.size(); ++i) {
-    if (content[i] != u'\'') continue;
-    if (i + 1 == content.size() || content[i + 1] != u'\'') return false;
-    AppendUtf8(value, content.substr(run, i + 1 - run));  // up to the pair's first quote
-    ++i;
-    run = i + 1;
-  }
-  AppendUtf8(value, content.substr(run));
-  return true;
+  return UndoubleQuotes(content, [&value](std::u16string_view run) { AppendUtf8(value, run); });
 }
 
 }  // namespace
@@ -193,8 +184,7 @@ int Database::Create(const CString& path) {
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   // The file SQLite opened is the one made here, not another that took its name meanwhile.
   if (rc == SQLITE_OK) {
-    const std::optional<MadeFile> opened = database_files::IdentityAt(made->path);
-    if (!m_made || !opened || opened->device != m_made->device || opened->inode != m_made->inode) {
+    if (!m_made || IdentityOf(made->path, false) != m_made) {
       Close();
       m_createFailure =
           Failure{SQLITE_CANTOPEN, "the new file was replaced while it was opened", 0};
@@ -293,8 +283,7 @@ HeldDatabase::HeldDatabase(const CString& path) {
     m_failure = "journal mode " + answer;
     return;
   }
-  if (const std::optional<Database::MadeFile> held = database_files::IdentityAt(file))
-    m_identity = std::pair{held->device, held->inode};
+  m_identity = IdentityOf(file, false);
   m_state = State::kHeld;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileIdentity.h"
 #include "text/Text.h"
 
 struct sqlite3;
@@ -46,7 +47,6 @@ class UTF8MBSTR {
  public:
   explicit UTF8MBSTR(const char16_t* text);
   explicit UTF8MBSTR(const CString& text) : UTF8MBSTR(text.c_str()) {}
-  virtual ~UTF8MBSTR() = default;
   const char* Get() const { return m_buffer.c_str(); }
 
  private:
@@ -95,14 +95,14 @@ class HeldDatabase {
 
   State GetState() const { return m_state; }
   const std::string& Failure() const { return m_failure; }
-  // The device and inode of the file held.
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity() const { return m_identity; }
+  // The identity of the file held.
+  const std::optional<FileIdentity>& Identity() const { return m_identity; }
 
  private:
   sqlite3* m_db = nullptr;
   State m_state = State::kFailed;
   std::string m_failure;
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> m_identity;
+  std::optional<FileIdentity> m_identity;
 };
 
 // Whether a statement that failed with this result code failed because the file itself could
@@ -126,14 +126,9 @@ class Database {
   // anything that exists there, nor through a symbolic link (links in the folder's path
   // are followed).
   int Create(const CString& path);
-  // The device and inode of the file the last Create made, even when it then failed to open
-  // it (the folder renamed meanwhile, say): what the caller has to remove. None when it made
-  // nothing.
-  struct MadeFile {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-  };
-  const std::optional<MadeFile>& Made() const { return m_made; }
+  // The identity of the file the last Create made, even when it then failed to open it (the
+  // folder renamed meanwhile, say): what the caller has to remove. None when it made nothing.
+  const std::optional<FileIdentity>& Made() const { return m_made; }
   // Opens the file at path, not through a link, for reading only; 0 on success.
   int OpenReadOnly(const CString& path);
   void Close();
@@ -227,7 +222,7 @@ class Database {
   bool m_inTransaction = false;            // from BeginTransaction to its commit
   bool m_transactionLost = false;          // SQLite ended the transaction on a failure
   std::optional<Failure> m_createFailure;  // why Create could not make the file
-  std::optional<MadeFile> m_made;
+  std::optional<FileIdentity> m_made;
   FailureSink* m_sink = nullptr;
 
   // A template prepared for binding, or none when its values cannot be bound exactly as its

@@ -27,7 +27,7 @@ std::optional<Made> MakeNewFile(const CString& path, Database::Failure& failure)
   }
   struct stat made {};
   Made result{resolved, std::nullopt};
-  if (fstat(fd, &made) == 0) result.identity = Database::MadeFile{made.st_dev, made.st_ino};
+  if (fstat(fd, &made) == 0) result.identity = FileIdentity{made.st_dev, made.st_ino};
   close(fd);
   return result;
 }
@@ -37,12 +37,6 @@ int WriteOpenError(const std::string& path) {
   if (fd < 0) return errno;
   close(fd);
   return 0;
-}
-
-std::optional<Database::MadeFile> IdentityAt(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return Database::MadeFile{st.st_dev, st.st_ino};
 }
 
 bool ByteLocked(const std::string& file, std::uint64_t offset) {

@@ -1,6 +1,6 @@
 #pragma once
-// The system's side of the database's files: the new file made exclusively, its identity, and
-// the probe of SQLite's locks (the system's locks on fixed bytes of the file).
+// The system's side of the database's files: the new file made exclusively with its identity,
+// and the probe of SQLite's locks (the system's locks on fixed bytes of the file).
 
 #include <cstdint>
 #include <optional>
@@ -14,17 +14,14 @@ namespace SQLite::database_files {
 // link at its name and never over anything. The path SQLite is to open and the file's
 // identity, or the failure (SQLITE_CANTOPEN, the system's words and error number).
 struct Made {
-  std::string path;                            // UTF-8
-  std::optional<Database::MadeFile> identity;  // none when it cannot be told
+  std::string path;                      // UTF-8
+  std::optional<FileIdentity> identity;  // none when it cannot be told
 };
 std::optional<Made> MakeNewFile(const CString& path, Database::Failure& failure);
 
 // Why path, a file just made, cannot be opened for writing (the system's error number), 0 when
 // it can: SQLite opens such a file read-only and forgets why.
 int WriteOpenError(const std::string& path);
-
-// The identity of what path names, a link at its name not followed.
-std::optional<Database::MadeFile> IdentityAt(const std::string& path);
 
 // Whether another process holds a lock on the byte at offset of file; false when it cannot be
 // looked at.

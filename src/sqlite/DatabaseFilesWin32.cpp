@@ -5,22 +5,12 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/FileIdentityWin32.h"
 #include "sqlite/DatabaseFiles.h"
 #include "text/Wide.h"
 #include "text/Win32Text.h"
 
 namespace SQLite::database_files {
-
-namespace {
-
-std::optional<Database::MadeFile> IdentityOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-  return Database::MadeFile{info.dwVolumeSerialNumber,
-                            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
-}  // namespace
 
 std::optional<Made> MakeNewFile(const CString& path, Database::Failure& failure) {
   // The folder resolved, so that SQLite gets the path the system resolves now.
@@ -43,7 +33,7 @@ std::optional<Made> MakeNewFile(const CString& path, Database::Failure& failure)
     failure = Database::Failure{SQLITE_CANTOPEN, Win32ErrorText(number), static_cast<int>(number)};
     return std::nullopt;
   }
-  Made made{Utf8(resolved), IdentityOf(file)};
+  Made made{Utf8(resolved), IdentityOfHandle(file)};
   CloseHandle(file);
   return made;
 }
@@ -64,16 +54,6 @@ int WriteOpenError(const std::string& path) {
     case ERROR_WRITE_PROTECT: return EROFS;
     default: return EIO;
   }
-}
-
-std::optional<Database::MadeFile> IdentityAt(const std::string& path) {
-  const HANDLE file = CreateFileW(
-      Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<Database::MadeFile> identity = IdentityOf(file);
-  CloseHandle(file);
-  return identity;
 }
 
 bool ByteLocked(const std::string& file, std::uint64_t offset) {

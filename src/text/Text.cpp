@@ -1,14 +1,10 @@
 #include "text/Text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "text/SystemText.h"
@@ -93,6 +89,18 @@ void AppendInteger(CString& out, std::int64_t value, std::size_t minDigits) {
   // Taken as unsigned, so that the smallest value has a magnitude too.
   const auto bits = static_cast<std::uint64_t>(value);
   AppendDigits(out, value < 0 ? ~bits + 1 : bits, minDigits);
+}
+
+CString YearMonthDay(std::int32_t year, std::int32_t month, std::int32_t day) {
+  // Spelled directly, not through the formatter: most rows carry dates.
+  CString text;
+  text.reserve(10);
+  AppendInteger(text, year, 4);
+  text += u'-';
+  AppendInteger(text, month, 2);
+  text += u'-';
+  AppendInteger(text, day, 2);
+  return text;
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -35,6 +35,8 @@ void AppendDigits(CString& out, std::uint64_t value, std::size_t minDigits);
 // Appends value as printf's "%.Nd" writes it for N = minDigits: a minus sign when it is
 // negative, then its digits as AppendDigits writes them.
 void AppendInteger(CString& out, std::int64_t value, std::size_t minDigits);
+// The date as "%0.4d-%0.2d-%0.2d" writes its year, month and day.
+CString YearMonthDay(std::int32_t year, std::int32_t month, std::int32_t day);
 
 // One argument of the formatter: an integer for "%d", a real for "%f", a text for "%s".
 using FormatArg = std::variant<std::int32_t, double, std::u16string_view>;
@@ -184,6 +186,27 @@ CString Format(FormatString<std::type_identity_t<Args>...> format, const Args&..
 bool IsCSpace(char16_t c);
 // Removes C-locale white space at both ends.
 CString Trim(std::u16string_view text);
+
+// The content of a quoted SQL text, each doubled quote ('') read as one, handed to take in runs.
+// A quote standing alone, which would end the text there, is handed on as it stands and makes
+// the answer false.
+template <typename Take>
+bool UndoubleQuotes(std::u16string_view quoted, Take&& take) {
+  bool paired = true;
+  std::size_t run = 0;  // where the text not yet handed on begins
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] != u'\'') continue;
+    if (i + 1 == quoted.size() || quoted[i + 1] != u'\'') {
+      paired = false;
+      continue;
+    }
+    take(quoted.substr(run, i + 1 - run));  // up to the pair's first quote
+    ++i;
+    run = i + 1;
+  }
+  take(quoted.substr(run));
+  return paired;
+}
 
 // wcstol(text, nullptr, 10) clamped to the 32-bit range, as on a platform with 32-bit long.
 std::int32_t TextToInt(std::u16string_view text);

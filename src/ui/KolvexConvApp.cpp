@@ -24,12 +24,8 @@ void SayDesktopUnreachable(QtMsgType type, const QMessageLogContext& context, co
     return;
   }
   std::string desktop;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
-    if (value == nullptr || *value == '\0') continue;
-    desktop += desktop.empty() ? " (" : ", ";
-    desktop += std::string(name) + "=" + value;
-  }
+  for (const std::string& setting : DesktopSettings())
+    desktop += (desktop.empty() ? " (" : ", ") + setting;
   if (!desktop.empty()) desktop += ")";
   std::fprintf(stderr,
                "kolvexconv: the conversion dialog needs a desktop, and the one named here could "
@@ -66,6 +62,15 @@ bool CKolvexConvApp::InitInstance() {
     }
   }
   return false;
+}
+
+std::vector<std::string> DesktopSettings() {
+  std::vector<std::string> settings;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): never set here
+    if (value != nullptr && *value != '\0') settings.push_back(std::string(name) + "=" + value);
+  }
+  return settings;
 }
 
 int RunKolvexConvApp(int argc, char** argv) {

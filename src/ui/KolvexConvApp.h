@@ -1,6 +1,9 @@
 #pragma once
 // The application: the conversion dialog, shown again in the other language on request.
 
+#include <string>
+#include <vector>
+
 #include "platform/MessageBox.h"
 
 class CKolvexConvApp {
@@ -17,3 +20,7 @@ class CKolvexConvApp {
 
 // The windowed program: starts the application on screen and returns its exit code.
 int RunKolvexConvApp(int argc, char** argv);
+
+// The environment's settings that name where Qt shows windows (a display, or a platform chosen
+// by hand), each as "NAME=value"; none when nothing is named.
+std::vector<std::string> DesktopSettings();

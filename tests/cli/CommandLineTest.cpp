@@ -389,8 +389,7 @@ TEST(CommandLine, ALinkInPlaceOfTheTargetIsMovedAsideAsItIs) {
   TempDir dir;
   fs::create_directory(dir / "elsewhere");
   std::ofstream(dir / "elsewhere/other.dat") << "other";
-  for (const std::string& named :
-       {std::string(dir / "elsewhere/other.dat"), std::string(dir / "elsewhere/missing.dat")}) {
+  for (const std::string& named : {dir / "elsewhere/other.dat", dir / "elsewhere/missing.dat"}) {
     SCOPED_TRACE(named);
     const fs::path folder = dir.Path() / "out";
     fs::remove_all(folder);

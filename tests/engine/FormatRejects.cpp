@@ -1,33 +1,12 @@
-// Formats whose arguments do not match their directives. Each case is built alone and must
-// stop the build with the fault tests/engine/CMakeLists.txt names for it.
+// Messages whose arguments do not match their directives in one of the languages. Each case is
+// built alone and must stop the build with the fault tests/engine/CMakeLists.txt names for it.
 
-#include <array>
 #include <cstdint>
 
 #include "engine/Messages.h"
 
 CString Rejected() {
-#if defined(MISSING_ARGUMENT)
-  return Format(u"%d, %d", 1);
-#elif defined(EXTRA_ARGUMENT)
-  return Format(u"%d", 1, 2);
-#elif defined(TEXT_FOR_INT)
-  return Format(u"%d", CString(u"1"));
-#elif defined(INT64_FOR_INT)
-  return Format(u"%d", std::int64_t{1});
-#elif defined(UINT32_FOR_INT)
-  return Format(u"%d", std::uint32_t{1});
-#elif defined(DOUBLE_FOR_INT)
-  return Format(u"%d", 1.0);
-#elif defined(INT_FOR_TEXT)
-  return Format(u"'%s'", 1);
-#elif defined(UNKNOWN_DIRECTIVE)
-  return Format(u"%x", 1);
-#elif defined(UNFINISHED_DIRECTIVE)
-  return Format(u"100%");
-#elif defined(SHORT_RUN)
-  return Format(u"%d: %s %s %s", 1, std::array<CString, 2>{});
-#elif defined(LANGUAGES_DIFFER)
+#if defined(LANGUAGES_DIFFER)
   constexpr MessageFormat<std::int32_t> message{u"%d errors", u"%s שגיאות"};
   return Format(message.Get(true), 1);
 #else

@@ -148,7 +148,7 @@ TEST(FullDisk, EveryLimitFailsTheRunCleanly) {
   TempDir reference;
   const ChildResult full = RunChild(ConvertArgs(TestData("v1-sample.mdb"), reference.Path()));
   ASSERT_TRUE(full.exited && full.exitCode == 0) << Describe(full);
-  const auto size = static_cast<rlim_t>(fs::file_size(reference.Path() / "Kolvex2.dat"));
+  const rlim_t size = fs::file_size(reference.Path() / "Kolvex2.dat");
 
   for (const rlim_t limit :
        {rlim_t{0}, rlim_t{4096}, rlim_t{8192}, size / 4, size / 2, size * 9 / 10, size - 1}) {

@@ -30,10 +30,10 @@ class MessageBoxTest : public QObject {
     const unsigned hebrewQuestion = MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION | MB_YESNO;
     QTest::newRow("hebrew-yes") << hebrewQuestion << int(QMessageBox::Yes) << "כן" << int(IDYES);
     QTest::newRow("hebrew-no") << hebrewQuestion << int(QMessageBox::No) << "לא" << int(IDNO);
-    QTest::newRow("english-no") << unsigned(MB_ICONINFORMATION | MB_YESNO) << int(QMessageBox::No)
-                                << "&No" << int(IDNO);
-    QTest::newRow("hebrew-ok") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONERROR)
-                               << int(QMessageBox::Ok) << "אישור" << int(IDOK);
+    QTest::newRow("english-no") << (MB_ICONINFORMATION | MB_YESNO) << int(QMessageBox::No) << "&No"
+                                << int(IDNO);
+    QTest::newRow("hebrew-ok") << (MB_RTLREADING | MB_RIGHT | MB_ICONERROR) << int(QMessageBox::Ok)
+                               << "אישור" << int(IDOK);
   }
   void answers() {
     QFETCH(unsigned, flags);
@@ -58,12 +58,12 @@ class MessageBoxTest : public QObject {
     QTest::addColumn<int>("icon");
     QTest::addColumn<bool>("rtl");
     QTest::addColumn<bool>("right");
-    QTest::newRow("hebrew-information") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION)
+    QTest::newRow("hebrew-information") << (MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION)
                                         << int(QMessageBox::Information) << true << true;
-    QTest::newRow("hebrew-error") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONERROR)
+    QTest::newRow("hebrew-error") << (MB_RTLREADING | MB_RIGHT | MB_ICONERROR)
                                   << int(QMessageBox::Critical) << true << true;
-    QTest::newRow("hebrew-warning") << unsigned(MB_RTLREADING | MB_RIGHT | MB_ICONWARNING)
-                                    << int(QMessageBox::Warning) << true << true;
+    QTest::newRow("hebrew-warning")
+        << (MB_RTLREADING | MB_RIGHT | MB_ICONWARNING) << int(QMessageBox::Warning) << true << true;
     QTest::newRow("driver-error") << unsigned(MB_ICONERROR) << int(QMessageBox::Critical) << false
                                   << false;
     QTest::newRow("english") << unsigned(MB_ICONINFORMATION) << int(QMessageBox::Information)
@@ -173,12 +173,12 @@ class MessageBoxTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("icon");
     const unsigned hebrew = MB_RTLREADING | MB_RIGHT;
-    QTest::newRow("hebrew-clean") << unsigned(hebrew | MB_ICONINFORMATION) << QString()
+    QTest::newRow("hebrew-clean") << (hebrew | MB_ICONINFORMATION) << QString()
                                   << QStringLiteral("המרת קולווקס")
                                   << int(QStyle::SP_MessageBoxInformation);
     QTest::newRow("hebrew-refused")
-        << unsigned(hebrew | MB_ICONWARNING) << QStringLiteral("a\nb")
-        << QStringLiteral("המרת קולווקס") << int(QStyle::SP_MessageBoxWarning);
+        << (hebrew | MB_ICONWARNING) << QStringLiteral("a\nb") << QStringLiteral("המרת קולווקס")
+        << int(QStyle::SP_MessageBoxWarning);
     QTest::newRow("english-clean")
         << unsigned(MB_ICONINFORMATION) << QString() << QStringLiteral("KolvexConv")
         << int(QStyle::SP_MessageBoxInformation);

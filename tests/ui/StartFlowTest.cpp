@@ -120,7 +120,7 @@ class StartFlowTest : public QObject {
     QTest::addColumn<unsigned>("flags");
     // The sample holds records the new database refuses: a warning.
     QTest::newRow("hebrew") << false << QStringLiteral("מסד הנתונים הומר בהצלחה!")
-                            << unsigned(kHebrew | MB_ICONWARNING);
+                            << (kHebrew | MB_ICONWARNING);
     QTest::newRow("english") << true << QStringLiteral("Database convereted successfully!")
                              << unsigned(MB_ICONWARNING);
   }
@@ -431,24 +431,23 @@ class StartFlowTest : public QObject {
     const QString emptyHe = QStringLiteral("אתה חייב לבחור מסד נתונים להמרה ותיקית יעד!");
     const QString missingHe = QStringLiteral("אין אפשרות למצוא את מסד הנתונים!");
     QTest::newRow("empty-hebrew") << false << ""
-                                  << "." << emptyHe << unsigned(kHebrew | MB_ICONINFORMATION);
+                                  << "." << emptyHe << (kHebrew | MB_ICONINFORMATION);
     QTest::newRow("blank-hebrew") << false << "Kolvex.dat"
-                                  << "   " << emptyHe << unsigned(kHebrew | MB_ICONINFORMATION);
+                                  << "   " << emptyHe << (kHebrew | MB_ICONINFORMATION);
     QTest::newRow("empty-english")
         << true << ""
         << ""
         << "You must choose source database AND target folder!" << unsigned(MB_ICONINFORMATION);
     QTest::newRow("missing-hebrew") << false << "absent.dat"
-                                    << "." << missingHe << unsigned(kHebrew | MB_ICONINFORMATION);
-    QTest::newRow("folder-as-source-hebrew")
-        << false << "sub"
-        << "." << missingHe << unsigned(kHebrew | MB_ICONINFORMATION);
+                                    << "." << missingHe << (kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("folder-as-source-hebrew") << false << "sub"
+                                             << "." << missingHe << (kHebrew | MB_ICONINFORMATION);
     QTest::newRow("missing-english") << true << "absent.dat"
                                      << "."
                                      << "Database is not found!" << unsigned(MB_ICONINFORMATION);
-    QTest::newRow("no-target-hebrew") << false << "Kolvex.dat"
-                                      << "absent" << QStringLiteral("תיקית היעד אינה קיימת!")
-                                      << unsigned(kHebrew | MB_ICONINFORMATION);
+    QTest::newRow("no-target-hebrew")
+        << false << "Kolvex.dat"
+        << "absent" << QStringLiteral("תיקית היעד אינה קיימת!") << (kHebrew | MB_ICONINFORMATION);
   }
   void refused() {
     QFETCH(bool, english);
@@ -485,7 +484,7 @@ class StartFlowTest : public QObject {
     RecordingMessages messages;
     StartWith(messages, false, Q(TestData("v1-no-table-TBdoc.mdb")), Q(work.Path().string()));
     QCOMPARE(messages.messages.size(), size_t(1));
-    QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONSTOP));
+    QCOMPARE(messages.messages[0].flags, kHebrew | MB_ICONSTOP);
     QVERIFY2(Q(messages.messages[0].text).contains("TBdoc"), messages.messages[0].text.c_str());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
@@ -509,7 +508,7 @@ class StartFlowTest : public QObject {
              QStringLiteral("כבר יש קובץ בשם 'Kolvex2.dat' בתיקית היעד!\nהאם ברצונך לדרוס אותו?\n"
                             "דבר לא יימחק: הקובץ הקודם יישמר באותה תיקיה בשם "
                             "'\u2066Kolvex2.dat.bak\u2069'."));
-    QCOMPARE(messages.messages[0].flags, unsigned(kHebrew | MB_ICONINFORMATION | MB_YESNO));
+    QCOMPARE(messages.messages[0].flags, kHebrew | MB_ICONINFORMATION | MB_YESNO);
     if (answer == IDNO) {
       QCOMPARE(messages.messages.size(), size_t(1));
       QCOMPARE(ReadFile(work / "Kolvex2.dat"), std::string("the earlier file"));
