@@ -102,7 +102,7 @@ int Convert(const std::vector<std::string>& args, Console& console) {
     if (checkFolder->Made()) {
       targetFolder = checkFolder->Path();
     } else {
-      messages.Show(kMsgNoCheckFolder.Get(english), MB_ICONERROR);
+      messages.Show({kMsgNoCheckFolder.Get(english), MB_ICONERROR, MessageKind::kProblem});
       checkFolder.reset();
     }
   }

@@ -154,7 +154,7 @@ unsigned StartFlow::Flags(unsigned flags) const {
 }
 
 int StartFlow::Show(const CString& text, unsigned flags, MessageKind kind) {
-  return m_messages.Show(text, Flags(flags), kind);
+  return m_messages.Show({text, Flags(flags), kind});
 }
 
 void StartFlow::End(LastRun& run, Outcome outcome, const CString& text, unsigned flags) {
@@ -481,8 +481,8 @@ void StartFlow::Convert(const CString& sourceText, const CString& targetText, La
     };
     save.write = [&](const std::string& path) { return m_writeReport(path, run, message); };
   }
-  m_messages.ShowOutcome(message, Flags(icon), details,
-                         TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save);
+  m_messages.Show({message, Flags(icon), MessageKind::kOutcome, details,
+                   TrimTrailingSeparators(targetFolder) + u"/Kolvex2-report.pdf", save});
 }
 
 CString StartFlow::ErrorsText(const ErrorCounters& counters) const {

@@ -217,20 +217,6 @@ void DetailsBox::FitToScreen() {
   if (frame != geometry()) setGeometry(frame);
 }
 
-int QtMessageService::Show(const CString& text, unsigned flags) {
-  auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
-  const int button = Exec(*box);
-  if (button == QMessageBox::Yes) return IDYES;
-  if (button == QMessageBox::No) return IDNO;
-  return IDOK;
-}
-
-int QtMessageService::ShowWithDetails(const CString& text, unsigned flags, const CString& details) {
-  DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-  Exec(box);
-  return IDOK;
-}
-
 QPushButton* DetailsBox::AddButton(const QString& text) {
   auto* button = new QPushButton(text);
   m_buttons->addButton(button, QDialogButtonBox::ActionRole);
@@ -292,12 +278,18 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
   DropButtonIcons(&box);
 }
 
-int QtMessageService::ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                                  const CString& suggestedPath, const ReportSaver& saveReport) {
-  if (!saveReport)
-    return MessageService::ShowOutcome(text, flags, details, suggestedPath, saveReport);
-  DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-  AddSaveReportButton(box, flags, suggestedPath, saveReport);
+int QtMessageService::Show(const ShownMessage& message) {
+  QWidget* over = QApplication::activeModalWidget();
+  if (message.details.empty() && !message.saveReport) {
+    auto box = CreateMessageBox(message.text, message.flags, over);
+    const int button = Exec(*box);
+    if (button == QMessageBox::Yes) return IDYES;
+    if (button == QMessageBox::No) return IDNO;
+    return IDOK;
+  }
+  DetailsBox box(message.text, message.flags, message.details, over);
+  if (message.saveReport)
+    AddSaveReportButton(box, message.flags, message.suggestedPath, message.saveReport);
   Exec(box);
   return IDOK;
 }

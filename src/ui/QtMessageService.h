@@ -74,13 +74,10 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
 
 class QtMessageService : public MessageService {
  public:
-  using MessageService::Show;
-  // Shows the box modally over the window in front.
-  int Show(const CString& text, unsigned flags) override;
-  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
-  // With a button that saves the report where the user chooses; the box stays open meanwhile.
-  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                  const CString& suggestedPath, const ReportSaver& saveReport) override;
+  // Shows the box modally over the window in front: with details, a box that opens them; with
+  // a report saver, a button that saves the report where the user chooses, the box staying open
+  // meanwhile.
+  int Show(const ShownMessage& message) override;
 
  private:
   static int Exec(QDialog& box);

@@ -120,20 +120,7 @@ void RunProgress::Close() {
   m_table.clear();
 }
 
-int ProgressClosingMessages::Show(const CString& text, unsigned flags) {
+int ProgressClosingMessages::Show(const ShownMessage& message) {
   m_progress.Close();
-  return m_shown.Show(text, flags);
-}
-
-int ProgressClosingMessages::ShowWithDetails(const CString& text, unsigned flags,
-                                             const CString& details) {
-  m_progress.Close();
-  return m_shown.ShowWithDetails(text, flags, details);
-}
-
-int ProgressClosingMessages::ShowOutcome(const CString& text, unsigned flags,
-                                         const CString& details, const CString& suggestedPath,
-                                         const ReportSaver& saveReport) {
-  m_progress.Close();
-  return m_shown.ShowOutcome(text, flags, details, suggestedPath, saveReport);
+  return m_shown.Show(message);
 }

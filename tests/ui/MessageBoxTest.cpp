@@ -49,7 +49,7 @@ class MessageBoxTest : public QObject {
       seenText = button->text();
       QTest::mouseClick(button, Qt::LeftButton);
     });
-    QCOMPARE(service.Show(u"שאלה?", flags), answer);
+    QCOMPARE(service.Show({u"שאלה?", flags, MessageKind::kQuestion}), answer);
     QCOMPARE(seenText, buttonText);
   }
 
@@ -150,7 +150,8 @@ class MessageBoxTest : public QObject {
       seen.closedHeight = box->height();
       QTest::mouseClick(box->OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(service.ShowWithDetails(u"הומר", flags, FromQString(records.join('\n'))), int(IDOK));
+    QCOMPARE(service.Show({u"הומר", flags, MessageKind::kOutcome, FromQString(records.join('\n'))}),
+             int(IDOK));
     QCOMPARE(seen.ok, hebrew ? QStringLiteral("אישור") : QStringLiteral("OK"));
     QCOMPARE(seen.text, QStringLiteral("הומר"));
     QCOMPARE(seen.direction, hebrew ? Qt::RightToLeft : Qt::LeftToRight);
@@ -211,7 +212,8 @@ class MessageBoxTest : public QObject {
     });
     ReportSaver saver;
     saver.write = [](const std::string&) { return std::optional<std::string>(); };
-    service.ShowOutcome(u"done", flags, FromQString(details), u"/nowhere/report.pdf", saver);
+    service.Show({u"done", flags, MessageKind::kOutcome, FromQString(details),
+                  u"/nowhere/report.pdf", saver});
     QCOMPARE(seenTitle, title);
     QVERIFY(iconShown);
     QCOMPARE(detailsButton, !details.isEmpty());
@@ -246,7 +248,8 @@ class MessageBoxTest : public QObject {
       blocks = box->Details()->document()->blockCount();
       QTest::mouseClick(box->OkButton(), Qt::LeftButton);
     });
-    service.ShowWithDetails(FromQString(lines.join('\n')), flags, FromQString(records.join('\n')));
+    service.Show({FromQString(lines.join('\n')), flags, MessageKind::kOutcome,
+                  FromQString(records.join('\n'))});
     QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                                                     .arg(frame.x())
                                                     .arg(frame.y())
@@ -293,7 +296,7 @@ class MessageBoxTest : public QObject {
       during = QApplication::overrideCursor()->shape();
       QTest::keyClick(modal, Qt::Key_Return);
     });
-    QCOMPARE(service.Show(u"done", MB_ICONINFORMATION), int(IDOK));
+    QCOMPARE(service.Show({u"done", MB_ICONINFORMATION, MessageKind::kInformation}), int(IDOK));
     QCOMPARE(during, Qt::ArrowCursor);
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
