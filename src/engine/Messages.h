@@ -22,6 +22,19 @@ inline CString Isolate(const CString& text, Embedded kind, bool english) {
   if (english && kind == Embedded::kLeftToRight) return text;
   return (kind == Embedded::kLeftToRight ? u"\u2066" : u"\u2068") + text + u"\u2069";
 }
+// How a name the program looks for in the old file (a table's, a column's) is set: most are
+// Latin and read left to right, as paths do; one whose first letter is Hebrew reads from the
+// right, its Latin part after, as the file holds it.
+inline Embedded NameDirection(const CString& name) {
+  for (const char16_t c : name) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0xC0 && c <= 0x24F))
+      return Embedded::kLeftToRight;
+    // Hebrew and Arabic, with their presentation forms.
+    if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+      return Embedded::kOwnDirection;
+  }
+  return Embedded::kLeftToRight;
+}
 // A message with directives: both languages are checked against the same arguments.
 template <typename... Args>
 struct MessageFormat {

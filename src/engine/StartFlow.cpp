@@ -526,7 +526,7 @@ std::pair<CString, unsigned> StartFlow::NotConverted(const RunReport& report,
 
 CString DescribeSourceError(const CDBException& error, bool english) {
   const auto table = [english](const CString& name) {
-    const CString isolated = Isolate(name, Embedded::kLeftToRight, english);
+    const CString isolated = Isolate(name, NameDirection(name), english);
     if (const std::optional<CString> kind = TableKind(name, english))
       return Format(kMsgTableInWords.Get(english), *kind, isolated);
     return Format(kMsgTableByName.Get(english), isolated);
@@ -537,7 +537,7 @@ CString DescribeSourceError(const CDBException& error, bool english) {
       return Format(kMsgSourceMissingTable.Get(english), table(error.m_table)) + u"\n" + check;
     case CDBException::kMissingColumn:
       return Format(kMsgSourceMissingColumn.Get(english),
-                    Isolate(error.m_column, Embedded::kLeftToRight, english),
+                    Isolate(error.m_column, NameDirection(error.m_column), english),
                     table(error.m_table)) +
              u"\n" + check;
     case CDBException::kCannotOpen: return kMsgSourceNotAccess.Get(english) + (u"\n" + check);
