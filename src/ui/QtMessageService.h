@@ -69,6 +69,8 @@ class DetailsBox : public QDialog {
 // saver refuses is told and nothing is written; an existing file is replaced only when the user
 // says so. Once saved, the box says where, with a button that opens that folder in the
 // desktop's file manager.
+// The text of that button.
+QString SaveReportText(bool english);
 void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
                          const ReportSaver& saveReport);
 

@@ -125,9 +125,7 @@ class PicturedMessages : public MessageService {
       });
       const bool hebrew = flags & MB_RTLREADING;
       for (QPushButton* button : box.findChildren<QPushButton*>())
-        if (button->text() ==
-            (hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…")))
-          button->click();
+        if (button->text() == SaveReportText(!hebrew)) button->click();
       Settle(50);
       Save(&box, QStringLiteral("%1-%2-saved.png").arg(m_name).arg(m_count));
     }
