@@ -93,7 +93,7 @@ LastRun Start(const Options& options, const std::string& source, std::string tar
   if (options.check) {
     checkFolder.emplace();
     if (!checkFolder->Made()) {
-      messages.Show(kMsgNoCheckFolder.Get(options.english), MB_ICONERROR);
+      messages.Show({kMsgNoCheckFolder.Get(options.english), MB_ICONERROR, MessageKind::kProblem});
       LastRun run;
       run.outcome = OutcomeOf(Reason::kNoCheckFolder);
       return run;

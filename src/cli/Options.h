@@ -30,7 +30,7 @@ struct OptionError {
 std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Options& options);
 
 // The usage text in the interface language.
-const char* Usage(bool english);
+std::string Usage(bool english);
 
 // The locale's variables, as the environment holds them (empty when unset).
 struct LocaleVariables {

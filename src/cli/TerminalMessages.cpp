@@ -54,19 +54,13 @@ std::string Utf8(const Message& message, bool english) { return ToUtf8(message.G
 
 }  // namespace
 
-// A message that does not say what it tells is told by its icon.
-int TerminalMessages::Show(const CString& text, unsigned flags) {
-  const MessageKind kind = (flags & MB_YESNO)              ? MessageKind::kQuestion
-                           : IconOf(flags) == MB_ICONERROR ? MessageKind::kProblem
-                                                           : MessageKind::kInformation;
-  return Show(text, flags, kind);
-}
-
-int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind kind) {
+int TerminalMessages::Show(const ShownMessage& message) {
+  const CString& text = message.text;
   ClearProgress();
-  if (kind == MessageKind::kQuestion) return Ask(ToUtf8(text));
+  if (message.kind == MessageKind::kQuestion) return Ask(ToUtf8(text));
+  if (message.kind == MessageKind::kOutcome && m_check) return ShowCheckOutcome(text);
   m_lastMessage = (m_check ? Utf8(kMsgCheckPrefix, m_english) : std::string()) + ToUtf8(text);
-  if (kind == MessageKind::kInformation) {
+  if (message.kind != MessageKind::kProblem) {
     m_console.out << ForTerminal(m_lastMessage, true) << std::endl;
     return IDOK;
   }
@@ -82,13 +76,9 @@ int TerminalMessages::Show(const CString& text, unsigned /*flags*/, MessageKind 
   return IDOK;
 }
 
-int TerminalMessages::ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                                  const CString& /*suggestedPath*/,
-                                  const ReportSaver& /*saveReport*/) {
-  if (!m_check) return details.empty() ? Show(text, flags) : ShowWithDetails(text, flags, details);
-  // A check converted nothing it keeps: its outcome says what a conversion would do, and the
-  // errors to report as they are.
-  ClearProgress();
+// A check converted nothing it keeps: its outcome says what a conversion would do, and the
+// errors to report as they are.
+int TerminalMessages::ShowCheckOutcome(const CString& text) {
   const CString success = kMsgSuccess.Get(m_english);
   CString told;
   if (text.starts_with(success))

@@ -28,10 +28,8 @@ class TerminalMessages : public MessageService {
         m_paths(std::move(paths)),
         m_check(check) {}
 
-  int Show(const CString& text, unsigned flags) override;
-  int Show(const CString& text, unsigned flags, MessageKind kind) override;
-  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                  const CString& suggestedPath, const ReportSaver& saveReport) override;
+  // The details and the report have no place here: the summary tells them.
+  int Show(const ShownMessage& message) override;
 
   void ShowProgress(const CString& table, long long rows, std::optional<long long> catalogRows);
   void ClearProgress();
@@ -41,6 +39,7 @@ class TerminalMessages : public MessageService {
 
  private:
   int Ask(const std::string& question);
+  int ShowCheckOutcome(const CString& text);
 
   Console& m_console;
   bool m_english;

@@ -9,6 +9,7 @@
 #include "converters/SourceReading.h"
 #include "hebcal/DateConversions.h"
 #include "hebcal/ParashaNames.h"
+#include "text/Message.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ namespace {
 constexpr std::int32_t kBirthdayPref = -1;
 constexpr std::int32_t kWeddingPref = -2;
 constexpr std::int32_t kObligationPref = 0;
+
+// The titles of the parents' obligations, stored in the interface language.
+constexpr Message kFatherObligation{u"Father's Chiuv", u"חיוב אב"};
+constexpr Message kMotherObligation{u"Mother's Chiuv", u"חיוב אם"};
 
 // The old program wrote 1900-01-01 where a date was not known.
 bool IsNoDate(const SourceDate& date) {
@@ -325,10 +330,10 @@ void ConvertMembers(CDatabase& source, TargetWriter& target, RunContext& run) {
       target.Execute(u"insert into fees_members (fee_id, member_id) values(%d, %d)", feeId,
                      memberId);
 
-      WriteParentObligation(rs, target, memberId, u"det_P_av",
-                            run.english ? u"Father's Chiuv" : u"חיוב אב", fatherName);
-      WriteParentObligation(rs, target, memberId, u"det_P_em",
-                            run.english ? u"Mother's Chiuv" : u"חיוב אם", motherName);
+      WriteParentObligation(rs, target, memberId, u"det_P_av", kFatherObligation.Get(run.english),
+                            fatherName);
+      WriteParentObligation(rs, target, memberId, u"det_P_em", kMotherObligation.Get(run.english),
+                            motherName);
       for (int group = 0; group < 3; ++group) WriteNumberedObligation(rs, target, memberId, group);
     } catch (const CDBException&) {
       ++run.counters.MemberRowErrors;

@@ -2,21 +2,6 @@
 // The texts of the start flow, in both interface languages.
 
 #include "text/Message.h"
-#include "text/Text.h"
-
-// How text that is not Hebrew is set inside a Hebrew sentence, so that the sentence keeps its
-// order and the text reads as typed.
-enum class Embedded {
-  kLeftToRight,   // a path, a file name, an e-mail address, a table name
-  kOwnDirection,  // a name taken from the file, Hebrew or not: its first strong letter decides
-};
-// The text wrapped in Unicode isolates (U+2066 or U+2068 ... U+2069). An English sentence
-// takes what reads left to right as it is, but a name from the file is set apart there too: a
-// Hebrew name would otherwise draw the numbers after it into its own order.
-inline CString Isolate(const CString& text, Embedded kind, bool english) {
-  if (english && kind == Embedded::kLeftToRight) return text;
-  return (kind == Embedded::kLeftToRight ? u"\u2066" : u"\u2068") + text + u"\u2069";
-}
 
 // The messages are word for word as the program's users know them, "fodler" and "convereted"
 // included: kept so, not to be corrected.

@@ -364,7 +364,7 @@ unsigned StartFlow::Flags(unsigned flags) const {
 }
 
 int StartFlow::Show(const CString& text, unsigned flags, MessageKind kind) {
-  return m_messages.Show(text, Flags(flags), kind);
+  return m_messages.Show({text, Flags(flags), kind});
 }
 
 bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
@@ -654,9 +654,8 @@ void StartFlow::PresentConversion(const StartAttempt& attempt, CString message, 
     };
     save.write = [&](const std::string& path) { return m_writeReport(path, run, message); };
   }
-  m_messages.ShowOutcome(message, Flags(icon), details,
-                         TrimTrailingSeparators(attempt.targetFolder) + u"/Kolvex2-report.pdf",
-                         save);
+  m_messages.Show({message, Flags(icon), MessageKind::kOutcome, details,
+                   TrimTrailingSeparators(attempt.targetFolder) + u"/Kolvex2-report.pdf", save});
 }
 
 std::vector<CString> StartFlow::Unfinished(const StartAttempt& attempt) const {
@@ -687,7 +686,7 @@ std::vector<CString> StartFlow::Unfinished(const StartAttempt& attempt) const {
 
 CString DescribeSourceError(const CDBException& error, bool english) {
   const auto table = [english](const CString& name) {
-    const CString isolated = Isolate(name, Embedded::kLeftToRight, english);
+    const CString isolated = Isolate(name, NameDirection(name), english);
     if (const std::optional<CString> kind = TableKind(name, english))
       return Format(kMsgTableInWords.Get(english), *kind, isolated);
     return Format(kMsgTableByName.Get(english), isolated);
@@ -698,7 +697,7 @@ CString DescribeSourceError(const CDBException& error, bool english) {
       return Format(kMsgSourceMissingTable.Get(english), table(error.m_table)) + u"\n" + check;
     case CDBException::kMissingColumn:
       return Format(kMsgSourceMissingColumn.Get(english),
-                    Isolate(error.m_column, Embedded::kLeftToRight, english),
+                    Isolate(error.m_column, NameDirection(error.m_column), english),
                     table(error.m_table)) +
              u"\n" + check;
     case CDBException::kCannotOpen: return kMsgSourceNotAccess.Get(english) + (u"\n" + check);

@@ -9,9 +9,9 @@ bool DispatchCommand(const std::function<void()>& handler, MessageService& messa
     handler();
     return true;
   } catch (const CDBException& e) {
-    messages.Show(e.GetErrorMessage(), MB_ICONSTOP, MessageKind::kProblem);
+    messages.Show({e.GetErrorMessage(), MB_ICONSTOP, MessageKind::kProblem});
   } catch (const std::exception& e) {
-    messages.Show(FromUtf8(e.what()), MB_ICONSTOP, MessageKind::kProblem);
+    messages.Show({FromUtf8(e.what()), MB_ICONSTOP, MessageKind::kProblem});
   }
   return false;
 }

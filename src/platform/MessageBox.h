@@ -40,32 +40,25 @@ enum class MessageKind {
   kInformation,  // what was done
   kProblem,      // why nothing, or not all, was done
   kQuestion,     // asks the user (MB_YESNO)
+  kOutcome,      // what a conversion converted, with or without errors
+};
+
+// A message as a front end shows it. A front end without a place for the details or the report
+// shows the rest.
+struct ShownMessage {
+  CString text;
+  unsigned flags;  // the box: its MB_ICON, MB_YESNO, MB_RTLREADING and MB_RIGHT
+  MessageKind kind;
+  CString details = {};  // none when empty
+  // What saves a run's report (none when empty), under a name the user chooses from
+  // suggestedPath on.
+  CString suggestedPath = {};
+  ReportSaver saveReport = {};
 };
 
 class MessageService {
  public:
   virtual ~MessageService() = default;
-  // Shows the text; returns the button chosen (IDOK, or IDYES / IDNO for MB_YESNO).
-  virtual int Show(const CString& text, unsigned flags) = 0;
-  // The same, saying what the message tells; a service that shows only the icon shows it as
-  // above.
-  virtual int Show(const CString& text, unsigned flags, MessageKind kind) {
-    (void)kind;
-    return Show(text, flags);
-  }
-  // The same with details the user can open and copy; a service that has no place for them
-  // shows the text alone.
-  virtual int ShowWithDetails(const CString& text, unsigned flags, const CString& details) {
-    (void)details;
-    return Show(text, flags);
-  }
-  // A run's outcome, with its details (none when empty) and what saves its report (none when
-  // empty), under a name the user chooses from suggestedPath on. A service that has no place
-  // for the report shows the rest.
-  virtual int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                          const CString& suggestedPath, const ReportSaver& saveReport) {
-    (void)suggestedPath;
-    (void)saveReport;
-    return details.empty() ? Show(text, flags) : ShowWithDetails(text, flags, details);
-  }
+  // Shows the message; returns the button chosen (IDOK, or IDYES / IDNO for MB_YESNO).
+  virtual int Show(const ShownMessage& message) = 0;
 };

@@ -25,6 +25,19 @@
 
 namespace {
 
+constexpr Message kProgramName{u"KolvexConv", u"המרת קולווקס"};
+// Qt's own English buttons are "&Yes", "&No" and "OK".
+constexpr Message kButtonYes{u"&Yes", u"כן"};
+constexpr Message kButtonNo{u"&No", u"לא"};
+constexpr Message kButtonOk{u"OK", u"אישור"};
+constexpr Message kShowDetails{u"Show details…", u"הצג פרטים…"};
+constexpr Message kHideDetails{u"Hide details…", u"הסתר פרטים…"};
+constexpr Message kSaveReport{u"Save report…", u"שמירת דוח…"};
+constexpr Message kOpenFolder{u"Open folder", u"פתיחת התיקיה"};
+constexpr Message kSaveReportTitle{u"Save the conversion report", u"שמירת דוח ההמרה"};
+
+QString Word(const Message& message, bool english) { return ToQString(message.Get(english)); }
+
 // A message's text reads no wider than this many average characters; longer lines wrap.
 constexpr int kWidestTextChars = 70;
 // The details area is at least this many average characters wide: most records fit on a line.
@@ -46,9 +59,7 @@ QMessageBox::Icon IconOfFlags(unsigned flags) {
 
 }  // namespace
 
-QString ProgramName(bool english) {
-  return english ? QStringLiteral("KolvexConv") : QStringLiteral("המרת קולווקס");
-}
+QString ProgramName(bool english) { return Word(kProgramName, english); }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flags,
                                               QWidget* parent) {
@@ -63,13 +74,11 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flag
   if (flags & MB_YESNO) {
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(QMessageBox::Yes);
-    if (hebrew) {
-      box->button(QMessageBox::Yes)->setText(QStringLiteral("כן"));
-      box->button(QMessageBox::No)->setText(QStringLiteral("לא"));
-    }
+    box->button(QMessageBox::Yes)->setText(Word(kButtonYes, !hebrew));
+    box->button(QMessageBox::No)->setText(Word(kButtonNo, !hebrew));
   } else {
     box->setStandardButtons(QMessageBox::Ok);
-    if (hebrew) box->button(QMessageBox::Ok)->setText(QStringLiteral("אישור"));
+    box->button(QMessageBox::Ok)->setText(Word(kButtonOk, !hebrew));
   }
   DropButtonIcons(box.get());
   if (flags & MB_RIGHT) {
@@ -78,6 +87,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const CString& text, unsigned flag
   }
   return box;
 }
+
+QString SaveReportText(bool english) { return Word(kSaveReport, english); }
 
 void DropButtonIcons(QWidget* window) {
   for (auto* buttons : window->findChildren<QDialogButtonBox*>())
@@ -145,7 +156,7 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
   QDialogButtonBox* buttons = m_buttons;
   buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
   buttons->addButton(m_detailsButton, QDialogButtonBox::ActionRole);
-  m_ok->setText(hebrew ? QStringLiteral("אישור") : QStringLiteral("OK"));
+  m_ok->setText(Word(kButtonOk, !hebrew));
   m_ok->setDefault(true);
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_detailsButton, &QPushButton::clicked, this,
@@ -170,10 +181,7 @@ DetailsBox::DetailsBox(const CString& text, unsigned flags, const CString& detai
 }
 
 void DetailsBox::SetDetailsShown(bool shown) {
-  const bool hebrew = isRightToLeft();
-  m_detailsButton->setText(
-      shown ? (hebrew ? QStringLiteral("הסתר פרטים…") : QStringLiteral("Hide details…"))
-            : (hebrew ? QStringLiteral("הצג פרטים…") : QStringLiteral("Show details…")));
+  m_detailsButton->setText(Word(shown ? kHideDetails : kShowDetails, !isRightToLeft()));
   m_details->setVisible(shown);
   // Opened, the box grows to hold the area; closed, it takes its size back.
   if (isVisible()) {
@@ -217,20 +225,6 @@ void DetailsBox::FitToScreen() {
   if (frame != geometry()) setGeometry(frame);
 }
 
-int QtMessageService::Show(const CString& text, unsigned flags) {
-  auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
-  const int button = Exec(*box);
-  if (button == QMessageBox::Yes) return IDYES;
-  if (button == QMessageBox::No) return IDNO;
-  return IDOK;
-}
-
-int QtMessageService::ShowWithDetails(const CString& text, unsigned flags, const CString& details) {
-  DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-  Exec(box);
-  return IDOK;
-}
-
 QPushButton* DetailsBox::AddButton(const QString& text) {
   auto* button = new QPushButton(text);
   m_buttons->addButton(button, QDialogButtonBox::ActionRole);
@@ -241,10 +235,8 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
                          const ReportSaver& saveReport) {
   const bool hebrew = flags & MB_RTLREADING;
   const unsigned language = flags & (MB_RTLREADING | MB_RIGHT);
-  QPushButton* save =
-      box.AddButton(hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…"));
-  QPushButton* openFolder =
-      box.AddButton(hebrew ? QStringLiteral("פתיחת התיקיה") : QStringLiteral("Open folder"));
+  QPushButton* save = box.AddButton(SaveReportText(!hebrew));
+  QPushButton* openFolder = box.AddButton(Word(kOpenFolder, !hebrew));
   openFolder->hide();
   // Written only when the user asks, where the user chooses; the outcome stays meanwhile.
   QObject::connect(
@@ -253,8 +245,7 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
         const auto problem = [&box, language](const CString& text) {
           CreateMessageBox(text, language | MB_ICONERROR, &box)->exec();
         };
-        QFileDialog picker(&box, hebrew ? QStringLiteral("שמירת דוח ההמרה")
-                                        : QStringLiteral("Save the conversion report"));
+        QFileDialog picker(&box, Word(kSaveReportTitle, !hebrew));
         picker.setAcceptMode(QFileDialog::AcceptSave);
         // Asked below, after the name is known to be one the report may take.
         picker.setOption(QFileDialog::DontConfirmOverwrite);
@@ -292,12 +283,18 @@ void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggest
   DropButtonIcons(&box);
 }
 
-int QtMessageService::ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                                  const CString& suggestedPath, const ReportSaver& saveReport) {
-  if (!saveReport)
-    return MessageService::ShowOutcome(text, flags, details, suggestedPath, saveReport);
-  DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-  AddSaveReportButton(box, flags, suggestedPath, saveReport);
+int QtMessageService::Show(const ShownMessage& message) {
+  QWidget* over = QApplication::activeModalWidget();
+  if (message.details.empty() && !message.saveReport) {
+    auto box = CreateMessageBox(message.text, message.flags, over);
+    const int button = Exec(*box);
+    if (button == QMessageBox::Yes) return IDYES;
+    if (button == QMessageBox::No) return IDNO;
+    return IDOK;
+  }
+  DetailsBox box(message.text, message.flags, message.details, over);
+  if (message.saveReport)
+    AddSaveReportButton(box, message.flags, message.suggestedPath, message.saveReport);
   Exec(box);
   return IDOK;
 }

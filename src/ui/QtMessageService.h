@@ -69,18 +69,17 @@ class DetailsBox : public QDialog {
 // saver refuses is told and nothing is written; an existing file is replaced only when the user
 // says so. Once saved, the box says where, with a button that opens that folder in the
 // desktop's file manager.
+// The text of that button.
+QString SaveReportText(bool english);
 void AddSaveReportButton(DetailsBox& box, unsigned flags, const CString& suggestedPath,
                          const ReportSaver& saveReport);
 
 class QtMessageService : public MessageService {
  public:
-  using MessageService::Show;
-  // Shows the box modally over the window in front.
-  int Show(const CString& text, unsigned flags) override;
-  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
-  // With a button that saves the report where the user chooses; the box stays open meanwhile.
-  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                  const CString& suggestedPath, const ReportSaver& saveReport) override;
+  // Shows the box modally over the window in front: with details, a box that opens them; with
+  // a report saver, a button that saves the report where the user chooses, the box staying open
+  // meanwhile.
+  int Show(const ShownMessage& message) override;
 
  private:
   static int Exec(QDialog& box);

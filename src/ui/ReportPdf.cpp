@@ -612,7 +612,11 @@ QByteArray RenderPdf(const LastRun& run, bool english, const std::string& messag
   writer.setResolution(kDpi);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                    QMarginsF(16, 12, 16, 12), QPageLayout::Millimeter));
-  const QString when = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm");
+  // The date spelled as the records' dates are.
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString when =
+      ToQString(FormatDate(now.date().year(), now.date().month(), now.date().day()) +
+                Format(u" %0.2d:%0.2d", now.time().hour(), now.time().minute()));
   Composer page(writer, english);
   Compose(page, run, message, when);
   // The running heading: the report, its source file (its middle left out when long) and

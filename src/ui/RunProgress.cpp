@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/Messages.h"
 #include "engine/Parts.h"
 #include "ui/QtMessageService.h"
 #include "ui/QtText.h"
@@ -23,6 +24,11 @@ constexpr long long kWidestCount = 9'999'999;
 
 // The bar's steps: fine enough to move smoothly, whatever the run's count.
 constexpr int kBarSteps = 1000;
+
+constexpr Message kMsgCannotStop{
+    u"A conversion cannot be stopped half way; this window closes when it is done.",
+    u"לא ניתן לעצור את ההמרה באמצע; החלון ייסגר כשהיא תסתיים."};
+constexpr MessageFormat<std::int32_t> kMsgPercent{u"%d%%", u"%d%%"};
 
 }  // namespace
 
@@ -41,11 +47,9 @@ ProgressWindow::ProgressWindow(QWidget* owner, bool english)
   m_bar->setTextVisible(false);
   m_percent->setObjectName(QStringLiteral("percent"));
   m_percent->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-  m_percent->setFixedWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
-  auto* note = new QLabel(english ? QStringLiteral("A conversion cannot be stopped half way; this "
-                                                   "window closes when it is done.")
-                                  : QStringLiteral("לא ניתן לעצור את ההמרה באמצע; החלון ייסגר "
-                                                   "כשהיא תסתיים."));
+  m_percent->setFixedWidth(m_percent->fontMetrics().horizontalAdvance(
+      ToQString(Format(kMsgPercent.Get(english), std::int32_t{100}))));
+  auto* note = new QLabel(ToQString(kMsgCannotStop.Get(english)));
   note->setObjectName(QStringLiteral("note"));
   note->setWordWrap(true);
   QFont small = note->font();
@@ -83,7 +87,8 @@ void ProgressWindow::SetProgress(const SourceProgress& at) {
   const long long done = std::clamp(at.runRowsRead, 0LL, total);
   m_bar->setRange(0, kBarSteps);
   m_bar->setValue(static_cast<int>(done * kBarSteps / total));
-  m_percent->setText(QStringLiteral("%1%").arg(done * 100 / total));
+  m_percent->setText(
+      ToQString(Format(kMsgPercent.Get(m_english), static_cast<std::int32_t>(done * 100 / total))));
 }
 
 QString ProgressWindow::PartText() const { return m_part->text(); }
@@ -120,20 +125,7 @@ void RunProgress::Close() {
   m_table.clear();
 }
 
-int ProgressClosingMessages::Show(const CString& text, unsigned flags) {
+int ProgressClosingMessages::Show(const ShownMessage& message) {
   m_progress.Close();
-  return m_shown.Show(text, flags);
-}
-
-int ProgressClosingMessages::ShowWithDetails(const CString& text, unsigned flags,
-                                             const CString& details) {
-  m_progress.Close();
-  return m_shown.ShowWithDetails(text, flags, details);
-}
-
-int ProgressClosingMessages::ShowOutcome(const CString& text, unsigned flags,
-                                         const CString& details, const CString& suggestedPath,
-                                         const ReportSaver& saveReport) {
-  m_progress.Close();
-  return m_shown.ShowOutcome(text, flags, details, suggestedPath, saveReport);
+  return m_shown.Show(message);
 }

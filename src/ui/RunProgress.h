@@ -79,11 +79,7 @@ class ProgressClosingMessages : public MessageService {
  public:
   ProgressClosingMessages(RunProgress& progress, MessageService& shown)
       : m_progress(progress), m_shown(shown) {}
-  using MessageService::Show;
-  int Show(const CString& text, unsigned flags) override;
-  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override;
-  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                  const CString& suggestedPath, const ReportSaver& saveReport) override;
+  int Show(const ShownMessage& message) override;
 
  private:
   RunProgress& m_progress;

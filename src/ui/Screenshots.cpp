@@ -104,20 +104,14 @@ class PicturedMessages : public MessageService {
     m_reportPath = reportPath;
   }
 
-  using MessageService::Show;
-  int Show(const CString& text, unsigned flags) override {
-    auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
-    box->show();
-    Save(box.get(), QStringLiteral("%1-%2.png").arg(m_name).arg(++m_count));
-    return IDNO;
-  }
-  int ShowWithDetails(const CString& text, unsigned flags, const CString& details) override {
-    DetailsBox box(text, flags, details, QApplication::activeModalWidget());
-    Picture(box);
-    return IDOK;
-  }
-  int ShowOutcome(const CString& text, unsigned flags, const CString& details,
-                  const CString& suggestedPath, const ReportSaver& saveReport) override {
+  int Show(const ShownMessage& message) override {
+    const auto& [text, flags, kind, details, suggestedPath, saveReport] = message;
+    if (details.empty() && kind != MessageKind::kOutcome) {
+      auto box = CreateMessageBox(text, flags, QApplication::activeModalWidget());
+      box->show();
+      Save(box.get(), QStringLiteral("%1-%2.png").arg(m_name).arg(++m_count));
+      return IDNO;
+    }
     DetailsBox box(text, flags, details, QApplication::activeModalWidget());
     if (saveReport) AddSaveReportButton(box, flags, suggestedPath, saveReport);
     Picture(box);
@@ -131,9 +125,7 @@ class PicturedMessages : public MessageService {
       });
       const bool hebrew = flags & MB_RTLREADING;
       for (QPushButton* button : box.findChildren<QPushButton*>())
-        if (button->text() ==
-            (hebrew ? QStringLiteral("שמירת דוח…") : QStringLiteral("Save report…")))
-          button->click();
+        if (button->text() == SaveReportText(!hebrew)) button->click();
       Settle(50);
       Save(&box, QStringLiteral("%1-%2-saved.png").arg(m_name).arg(m_count));
     }

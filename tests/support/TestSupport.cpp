@@ -130,9 +130,9 @@ std::vector<MemoryTable> TablesFromJson(const nlohmann::json& truth) {
   return tables;
 }
 
-int RecordingMessages::Show(const CString& text, unsigned flags) {
-  messages.push_back({U8(text), flags});
-  if (!(flags & MB_YESNO)) return IDOK;
+int RecordingMessages::Show(const ShownMessage& message) {
+  messages.push_back({U8(message.text), message.flags, message.kind});
+  if (!(message.flags & MB_YESNO)) return IDOK;
   if (answers.empty()) return IDNO;
   int answer = answers.front();
   answers.erase(answers.begin());

@@ -55,9 +55,9 @@ class RecordingMessages : public MessageService {
   struct Message {
     std::string text;  // UTF-8
     unsigned flags;
+    MessageKind kind;
   };
-  using MessageService::Show;
-  int Show(const CString& text, unsigned flags) override;
+  int Show(const ShownMessage& message) override;
 
   std::vector<Message> messages;
   std::vector<int> answers;

@@ -12,10 +12,28 @@
 
 #include "UiTest.h"
 #include "engine/Messages.h"
+#include "engine/StartFlow.h"
 #include "ui/QtMessageService.h"
 #include "ui/QtText.h"
 
 using namespace ui_test;
+
+namespace {
+
+// Where the character at index of text is drawn, from the left, in a line read right to left.
+qreal DrawnInHebrewAt(const CString& text, int index) {
+  QTextLayout layout(ToQString(text), QApplication::font());
+  QTextOption option;
+  option.setTextDirection(Qt::RightToLeft);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+  return runs.isEmpty() ? 0.0 : runs.first().boundingRect().center().x();
+}
+
+}  // namespace
 
 class MessageBoxTest : public QObject {
   Q_OBJECT
@@ -49,7 +67,7 @@ class MessageBoxTest : public QObject {
       seenText = button->text();
       QTest::mouseClick(button, Qt::LeftButton);
     });
-    QCOMPARE(service.Show(u"שאלה?", flags), answer);
+    QCOMPARE(service.Show({u"שאלה?", flags, MessageKind::kQuestion}), answer);
     QCOMPARE(seenText, buttonText);
   }
 
@@ -150,7 +168,8 @@ class MessageBoxTest : public QObject {
       seen.closedHeight = box->height();
       QTest::mouseClick(box->OkButton(), Qt::LeftButton);
     });
-    QCOMPARE(service.ShowWithDetails(u"הומר", flags, FromQString(records.join('\n'))), int(IDOK));
+    QCOMPARE(service.Show({u"הומר", flags, MessageKind::kOutcome, FromQString(records.join('\n'))}),
+             int(IDOK));
     QCOMPARE(seen.ok, hebrew ? QStringLiteral("אישור") : QStringLiteral("OK"));
     QCOMPARE(seen.text, QStringLiteral("הומר"));
     QCOMPARE(seen.direction, hebrew ? Qt::RightToLeft : Qt::LeftToRight);
@@ -211,7 +230,8 @@ class MessageBoxTest : public QObject {
     });
     ReportSaver saver;
     saver.write = [](const std::string&) { return std::optional<std::string>(); };
-    service.ShowOutcome(u"done", flags, FromQString(details), u"/nowhere/report.pdf", saver);
+    service.Show({u"done", flags, MessageKind::kOutcome, FromQString(details),
+                  u"/nowhere/report.pdf", saver});
     QCOMPARE(seenTitle, title);
     QVERIFY(iconShown);
     QCOMPARE(detailsButton, !details.isEmpty());
@@ -246,7 +266,8 @@ class MessageBoxTest : public QObject {
       blocks = box->Details()->document()->blockCount();
       QTest::mouseClick(box->OkButton(), Qt::LeftButton);
     });
-    service.ShowWithDetails(FromQString(lines.join('\n')), flags, FromQString(records.join('\n')));
+    service.Show({FromQString(lines.join('\n')), flags, MessageKind::kOutcome,
+                  FromQString(records.join('\n'))});
     QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
                                                     .arg(frame.x())
                                                     .arg(frame.y())
@@ -263,26 +284,38 @@ class MessageBoxTest : public QObject {
   void pathReadsAsTypedInHebrew() {
     const CString path = u"/tmp/gui2/out1/Kolvex2.dat.bak";
     const auto slashFirst = [&](const CString& text) {
-      QTextLayout layout(ToQString(text), QApplication::font());
-      QTextOption option;
-      option.setTextDirection(Qt::RightToLeft);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      layout.createLine();
-      layout.endLayout();
       const int slash = static_cast<int>(text.find(path.substr(1))) - 1;  // the leading one
-      const int last = slash + static_cast<int>(path.size()) - 1;
-      const auto centre = [&](int index) {
-        const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
-        return runs.isEmpty() ? 0.0 : runs.first().boundingRect().center().x();
-      };
       // Drawn as typed: the slash left of the path's last letter.
-      return centre(slash) < centre(last);
+      return DrawnInHebrewAt(text, slash) <
+             DrawnInHebrewAt(text, slash + static_cast<int>(path.size()) - 1);
     };
     const CString isolated =
         Format(kMsgBackupKept.Get(false), Isolate(path, Embedded::kLeftToRight, false));
     QVERIFY(slashFirst(isolated));
     QVERIFY(!slashFirst(Format(kMsgBackupKept.Get(false), path)));
+  }
+
+  // A column the old database lacks is named in the Hebrew message as it reads in the file: a
+  // name that starts in Hebrew from the right, its Latin part after; one that starts in Latin
+  // from the left.
+  void missingColumnReadsAsNamed_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("hebrewFirst");
+    QTest::newRow("hebrew-then-latin") << QStringLiteral("עליהID") << true;
+    QTest::newRow("latin-then-hebrew") << QStringLiteral("IDחבר") << false;
+    QTest::newRow("hebrew-words") << QStringLiteral("תאריך תשלום") << true;
+    QTest::newRow("latin") << QStringLiteral("zone") << false;
+  }
+  void missingColumnReadsAsNamed() {
+    QFETCH(QString, column);
+    QFETCH(bool, hebrewFirst);
+    const CString name = FromQString(column);
+    const CString text = DescribeSourceError(CDBException::MissingColumn(name, u"TBaliot"), false);
+    const int first = static_cast<int>(text.find(name));
+    const int last = first + static_cast<int>(name.size()) - 1;
+    QVERIFY(first >= 0);
+    // Read from where it starts: the first letter on the right of the last, or on its left.
+    QCOMPARE(DrawnInHebrewAt(text, first) > DrawnInHebrewAt(text, last), hebrewFirst);
   }
 
   void pointerOverBusyRun() {
@@ -293,7 +326,7 @@ class MessageBoxTest : public QObject {
       during = QApplication::overrideCursor()->shape();
       QTest::keyClick(modal, Qt::Key_Return);
     });
-    QCOMPARE(service.Show(u"done", MB_ICONINFORMATION), int(IDOK));
+    QCOMPARE(service.Show({u"done", MB_ICONINFORMATION, MessageKind::kInformation}), int(IDOK));
     QCOMPARE(during, Qt::ArrowCursor);
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();

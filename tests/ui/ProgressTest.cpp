@@ -137,6 +137,30 @@ class ProgressTest : public QObject {
     progress.Close();
     QVERIFY(!owner.findChild<ProgressWindow*>());
   }
+
+  // A message of a run closes the window first, then reaches the service whole, whatever it
+  // tells: a terminal or a test tells a problem from information by its kind alone.
+  void messagesCloseTheWindowAndKeepTheirKind() {
+    for (const MessageKind kind : {MessageKind::kInformation, MessageKind::kProblem,
+                                   MessageKind::kQuestion, MessageKind::kOutcome}) {
+      QWidget owner;
+      RunProgress progress(&owner, true);
+      progress.OnRow({u"TBmitpall", 1, 100, 1, 1000});
+      QVERIFY(owner.findChild<ProgressWindow*>());
+      testing_support::RecordingMessages shown;
+      shown.answers = {IDYES};
+      ProgressClosingMessages messages(progress, shown);
+      const unsigned flags =
+          MB_ICONWARNING | (kind == MessageKind::kQuestion ? unsigned(MB_YESNO) : 0u);
+      const int answer = messages.Show({u"text", flags, kind, u"details"});
+      QCOMPARE(answer, kind == MessageKind::kQuestion ? int(IDYES) : int(IDOK));
+      QVERIFY(!owner.findChild<ProgressWindow*>());
+      QCOMPARE(shown.messages.size(), std::size_t(1));
+      QCOMPARE(shown.messages[0].text, std::string("text"));
+      QCOMPARE(shown.messages[0].flags, flags);
+      QCOMPARE(shown.messages[0].kind, kind);
+    }
+  }
 };
 
 QTEST_MAIN(ProgressTest)

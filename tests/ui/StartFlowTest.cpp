@@ -60,11 +60,10 @@ long MemberCount(const std::string& db) {
 // Records messages with the pointer shown while each one appears.
 class CursorRecordingMessages : public RecordingMessages {
  public:
-  using RecordingMessages::Show;
-  int Show(const CString& text, unsigned flags) override {
+  int Show(const ShownMessage& message) override {
     const QCursor* cursor = QApplication::overrideCursor();
     cursorShapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
-    return RecordingMessages::Show(text, flags);
+    return RecordingMessages::Show(message);
   }
   std::vector<Qt::CursorShape> cursorShapes;
 };
@@ -72,13 +71,12 @@ class CursorRecordingMessages : public RecordingMessages {
 // Records messages, and whether a progress window was still on screen when each appeared.
 class ProgressRecordingMessages : public RecordingMessages {
  public:
-  using RecordingMessages::Show;
-  int Show(const CString& text, unsigned flags) override {
+  int Show(const ShownMessage& message) override {
     bool shown = false;
     for (QWidget* window : QApplication::topLevelWidgets())
       shown = shown || (qobject_cast<ProgressWindow*>(window) && window->isVisible());
     progressShown.push_back(shown);
-    return RecordingMessages::Show(text, flags);
+    return RecordingMessages::Show(message);
   }
   std::vector<bool> progressShown;
 };
