@@ -59,7 +59,7 @@ std::optional<ExitCode> Answer(const Options& options, const std::optional<Optio
     return ExitCodeOf(Outcome::kSuccess);
   }
   if (error) {
-    TellOptionError(console.err, english ? error->english : error->hebrew, english);
+    TellOptionError(console.err, error->Get(english), english);
     return ExitCodeOf(Outcome::kRefused);
   }
   return std::nullopt;

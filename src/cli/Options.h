@@ -19,9 +19,11 @@ struct Options {
   std::string targetFolder;
 };
 
-// An option error, in both languages, in one line.
+// An option error, in both languages, in one line: it is found before the language is known,
+// as --lang may come after it.
 struct OptionError {
   CString english, hebrew;
+  const CString& Get(bool inEnglish) const { return inEnglish ? english : hebrew; }
 };
 
 // Parses the options to the end, so that --lang, --help and --version count wherever they

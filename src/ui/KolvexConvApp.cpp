@@ -80,5 +80,5 @@ int RunKolvexConvApp(int argc, char** argv) {
   QApplication::setWindowIcon(LoadIcon(IDR_MAINFRAME));
   QtMessageService messages;
   CKolvexConvApp(messages).InitInstance();
-  return 0;
+  return ExitCodeOf(Outcome::kSuccess);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/StartFlow.h"
 #include "platform/Files.h"
+#include "text/Message.h"
 #include "ui/AboutDlg.h"
 #include "ui/BrowseForFolder.h"
 #include "ui/DefaultPaths.h"
@@ -22,6 +23,9 @@
 #include "ui/RunProgress.h"
 
 namespace {
+
+// The folder picker's title.
+constexpr Message kTargetPrompt{u"Target:", u"יעד:"};
 
 // The busy pointer while a conversion runs.
 class BusyCursor {
@@ -129,7 +133,7 @@ void CKolvexConvDlg::OnBrowseSource() {
 
 void CKolvexConvDlg::OnBrowseTarget() {
   CString folder;
-  if (BrowseForFolder(m_pWnd, GetDlgItemText(IDC_TARGET_FOLDER), m_bEnglish ? u"Target:" : u"יעד:",
+  if (BrowseForFolder(m_pWnd, GetDlgItemText(IDC_TARGET_FOLDER), kTargetPrompt.Get(m_bEnglish),
                       folder))
     SetDlgItemText(IDC_TARGET_FOLDER, NativePath(folder));
 }
