@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,17 @@ class ConvertedTarget {
     Convert(source, converters);
   }
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
-    EXPECT_TRUE(m_target.BeginTransaction());
-    TargetWriter writer(m_target, source, run.refused);
+    std::optional<SQLite::Database::Transaction> transaction =
+        SQLite::Database::Transaction::Begin(m_target);
+    ASSERT_TRUE(transaction);
+    TargetWriter writer(std::move(*transaction), source);
     try {
       for (Converter convert : converters) convert(source, writer, run);
     } catch (...) {
-      writer.Finish();
-      m_target.CommitTransaction();
+      writer.Finish().transaction.Commit();
       throw;
     }
-    writer.Finish();
-    EXPECT_TRUE(m_target.CommitTransaction());
+    EXPECT_TRUE(writer.Finish().transaction.Commit());
   }
 
   Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
