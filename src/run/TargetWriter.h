@@ -100,7 +100,7 @@ class TargetWriter {
   void Write(const Batch& batch);
   void Refuse(std::u16string_view sql, const SQLite::Database::Failure& failure);
 
-  // None once Finish has handed it back (or dropped it with a failed writing).
+  // None once Finish has handed it back.
   std::optional<SQLite::Database::Transaction> m_transaction;
   SQLite::Database& m_target;
   const CDatabase& m_source;
