@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "sqlite/DatabaseFiles.h"
 
@@ -509,15 +510,15 @@ std::optional<Database::Transaction> Database::Transaction::Begin(Database& db) 
 Database::Transaction::Transaction(Transaction&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)),
       m_open(other.m_open),
-      m_committed(other.m_committed) {}
+      m_commitCalled(other.m_commitCalled) {}
 
 Database::Transaction::~Transaction() {
   if (m_db != nullptr && m_open) m_db->Rollback();
 }
 
 bool Database::Transaction::Commit() {
-  if (m_db == nullptr || m_committed) throw std::logic_error("a transaction committed twice");
-  m_committed = true;
+  if (m_db == nullptr || m_commitCalled) throw std::logic_error("a transaction committed twice");
+  m_commitCalled = true;
   Database& db = *m_db;
   if (!db.IsOpen()) {
     db.m_lastErrorCode = SQLITE_ERROR;

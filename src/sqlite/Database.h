@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -191,9 +190,9 @@ class Database {
 
    private:
     explicit Transaction(Database& db) : m_db(&db) {}
-    Database* m_db;            // none once moved from
-    bool m_open = true;        // until a commit succeeds
-    bool m_committed = false;  // Commit was called
+    Database* m_db;               // none once moved from
+    bool m_open = true;           // until a commit succeeds
+    bool m_commitCalled = false;  // Commit was called
   };
 
   std::int32_t LastErrorCode() const { return m_lastErrorCode; }
