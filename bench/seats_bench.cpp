@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "access/AccessFile.h"
@@ -51,11 +53,12 @@ struct Target {
 
 // The conversion alone, inside one transaction as a run does.
 void ConvertSeats(CDatabase& source, Target& target) {
-  target.database.BeginTransaction();
-  TargetWriter writer(target.database, source, target.run.refused);
+  std::optional<SQLite::Database::Transaction> transaction =
+      SQLite::Database::Transaction::Begin(target.database);
+  if (!transaction) throw std::runtime_error("the scratch target could not begin a transaction");
+  TargetWriter writer(std::move(*transaction), source);
   ConvertSeatsMap(source, writer, target.run);
-  writer.Finish();
-  target.database.CommitTransaction();
+  writer.Finish().transaction.Commit();
 }
 
 std::filesystem::path ScratchFolder() {

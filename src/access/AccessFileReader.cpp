@@ -23,6 +23,17 @@ constexpr int kBigInt = 0x13;  // Large Number, not among the library's type nam
   throw AccessReadError{CDBException::kDamaged, what};
 }
 
+// Owners of the library's handles.
+struct CloseFile {
+  void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+struct FreeTableDef {
+  void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+struct FreeText {
+  void operator()(char* text) const { g_free(text); }
+};
+
 struct CatalogEntry {
   CString name;
   unsigned long tablePage;
@@ -99,7 +110,7 @@ struct Pages {
   }
 };
 
-// The table definition and its columns, freed with the object.
+// The table definition and its columns, freed with the object (or as its constructor throws).
 class TableDef {
  public:
   TableDef(const Pages& pages, const std::string& name, unsigned long page) {
@@ -119,41 +130,35 @@ class TableDef {
     m_entry.object_type = MDB_TABLE;
     m_entry.table_pg = page;
     std::snprintf(m_entry.object_name, sizeof(m_entry.object_name), "%s", name.c_str());
-    m_table = mdb_read_table(&m_entry);
-    if (m_table == nullptr || mdb_read_columns(m_table) == nullptr)
+    m_table.reset(mdb_read_table(&m_entry));
+    if (m_table == nullptr || mdb_read_columns(m_table.get()) == nullptr)
       Damaged("the definition of table " + name + " cannot be read");
     if (m_table->usage_map == nullptr || m_table->map_sz < 1)
       Damaged("table " + name + " has no usage map");
   }
-  ~TableDef() {
-    if (m_table != nullptr) mdb_free_tabledef(m_table);
-  }
-  TableDef(const TableDef&) = delete;
-  TableDef& operator=(const TableDef&) = delete;
-
-  MdbTableDef* operator->() const { return m_table; }
-  MdbTableDef* Get() const { return m_table; }
+  MdbTableDef* operator->() const { return m_table.get(); }
+  MdbTableDef* Get() const { return m_table.get(); }
   MdbColumn* Column(unsigned i) const {
     return static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, i));
   }
 
  private:
   MdbCatalogEntry m_entry;
-  MdbTableDef* m_table = nullptr;
+  std::unique_ptr<MdbTableDef, FreeTableDef> m_table;
 };
 
 }  // namespace
 
 struct AccessFileReader::Impl {
-  MdbHandle* mdb = nullptr;
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  std::unique_ptr<MdbHandle, CloseFile> mdb;
   Pages pages;
   bool jet3 = false;
   int codePage = 1252;
   std::vector<CatalogEntry> catalog;  // the user tables
-
-  ~Impl() {
-    if (mdb != nullptr) mdb_close(mdb);
-  }
 
   void DecodeText(ByteView bytes, CString& out) const {
     if (jet3)
@@ -180,7 +185,7 @@ struct AccessFileReader::Impl {
         if (mdb->cur_pg != page) pages.Read(page);
         int start = 0;
         std::size_t size = 0;
-        const int found = mdb_find_row(mdb, slot, &start, &size);
+        const int found = mdb_find_row(mdb.get(), slot, &start, &size);
         if (start & kMovedHere) continue;  // deleted rows may keep any offset
         if (found != 0) Damaged("bad row slot");
         if (start & kPointer) FollowPointer(table, start, size);
@@ -216,7 +221,7 @@ struct AccessFileReader::Impl {
       const unsigned long page = p[1] | (p[2] << 8) | (static_cast<unsigned long>(p[3]) << 16);
       pages.Read(page);
       if (!IsDataPageOf(table)) Damaged("row pointer to a foreign page");
-      if (mdb_find_row(mdb, row, &start, &size) != 0) Damaged("bad row pointer");
+      if (mdb_find_row(mdb.get(), row, &start, &size) != 0) Damaged("bad row pointer");
       if ((start & (kMovedHere | kPointer)) != kPointer) return;
     }
     Damaged("row pointers in a loop");
@@ -250,7 +255,7 @@ struct AccessFileReader::Impl {
       std::size_t size = 0;
       pages.Need(pageRow >> 8);
       // The library takes the page and row packed in an int, bit for bit.
-      if (mdb_find_pg_row(mdb, static_cast<int>(pageRow), &buffer, &offset, &size) != 0)
+      if (mdb_find_pg_row(mdb.get(), static_cast<int>(pageRow), &buffer, &offset, &size) != 0)
         Damaged("memo page cannot be read");
       const unsigned char* row = static_cast<unsigned char*>(buffer) + offset;
       if (onePage) {
@@ -331,9 +336,9 @@ struct AccessFileReader::Impl {
       case MDB_REPID: FormatGuid(ByteView(need(16), 16), text); return;
       case MDB_NUMERIC: {
         need(17);
-        char* number = mdb_numeric_to_string(mdb, field.start, column->col_scale, column->col_prec);
-        text = FromUtf8(number);
-        g_free(number);
+        const std::unique_ptr<char, FreeText> number(
+            mdb_numeric_to_string(mdb.get(), field.start, column->col_scale, column->col_prec));
+        text = FromUtf8(number.get());
         return;
       }
       default: out.reset(); return;  // OLE, binary, attachments: no text form
@@ -389,11 +394,11 @@ void ReadFirstPage(const std::string& path) {
 
 AccessFileReader::AccessFileReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
   ReadFirstPage(path);
-  m_impl->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  m_impl->mdb.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
   // The length of the file as opened (the path may name another file by now).
   const std::optional<std::uint64_t> length =
       m_impl->mdb == nullptr ? std::nullopt : reader_system::LengthOf(m_impl->mdb->f->stream);
-  if (length) m_impl->pages = {m_impl->mdb, *length / m_impl->mdb->fmt->pg_size};
+  if (length) m_impl->pages = {m_impl->mdb.get(), *length / m_impl->mdb->fmt->pg_size};
   // The library opens an empty file too; an Access file holds at least its header page, one
   // more, and the catalog's definition on page 2.
   if (m_impl->pages.count < 3)

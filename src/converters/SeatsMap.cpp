@@ -125,10 +125,9 @@ void ConvertSeatsMap(CDatabase& source, TargetWriter& target, RunContext& run) {
 
     const HallValue hall = SerializeHall(items);
     target.ExecuteWithBlob(
-        Format(u"INSERT INTO seats_mapping (name, hall, bound_x1, bound_y1, bound_x2, bound_y2) "
-               u"VALUES('%s', ?, %d, %d, %d, %d)",
-               EscapeQuotes(zone), hall.x1, hall.y1, hall.x2, hall.y2),
-        hall.bytes.data(), static_cast<std::int32_t>(hall.bytes.size()));
+        u"INSERT INTO seats_mapping (name, hall, bound_x1, bound_y1, bound_x2, bound_y2) "
+        u"VALUES('%s', ?, %d, %d, %d, %d)",
+        hall.bytes, EscapeQuotes(zone), hall.x1, hall.y1, hall.x2, hall.y2);
     zones.MoveNext();
   }
   zones.Close();

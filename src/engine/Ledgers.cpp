@@ -351,8 +351,8 @@ CString RefusalWhy(const Refusal& refusal, bool english) {
 std::optional<RecordInfo> DescribeRecord(const Refusal& refusal, bool english) {
   const TargetRecord* shape = FindTargetRecord(refusal.targetTable);
   if (shape == nullptr || !refusal.source) return std::nullopt;
-  // A statement given as text carries no values to name its record by: only a record that
-  // reads none is named by its source row's key.
+  // A statement given without values has none to name its record by: only a record that reads
+  // none is named by its source row's key.
   const bool readsValues = shape->number != nullptr || shape->name != nullptr ||
                            shape->date != nullptr || shape->amount != nullptr;
   if (refusal.values.empty() && readsValues) return std::nullopt;

@@ -46,17 +46,15 @@ struct StopRequested {};
 }  // namespace
 
 void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run) {
-  // 6-8. The seed rows, the settings document and every converted row, written while the next
-  // rows are read.
-  for (const char16_t* statement : kSeedStatements) writer.Execute(statement);
+  for (const FormatString<>& statement : kSeedStatements) writer.Execute(statement);
   writer.Execute(u"INSERT INTO settings (name, value) VALUES('Kolvex2Settings', '%s')",
                  EscapeQuotes(kSettingsDocument));
 
-  // 9. The converters, in an order that lets later ones link to rows of earlier ones.
+  // In an order that lets later converters link to rows of earlier ones.
   for (Converter convert : kConverterOrder) convert(source, writer, run);
 
-  // 10. Receipts take the names of their members: one lookup of the member for all five
-  // names, no member giving five NULLs.
+  // Receipts take the names of their members: one lookup of the member for all five names, no
+  // member giving five NULLs.
   writer.Execute(
       u"update receipts set (lname, mname, fname, prefix, suffix)=(select lname, mname, fname, "
       u"prefix, suffix from members where members.id=member_id)");
@@ -129,7 +127,6 @@ bool OpenSource(CDatabase& source, const CString& sourcePath, RunReport& report)
 
 RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings) {
-  // 3-4. The source, read-only.
   CDatabase source;
   RunReport report;
   if (!OpenSource(source, sourcePath, report) && !report.notVersion1) return report;
@@ -138,7 +135,6 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
 
 RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunSettings& settings) {
   RunReport report;
-  // 2. The target, a new file.
   // What was made is the run's to remove, even when it could not be opened: a failed run
   // leaves nothing of it.
   SQLite::Database target;
@@ -155,70 +151,92 @@ RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunS
   return run;
 }
 
+namespace {
+
+// The row callback of a run, which captures the run's locals: it goes with them.
+class RowCallback {
+ public:
+  RowCallback(CDatabase& source, decltype(CDatabase::m_onRow) onRow) : m_source(source) {
+    m_source.m_onRow = std::move(onRow);
+  }
+  ~RowCallback() { m_source.m_onRow = nullptr; }
+  RowCallback(const RowCallback&) = delete;
+  RowCallback& operator=(const RowCallback&) = delete;
+
+ private:
+  CDatabase& m_source;
+};
+
+// The schema, then every statement in one transaction, committed unless the file could not be
+// written. Every refusal from the transaction's start to the fix-up is named, with the source
+// row being read. Throws what the source throws.
+void WriteTarget(CDatabase& source, SQLite::Database& target, RunContext& run, RunReport& report) {
+  // Each table is committed as it is created.
+  CreateSchema(target);
+
+  std::optional<SQLite::Database::Transaction> transaction =
+      SQLite::Database::Transaction::Begin(target);
+  if (!transaction) {
+    report.targetFailure = target.LastFailure();
+    return;
+  }
+  TargetWriter writer(std::move(*transaction), source);
+  ConvertAll(source, writer, run);
+  TargetWriter::Finished written = writer.Finish();
+  report.refused = std::move(written.refused);
+
+  // A file that could not be written (a full disk, say) has lost rows, or even its tables:
+  // that is a failed run, never a success with a note.
+  if (target.StorageFailed()) {
+    report.targetFailure = target.StorageFailure();
+    return;
+  }
+
+  // The commit's code is the first number of the report. One that failed left its transaction
+  // open, which is rolled back: what the file holds is what it held before.
+  written.transaction.Commit();
+  run.counters.FinalDbErrorCode = target.LastErrorCode();
+  if (run.counters.FinalDbErrorCode != 0) report.targetFailure = target.LastFailure();
+  report.reachedEnd = true;
+}
+
+}  // namespace
+
 RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings) {
-  // 1. Fresh counters: a new context for every run.
-  RunContext run{settings.english, ErrorCounters{}, settings.onSourceRow, {}};
+  // A new context for every run: fresh counters.
+  RunContext run{.english = settings.english, .onSourceRow = settings.onSourceRow};
   RunReport report;
   const long long runCatalogRows = source.IsOpen() ? CatalogRowsOfRun(source) : 0;
   long long runRowsRead = 0;
-  source.m_onRow = [&run, &settings, runCatalogRows, &runRowsRead](
-                       const CString& table, long long rowsRead,
-                       std::optional<long long> catalogRows) {
-    // A table read twice, or holding more rows than its count, adds no more than its count.
-    if (catalogRows && rowsRead <= *catalogRows) ++runRowsRead;
-    if (run.onSourceRow)
-      run.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
-    if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
-  };
+  const RowCallback onRow(
+      source, [&run, &settings, runCatalogRows, &runRowsRead](
+                  const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
+        // A table read twice, or holding more rows than its count, adds no more than its count.
+        if (catalogRows && rowsRead <= *catalogRows) ++runRowsRead;
+        if (run.onSourceRow)
+          run.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
+        if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
+      });
   // A run that does not end in its commit throws its file away, so its transaction needs no
   // journal on disk; none is left beside the file for a later opening to replay.
   target.Execute(u"PRAGMA journal_mode=MEMORY");
 
   try {
-    // 5. The tables, each committed as it is created.
-    CreateSchema(target);
-
-    // 6-11. One transaction, rolled back unless it is committed. Every refusal from here to
-    // the fix-up is named, with the source row being read.
-    SQLite::Database::Transaction transaction(target);
-    TargetWriter writer(target, source, run.refused);
-    ConvertAll(source, writer, run);
-    writer.Finish();
-    report.refused = run.refused;
-
-    // A file that could not be written (a full disk, say) has lost rows, or even its tables:
-    // that is a failed run, never a success with a note.
-    if (target.StorageFailed()) {
-      report.targetFailure = target.StorageFailure();
-      report.rowsRead = source.RowsRead();
-      return report;
-    }
-
-    // 11. The commit; its code is the first number of the report. One that failed left its
-    // transaction open, which is rolled back: what the file holds is what it held before.
-    transaction.Commit();
-    run.counters.FinalDbErrorCode = target.LastErrorCode();
-    if (run.counters.FinalDbErrorCode != 0) report.targetFailure = target.LastFailure();
+    WriteTarget(source, target, run, report);
   } catch (const CDBException& e) {
     report.stoppedBy = e;
     if (e.m_nRetCode == CDBException::kMissingTable) report.notVersion1 = !HasVersion1Table(source);
-    report.counters = run.counters;
-    report.rowsRead = source.RowsRead();
-    return report;
   } catch (const StopRequested&) {
     report.stopRequested = true;
-    report.counters = run.counters;
-    report.rowsRead = source.RowsRead();
-    return report;
   }
 
-  // 12. Both closed.
-  report.reachedEnd = true;
   report.counters = run.counters;
-  report.tallies = std::move(run.tallies);
   report.rowsRead = source.RowsRead();
-  source.Close();
-  target.Close();
+  if (report.reachedEnd) {
+    report.tallies = std::move(run.tallies);
+    source.Close();
+    target.Close();
+  }
   return report;
 }
 

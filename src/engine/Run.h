@@ -82,6 +82,6 @@ RunReport RunConversion(const CString& sourcePath, const CString& targetPath,
                         const RunSettings& settings);
 // The same with the source already open.
 RunReport RunConversion(CDatabase& source, const CString& targetPath, const RunSettings& settings);
-// The same run from step 1 to the commit, with the source open and the target a new file,
-// open; both are closed at its end.
+// The same run to its commit, with the source open and the target a new file, open; both are
+// closed when it reaches its end.
 RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings);

@@ -3,7 +3,7 @@
 // The twenty tables of the new database, in creation order. The texts are kept exactly as
 // written: the file stores them as its schema.
 const std::
-    array<const char16_t*, 20>
+    array<FormatString<>, 20>
         kSchemaStatements =
             {
                 u"create table IF NOT EXISTS members (id integer PRIMARY KEY AUTOINCREMENT UNIQUE, fname text, lname text, mname text, prefix text, suffix text, idnum text, phone text, cellphone text, email text, city text, address text, zip text, comment text, birth text, mitzva text, parasha text, parasha_id integer default -1, wedding text, fees integer DEFAULT -1, sex integer DEFAULT 0, married integer default 0, status integer default 0, ole integer default 0, kore integer default 0, chazan integer default 0, dover integer default 0, maftir integer default 0, father_id integer default -1, mother_id integer default -1, partner_id integer default -1, father_name text, mother_name text, partner_name text, partner_mother_name text, partner_father_name text, partner_birth text, picture blob, deleted integer default 0, dead integer default 0, last_alia text, last_kria text, last_chazan text, last_dvar text, last_maftir text )",
@@ -29,7 +29,7 @@ const std::
 };
 
 // Rows every converted file holds before the tables are converted.
-const std::array<const char16_t*, 4> kSeedStatements = {
+const std::array<FormatString<>, 4> kSeedStatements = {
     u"INSERT INTO bank_accounts (name) VALUES('בנק')",
     u"INSERT INTO expense_types (name) VALUES('הוצאה')",
     u"INSERT INTO expense_types (name) VALUES('השקעה')",
@@ -42,7 +42,7 @@ int CreateSchema(SQLite::Database& target) {
   // write of the file with its own.
   target.Execute(u"PRAGMA synchronous=OFF");
   int result = 0;
-  for (const char16_t* statement : kSchemaStatements) result = target.Execute(statement);
+  for (const FormatString<>& statement : kSchemaStatements) result = target.Execute(statement);
   target.Execute(u"PRAGMA synchronous=FULL");
   return result;
 }

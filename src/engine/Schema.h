@@ -5,8 +5,9 @@
 
 #include "sqlite/Database.h"
 
-extern const std::array<const char16_t*, 20> kSchemaStatements;
-extern const std::array<const char16_t*, 4> kSeedStatements;
+// Checked as templates without values: a "%" in them would not compile.
+extern const std::array<FormatString<>, 20> kSchemaStatements;
+extern const std::array<FormatString<>, 4> kSeedStatements;
 
 // Creates the new database's tables; the result of the last statement.
 int CreateSchema(SQLite::Database& target);

@@ -1,7 +1,8 @@
 #pragma once
 // What one conversion run carries through its converters: the interface language, the three
-// error counters and the row progress. A new context per run, so nothing of one run shows in
-// the next.
+// error counters, the row progress and what each source table's rows came to beside what was
+// written. A new context per run, so nothing of one run shows in the next. The statements the
+// new database refused are not here: they are the writer's (TargetWriter.h) until it finishes.
 
 #include <cmath>
 #include <cstdint>
@@ -51,8 +52,8 @@ struct Refusal {
   CString targetTable;
   int code = 0;        // SQLite's extended result code
   std::string reason;  // SQLite's message
-  // The values the statement was given, in its order (none for a statement given as text):
-  // what names the record to a person, and its amount.
+  // The values the statement was given, in its order: what names the record to a person, and
+  // its amount.
   std::vector<std::variant<std::int32_t, double, CString>> values;
   // The statement as given, its directives in place of the values: which column each value
   // went to.
@@ -103,6 +104,5 @@ struct RunContext {
   bool english = false;  // the interface language; some stored comments follow it
   ErrorCounters counters;
   RowProgress onSourceRow;                // may stay empty
-  std::vector<Refusal> refused;           // in the order of the statements
   std::map<CString, TableTally> tallies;  // by source table
 };

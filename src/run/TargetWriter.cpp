@@ -1,6 +1,7 @@
 #include "run/TargetWriter.h"
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -40,28 +41,26 @@ CString TargetTableOf(std::u16string_view sql) {
 
 }  // namespace
 
-TargetWriter::TargetWriter(SQLite::Database& target, const CDatabase& source,
-                           std::vector<Refusal>& refused)
-    : m_target(target), m_source(source), m_refused(refused), m_batches(kBatches) {
+TargetWriter::TargetWriter(SQLite::Database::Transaction transaction, const CDatabase& source)
+    : m_transaction(std::move(transaction)),
+      m_target(m_transaction->Connection()),
+      m_source(source),
+      m_batches(kBatches) {
   m_thread = std::thread(&TargetWriter::WriteBatches, this);
 }
 
+// The thread stops before the transaction, a member, is rolled back.
 TargetWriter::~TargetWriter() { Stop(Closing::kDrop); }
 
-void TargetWriter::Execute(const CString& sql) { Add({.text = sql}); }
-
-void TargetWriter::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  Add({.text = sql, .blob = std::vector<unsigned char>(bytes, bytes + size)});
-}
-
 void TargetWriter::Give(SQLite::StatementTemplate sqlTemplate, std::span<const FormatArg> args,
-                        bool onlyAfterSuccess) {
+                        bool onlyAfterSuccess, std::optional<std::span<const unsigned char>> blob) {
+  if (!m_transaction) throw std::logic_error("a statement given to a finished writer");
   Batch& batch = Filling();
   Statement statement{.sqlTemplate = sqlTemplate,
                       .firstArg = batch.args.size(),
                       .argCount = args.size(),
                       .onlyAfterSuccess = onlyAfterSuccess};
+  if (blob) statement.blob.emplace(blob->begin(), blob->end());
   for (const FormatArg& arg : args) {
     if (const auto* text = std::get_if<std::u16string_view>(&arg)) {
       batch.args.push_back(TextSpan{batch.texts.size(), text->size()});
@@ -86,8 +85,7 @@ void TargetWriter::Add(Statement statement) {
     statement.sourceRow = place->row;
     if (place->key) statement.sourceKey = *place->key;
   }
-  const std::size_t bytes =
-      statement.text.size() * sizeof(char16_t) + (statement.blob ? statement.blob->size() : 0);
+  const std::size_t bytes = statement.blob ? statement.blob->size() : 0;
   batch.statements.push_back(std::move(statement));
   batch.bytes += bytes;
   if (batch.statements.size() >= kBatchStatements ||
@@ -128,10 +126,14 @@ void TargetWriter::Stop(Closing closing) noexcept {
   m_thread.join();
 }
 
-void TargetWriter::Finish() {
+TargetWriter::Finished TargetWriter::Finish() {
+  if (!m_transaction) throw std::logic_error("a writer finished twice");
   if (m_thread.joinable() && !Filling().statements.empty()) HandOver();
   Stop(Closing::kWriteAll);
-  if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+  if (m_failure) std::rethrow_exception(m_failure);
+  Finished finished{std::move(m_refused), std::move(*m_transaction)};
+  m_transaction.reset();
+  return finished;
 }
 
 void TargetWriter::WriteBatches() {
@@ -175,17 +177,15 @@ void TargetWriter::Refuse(std::u16string_view sql, const SQLite::Database::Failu
   if (m_current->sourceTable)
     source = {m_currentBatch->sourceTables[*m_current->sourceTable], m_current->sourceRow,
               m_current->sourceKey};
-  Refusal& refusal = m_refused.emplace_back(
-      Refusal{source,
-              TargetTableOf(sql),
-              failure.code,
-              failure.message,
-              {},
-              m_current->sqlTemplate ? CString(m_current->sqlTemplate->Text()) : CString(sql)});
-  for (std::size_t i = 0; i < m_current->argCount; ++i) {
-    const StoredArg& arg = m_currentBatch->args[m_current->firstArg + i];
-    if (const auto* span = std::get_if<TextSpan>(&arg))
-      refusal.values.emplace_back(m_currentBatch->texts.substr(span->offset, span->size));
+  Refusal& refusal = m_refused.emplace_back(Refusal{source,
+                                                    TargetTableOf(sql),
+                                                    failure.code,
+                                                    failure.message,
+                                                    {},
+                                                    CString(m_current->sqlTemplate.Text())});
+  for (const FormatArg& arg : m_args) {  // the statement's own, as Write took them
+    if (const auto* text = std::get_if<std::u16string_view>(&arg))
+      refusal.values.emplace_back(CString(*text));
     else if (const auto* number = std::get_if<std::int32_t>(&arg))
       refusal.values.emplace_back(*number);
     else
@@ -199,25 +199,19 @@ void TargetWriter::Write(const Batch& batch) {
   for (const Statement& statement : batch.statements) {
     m_current = &statement;
     if (statement.onlyAfterSuccess && !m_lastSucceeded) continue;
-    int result = SQLite::kOk;
-    if (statement.blob) {
-      result = m_target.ExecuteWithBlob(statement.text, statement.blob->data(),
-                                        static_cast<std::int32_t>(statement.blob->size()));
-    } else if (!statement.sqlTemplate) {
-      result = m_target.Execute(statement.text);
-    } else {
-      m_args.clear();
-      for (std::size_t i = 0; i < statement.argCount; ++i) {
-        const StoredArg& arg = batch.args[statement.firstArg + i];
-        if (const auto* text = std::get_if<TextSpan>(&arg))
-          m_args.emplace_back(std::u16string_view(batch.texts).substr(text->offset, text->size));
-        else if (const auto* number = std::get_if<std::int32_t>(&arg))
-          m_args.emplace_back(*number);
-        else
-          m_args.emplace_back(std::get<double>(arg));
-      }
-      result = m_target.ExecuteTemplate(*statement.sqlTemplate, m_args);
+    m_args.clear();
+    for (std::size_t i = 0; i < statement.argCount; ++i) {
+      const StoredArg& arg = batch.args[statement.firstArg + i];
+      if (const auto* text = std::get_if<TextSpan>(&arg))
+        m_args.emplace_back(std::u16string_view(batch.texts).substr(text->offset, text->size));
+      else if (const auto* number = std::get_if<std::int32_t>(&arg))
+        m_args.emplace_back(*number);
+      else
+        m_args.emplace_back(std::get<double>(arg));
     }
+    const int result = statement.blob ? m_target.ExecuteTemplateWithBlob(statement.sqlTemplate,
+                                                                         m_args, *statement.blob)
+                                      : m_target.ExecuteTemplate(statement.sqlTemplate, m_args);
     m_lastSucceeded = result == SQLite::kOk;
   }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "sqlite/DatabaseFiles.h"
 
@@ -142,29 +143,36 @@ bool LiteralValue(std::u16string_view content, std::string& value) {
 
 }  // namespace
 
+void CloseConnection::operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
+void FinalizeStatement::operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+
 struct Database::Prepared {
-  sqlite3_stmt* stmt = nullptr;  // none: every row of the template goes as text
+  PreparedStatement stmt;  // none: every row of the template goes as text
   std::vector<Parameter> parameters;
   std::vector<std::string> texts;  // each parameter's bound text, kept until the next row
-  ~Prepared() { sqlite3_finalize(stmt); }
 };
 
 UTF8MBSTR::UTF8MBSTR(const char16_t* text) {
   if (text != nullptr) m_buffer = ToUtf8(std::u16string_view(text));
 }
 
-int Database::Open(const CString& path) {
+// A connection that failed to open is kept too: it holds what the library says of the failure.
+int Database::OpenConnection(const char* path, int flags) {
   Close();
-  UTF8MBSTR utf8(path);
   TurnOffMemoryStatistics();
-  int rc = sqlite3_open_v2(
-      utf8.Get(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  m_db.reset(db);
   if (rc != SQLITE_OK) m_lastErrorCode = rc;
   return rc;
 }
 
+int Database::Open(const CString& path) {
+  return OpenConnection(UTF8MBSTR(path).Get(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
 Database::Database() = default;
-Database::~Database() { Close(); }
+Database::~Database() = default;
 
 int Database::Create(const CString& path) {
   Close();
@@ -177,11 +185,8 @@ int Database::Create(const CString& path) {
     m_lastErrorCode = SQLITE_CANTOPEN;
     return SQLITE_CANTOPEN;
   }
+  int rc = OpenConnection(made->path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
   m_made = made->identity;
-  TurnOffMemoryStatistics();
-  int rc =
-      sqlite3_open_v2(made->path.c_str(), &m_db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
   // The file SQLite opened is the one made here, not another that took its name meanwhile.
   if (rc == SQLITE_OK) {
     if (!m_made || IdentityOf(made->path, false) != m_made) {
@@ -193,7 +198,7 @@ int Database::Create(const CString& path) {
   }
   // SQLite opens a file it cannot open for writing (for want of a descriptor, say) read-only,
   // and forgets why: asked again, the system tells.
-  if (rc == SQLITE_OK && sqlite3_db_readonly(m_db, "main") == 1) {
+  if (rc == SQLITE_OK && sqlite3_db_readonly(m_db.get(), "main") == 1) {
     Close();
     const int number = database_files::WriteOpenError(made->path);
     m_createFailure = Failure{
@@ -206,22 +211,13 @@ int Database::Create(const CString& path) {
 }
 
 int Database::OpenReadOnly(const CString& path) {
-  Close();
-  TurnOffMemoryStatistics();
-  const int rc =
-      sqlite3_open_v2(UTF8MBSTR(path).Get(), &m_db,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) m_lastErrorCode = rc;
-  return rc;
+  return OpenConnection(UTF8MBSTR(path).Get(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
 }
 
 void Database::Close() {
   m_prepared.clear();  // a connection with statements left does not close
   m_inTransaction = m_transactionLost = false;
-  if (m_db != nullptr) {
-    sqlite3_close(m_db);
-    m_db = nullptr;
-  }
+  m_db.reset();
 }
 
 namespace {
@@ -244,13 +240,16 @@ bool HeldByAnotherConnection(const CString& path) {
 
 HeldDatabase::HeldDatabase(const CString& path) {
   const std::string file = ToUtf8(path);
-  if (sqlite3_open_v2(file.c_str(), &m_db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    m_failure = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+  sqlite3* db = nullptr;
+  const int opened =
+      sqlite3_open_v2(file.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
+  m_db.reset(db);
+  if (opened != SQLITE_OK) {
+    m_failure = m_db ? sqlite3_errmsg(m_db.get()) : "out of memory";
     return;
   }
-  sqlite3_busy_timeout(m_db, 2000);
+  sqlite3_busy_timeout(m_db.get(), 2000);
   // The first read in the usual locking mode rolls a hot journal back and opens a WAL with its
   // shared index, so that leaving WAL mode below removes both its files. The exclusive locking
   // mode then keeps the lock once taken: no other connection reads or writes until the close.
@@ -268,16 +267,16 @@ HeldDatabase::HeldDatabase(const CString& path) {
     return 0;
   };
   for (const char* step : steps) {
-    const int rc = sqlite3_exec(m_db, step, keep, &answer, nullptr);
+    const int rc = sqlite3_exec(m_db.get(), step, keep, &answer, nullptr);
     if (rc == SQLITE_OK) continue;
     m_state =
         (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED ? State::kInUse : State::kFailed;
-    m_failure = sqlite3_errmsg(m_db);
+    m_failure = sqlite3_errmsg(m_db.get());
     return;
   }
   // A journal mode that could not be left (WAL while another connection reads) says so by
   // answering the mode it kept.
-  if (sqlite3_exec(m_db, "PRAGMA journal_mode", keep, &answer, nullptr) != SQLITE_OK ||
+  if (sqlite3_exec(m_db.get(), "PRAGMA journal_mode", keep, &answer, nullptr) != SQLITE_OK ||
       answer != "memory") {
     m_state = State::kInUse;
     m_failure = "journal mode " + answer;
@@ -286,8 +285,6 @@ HeldDatabase::HeldDatabase(const CString& path) {
   m_identity = IdentityOf(file, false);
   m_state = State::kHeld;
 }
-
-HeldDatabase::~HeldDatabase() { sqlite3_close(m_db); }
 
 bool IsStorageFailure(int code) {
   switch (code & 0xFF) {
@@ -305,16 +302,16 @@ bool IsStorageFailure(int code) {
 Database::Failure Database::LastFailure() const {
   if (m_db == nullptr)
     return m_createFailure.value_or(Failure{SQLITE_ERROR, "the database is not open", 0});
-  const int code = sqlite3_extended_errcode(m_db);
-  int number = sqlite3_system_errno(m_db);
+  const int code = sqlite3_extended_errcode(m_db.get());
+  int number = sqlite3_system_errno(m_db.get());
   // The library's error number is the errno of whatever ran last; an I/O error's own is the
   // one the file kept of its failed call (a write, a sync).
   int fileErrno = 0;
   if ((code & 0xFF) == SQLITE_IOERR &&
-      sqlite3_file_control(m_db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileErrno) == SQLITE_OK &&
+      sqlite3_file_control(m_db.get(), "main", SQLITE_FCNTL_LAST_ERRNO, &fileErrno) == SQLITE_OK &&
       fileErrno != 0)
     number = fileErrno;
-  return {code, sqlite3_errmsg(m_db), number};
+  return {code, sqlite3_errmsg(m_db.get()), number};
 }
 
 namespace {
@@ -323,28 +320,29 @@ namespace {
 template <typename Value, typename Read>
 std::optional<std::vector<Value>> Query(sqlite3* db, const CString& sql, Read read) {
   sqlite3_stmt* prepared = nullptr;
-  if (db == nullptr ||
-      sqlite3_prepare_v2(db, UTF8MBSTR(sql).Get(), -1, &prepared, nullptr) != SQLITE_OK)
-    return std::nullopt;
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(prepared, sqlite3_finalize);
+  const int rc = db == nullptr
+                     ? SQLITE_MISUSE
+                     : sqlite3_prepare_v2(db, UTF8MBSTR(sql).Get(), -1, &prepared, nullptr);
+  const PreparedStatement stmt(prepared);
+  if (rc != SQLITE_OK) return std::nullopt;
   std::vector<Value> values;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) values.push_back(read(stmt.get()));
-  if (rc != SQLITE_DONE) return std::nullopt;
+  int step;
+  while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) values.push_back(read(stmt.get()));
+  if (step != SQLITE_DONE) return std::nullopt;
   return values;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::string>> Database::QueryColumn(const CString& sql) {
-  return Query<std::string>(m_db, sql, [](sqlite3_stmt* stmt) {
+  return Query<std::string>(m_db.get(), sql, [](sqlite3_stmt* stmt) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     return std::string(text ? text : "");
   });
 }
 
 std::optional<std::vector<std::vector<unsigned char>>> Database::QueryBlobs(const CString& sql) {
-  return Query<std::vector<unsigned char>>(m_db, sql, [](sqlite3_stmt* stmt) {
+  return Query<std::vector<unsigned char>>(m_db.get(), sql, [](sqlite3_stmt* stmt) {
     const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, 0));
     return std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(stmt, 0));
   });
@@ -367,13 +365,13 @@ void Database::NoteFailure(int rc, std::u16string_view sql) {
   if (IsStorageFailure(rc) && !m_storageFailure) m_storageFailure = LastFailure();
   // SQLite rolls a transaction back by itself on some failures (out of memory, a full disk).
   // Nothing runs after that, as each later statement would commit on its own.
-  if (m_inTransaction && sqlite3_get_autocommit(m_db) != 0) {
+  if (m_inTransaction && sqlite3_get_autocommit(m_db.get()) != 0) {
     if (!m_storageFailure) m_storageFailure = LastFailure();
     m_transactionLost = true;
   }
 }
 
-int Database::Execute(const CString& sql) {
+int Database::ExecuteText(const CString& sql) {
   if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
@@ -382,7 +380,7 @@ int Database::Execute(const CString& sql) {
   }
   UTF8MBSTR utf8(sql);
   char* error = nullptr;
-  int rc = sqlite3_exec(m_db, utf8.Get(), nullptr, nullptr, &error);
+  int rc = sqlite3_exec(m_db.get(), utf8.Get(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
     m_lastErrorCode = rc;
     NoteFailure(rc, sql);
@@ -396,24 +394,25 @@ Database::Prepared& Database::PreparedFor(std::u16string_view sql) {
   if (prepared) return *prepared;
   prepared = std::make_unique<Prepared>();
   // A template SQLite refuses to prepare goes as text, so that each row fails as it did.
-  if (std::optional<BindingPlan> plan = PlanBinding(sql);
-      plan && sqlite3_prepare_v3(m_db, ToUtf8(plan->sql).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                 &prepared->stmt, nullptr) == SQLITE_OK) {
-    prepared->parameters = std::move(plan->parameters);
-    prepared->texts.resize(prepared->parameters.size());
-  } else if (prepared->stmt != nullptr) {
-    sqlite3_finalize(std::exchange(prepared->stmt, nullptr));
-  }
+  std::optional<BindingPlan> plan = PlanBinding(sql);
+  if (!plan) return *prepared;
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(m_db.get(), ToUtf8(plan->sql).c_str(), -1,
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  prepared->stmt.reset(stmt);  // none when SQLite refused it
+  if (rc != SQLITE_OK) return *prepared;
+  prepared->parameters = std::move(plan->parameters);
+  prepared->texts.resize(prepared->parameters.size());
   return *prepared;
 }
 
 int Database::ExecuteTemplate(StatementTemplate statement, std::span<const FormatArg> args) {
   const std::u16string_view sql = statement.Text();
   if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
-  if (!IsOpen()) return Execute(FormatArgs(sql, args));
+  if (!IsOpen()) return ExecuteText(FormatArgs(sql, args));
   Prepared& prepared = PreparedFor(sql);
-  sqlite3_stmt* stmt = prepared.stmt;
-  if (stmt == nullptr) return Execute(FormatArgs(sql, args));
+  sqlite3_stmt* stmt = prepared.stmt.get();
+  if (stmt == nullptr) return ExecuteText(FormatArgs(sql, args));
   for (std::size_t p = 0; p < prepared.parameters.size(); ++p) {
     const Parameter& parameter = prepared.parameters[p];
     const int index = static_cast<int>(p + 1);
@@ -439,7 +438,7 @@ int Database::ExecuteTemplate(StatementTemplate statement, std::span<const Forma
         break;
     }
     // A row that cannot be bound goes as its text and fails or reads as it always did.
-    if (!readable) return Execute(FormatArgs(sql, args));
+    if (!readable) return ExecuteText(FormatArgs(sql, args));
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   }
   while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -453,21 +452,24 @@ int Database::ExecuteTemplate(StatementTemplate statement, std::span<const Forma
   return rc;
 }
 
-int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size) {
+int Database::ExecuteTemplateWithBlob(StatementTemplate statement, std::span<const FormatArg> args,
+                                      std::span<const unsigned char> blob) {
+  const CString sql = FormatArgs(statement.Text(), args);
   if (m_transactionLost) return m_lastErrorCode = SQLITE_ABORT;
   if (!IsOpen()) {
     m_lastErrorCode = SQLITE_ERROR;
     NoteFailure(SQLITE_ERROR, sql);
     return SQLITE_ERROR;
   }
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v3(m_db, UTF8MBSTR(sql).Get(), -1, 0, &stmt, nullptr);
+  sqlite3_stmt* prepared = nullptr;
+  int rc = sqlite3_prepare_v3(m_db.get(), UTF8MBSTR(sql).Get(), -1, 0, &prepared, nullptr);
+  const PreparedStatement stmt(prepared);
   if (rc == SQLITE_OK) {
-    sqlite3_bind_blob(stmt, 1, data, size, SQLITE_STATIC);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    sqlite3_bind_blob(stmt.get(), 1, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
     }
-    // The finalize reports the statement's failure as finishing it in sqlite3_exec does.
-    rc = sqlite3_finalize(stmt);
+    // The reset reports the statement's failure as finishing it in sqlite3_exec does.
+    rc = sqlite3_reset(stmt.get());
   }
   if (rc != SQLITE_OK) {
     m_lastErrorCode = rc;
@@ -476,39 +478,46 @@ int Database::ExecuteWithBlob(const CString& sql, const void* data, std::int32_t
   return rc;
 }
 
-bool Database::BeginTransaction() {
-  if (!IsOpen()) {
-    m_lastErrorCode = SQLITE_ERROR;
-    return false;
-  }
-  m_lastErrorCode = Execute(u"BEGIN TRANSACTION");
-  m_inTransaction = m_lastErrorCode == SQLITE_OK;
-  return m_inTransaction;
-}
-
-bool Database::CommitTransaction() {
-  if (!IsOpen()) {
-    m_lastErrorCode = SQLITE_ERROR;
-    return false;
-  }
-  m_lastErrorCode = Execute(u"COMMIT TRANSACTION");
-  if (m_lastErrorCode == SQLITE_OK) m_inTransaction = false;
-  return m_lastErrorCode == SQLITE_OK;
-}
-
 void Database::Rollback() noexcept {
   m_inTransaction = false;
-  if (m_db != nullptr && sqlite3_get_autocommit(m_db) == 0)
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (m_db != nullptr && sqlite3_get_autocommit(m_db.get()) == 0)
+    sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+std::optional<Database::Transaction> Database::Transaction::Begin(Database& db) {
+  if (!db.IsOpen()) {
+    db.m_lastErrorCode = SQLITE_ERROR;
+    return std::nullopt;
+  }
+  // A BEGIN refused inside another transaction leaves that one as it was.
+  db.m_lastErrorCode = db.ExecuteText(u"BEGIN TRANSACTION");
+  if (db.m_lastErrorCode != SQLITE_OK) return std::nullopt;
+  db.m_inTransaction = true;
+  return Transaction(db);
+}
+
+Database::Transaction::Transaction(Transaction&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_open(other.m_open),
+      m_commitCalled(other.m_commitCalled) {}
+
 Database::Transaction::~Transaction() {
-  if (m_open) m_db.Rollback();
+  if (m_db != nullptr && m_open) m_db->Rollback();
 }
 
 bool Database::Transaction::Commit() {
-  m_open = !m_db.CommitTransaction();
-  return !m_open;
+  if (m_db == nullptr || m_commitCalled) throw std::logic_error("a transaction committed twice");
+  m_commitCalled = true;
+  Database& db = *m_db;
+  if (!db.IsOpen()) {
+    db.m_lastErrorCode = SQLITE_ERROR;
+    return false;
+  }
+  db.m_lastErrorCode = db.ExecuteText(u"COMMIT TRANSACTION");
+  if (db.m_lastErrorCode != SQLITE_OK) return false;
+  db.m_inTransaction = false;
+  m_open = false;
+  return true;
 }
 
 }  // namespace SQLite

@@ -1,6 +1,6 @@
 #pragma once
-// A thin wrapper over the SQLite C library for the new database: statements go in as UTF-16
-// text or as checked templates with their values, failures come back as SQLite result codes.
+// A thin wrapper over the SQLite C library for the new database: statements go in as checked
+// templates with their values, failures come back as SQLite result codes.
 
 #include <array>
 #include <cstdint>
@@ -67,6 +67,16 @@ class StatementTemplate {
   std::u16string_view m_text;
 };
 
+// Owners of the library's handles, which its header need not be seen for.
+struct CloseConnection {
+  void operator()(sqlite3* db) const noexcept;
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* stmt) const noexcept;
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+using PreparedStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
 // Whether another program holds a write lock on the database file at path (a transaction open
 // there): SQLite's own locks are looked at, none held (on Windows, which cannot ask, each byte is
 // locked shared for an instant, as a reader would), and the file is not opened as a
@@ -89,7 +99,6 @@ class HeldDatabase {
   // path is opened as it is, not through a link; a connection that holds it is waited for
   // for a moment only.
   explicit HeldDatabase(const CString& path);
-  ~HeldDatabase();
   HeldDatabase(const HeldDatabase&) = delete;
   HeldDatabase& operator=(const HeldDatabase&) = delete;
 
@@ -99,7 +108,7 @@ class HeldDatabase {
   const std::optional<FileIdentity>& Identity() const { return m_identity; }
 
  private:
-  sqlite3* m_db = nullptr;
+  Connection m_db;
   State m_state = State::kFailed;
   std::string m_failure;
   std::optional<FileIdentity> m_identity;
@@ -134,38 +143,51 @@ class Database {
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 
-  int Execute(const CString& sql);
-  // Does what Execute(Format(sql, args...)) does, with the same values stored and the same
+  // Runs the statement Format(sql, args...) spells, with the same values stored and the same
   // failures, without SQLite reading a new text for every row: the template is prepared once
   // per connection and each call binds the values its formatted text would have spelled.
-  template <typename First, typename... Rest>
-  int Execute(FormatString<std::type_identity_t<First>, std::type_identity_t<Rest>...> sql,
-              const First& first, const Rest&... rest) {
-    return ExecuteTemplate(sql, format_check::ArgList(first, rest...));
+  template <typename... Args>
+  int Execute(FormatString<std::type_identity_t<Args>...> sql, const Args&... args) {
+    return ExecuteTemplate(sql, format_check::ArgList(args...));
   }
   // The Execute above for a statement kept to run later, with the arguments its template was
   // checked against. Virtual so that a test can run every statement as its formatted text and
   // compare what both write.
   virtual int ExecuteTemplate(StatementTemplate sql, std::span<const FormatArg> args);
-  // Runs sql once with the bytes bound to its parameter 1; the bytes are not copied.
-  int ExecuteWithBlob(const CString& sql, const void* data, std::int32_t size);
-  bool BeginTransaction();
-  bool CommitTransaction();
+  // Runs Format(sql, args...) once with blob bound to its parameter "?"; the bytes are not
+  // copied (none at all, a null pointer, stores NULL).
+  template <typename... Args>
+  int ExecuteWithBlob(FormatString<std::type_identity_t<Args>...> sql,
+                      std::span<const unsigned char> blob, const Args&... args) {
+    return ExecuteTemplateWithBlob(sql, format_check::ArgList(args...), blob);
+  }
+  int ExecuteTemplateWithBlob(StatementTemplate sql, std::span<const FormatArg> args,
+                              std::span<const unsigned char> blob);
 
-  // A transaction from its making to its commit. One left uncommitted (its commit failed, or
-  // an exception left its scope) is rolled back as it ends: the file holds what it held before.
+  // A transaction from its BEGIN to its commit, the one way to either. One left uncommitted
+  // (its commit failed, or an exception left its scope) is rolled back as it ends: the file
+  // holds what it held before.
   class Transaction {
    public:
-    explicit Transaction(Database& db) : m_db(db), m_open(db.BeginTransaction()) {}
+    // None when BEGIN failed (inside another transaction, say): LastFailure tells why.
+    [[nodiscard]] static std::optional<Transaction> Begin(Database& db);
     ~Transaction();
+    Transaction(Transaction&& other) noexcept;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    // As CommitTransaction.
+    Transaction& operator=(Transaction&&) = delete;
+
+    Database& Connection() const { return *m_db; }
+    // False when COMMIT failed, which leaves the transaction to be rolled back as it ends. A
+    // transaction commits once: a second call (or one on a moved-from transaction) throws
+    // std::logic_error and runs nothing.
     bool Commit();
 
    private:
-    Database& m_db;
-    bool m_open;
+    explicit Transaction(Database& db) : m_db(&db) {}
+    Database* m_db;               // none once moved from
+    bool m_open = true;           // until a commit succeeds
+    bool m_commitCalled = false;  // Commit was called
   };
 
   std::int32_t LastErrorCode() const { return m_lastErrorCode; }
@@ -214,12 +236,17 @@ class Database {
   // The same, each value as its bytes (a blob whole, NULs included).
   std::optional<std::vector<std::vector<unsigned char>>> QueryBlobs(const CString& sql);
 
+ protected:
+  // The statement as text, read by SQLite anew: what a template falls back to where its values
+  // cannot be bound, and a test's reference for what templates write.
+  int ExecuteText(const CString& sql);
+
  private:
-  sqlite3* m_db = nullptr;
+  Connection m_db;  // first, so that it closes after the statements prepared on it
   std::int32_t m_lastErrorCode = 0;
   long long m_refused = 0;
   std::optional<Failure> m_storageFailure;
-  bool m_inTransaction = false;            // from BeginTransaction to its commit
+  bool m_inTransaction = false;            // from a Transaction's BEGIN to its commit
   bool m_transactionLost = false;          // SQLite ended the transaction on a failure
   std::optional<Failure> m_createFailure;  // why Create could not make the file
   std::optional<FileIdentity> m_made;
@@ -231,6 +258,8 @@ class Database {
   struct Prepared;
   std::map<std::pair<const char16_t*, std::size_t>, std::unique_ptr<Prepared>> m_prepared;
 
+  // Opens path with flags in place of any earlier connection; SQLite's result code.
+  int OpenConnection(const char* path, int flags);
   void NoteFailure(int rc, std::u16string_view sql);
   Prepared& PreparedFor(std::u16string_view sql);
   // Ends the open transaction, if SQLite has not, without a word: for a scope left.

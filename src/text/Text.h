@@ -105,7 +105,7 @@ template <typename... Args>
 consteval void Check(std::u16string_view format) {
   constexpr std::size_t count = kSlotCount<Args...>;
   std::array<Kind, count> kinds{};
-  std::size_t filled = 0;
+  [[maybe_unused]] std::size_t filled = 0;  // a format without values fills nothing
   ((std::fill_n(kinds.begin() + filled, Slots<Args>::count, Slots<Args>::kind),
     filled += Slots<Args>::count),
    ...);
@@ -149,7 +149,7 @@ void Add(FormatArg*& out, const std::array<T, N>& run) {
 template <typename... Args>
 std::array<FormatArg, kSlotCount<Args...>> ArgList(const Args&... args) {
   std::array<FormatArg, kSlotCount<Args...>> list;
-  FormatArg* out = list.data();
+  [[maybe_unused]] FormatArg* out = list.data();  // a format without values adds nothing
   (Add(out, args), ...);
   return list;
 }

@@ -50,7 +50,7 @@ TEST(SourceTables, EveryRecordIsNamedByColumnsItsStatementsGive) {
   target.Convert(source, {kConverterOrder.begin(), kConverterOrder.end()});
 
   std::set<std::u16string_view> named;
-  for (const Refusal& refusal : target.run.refused) {
+  for (const Refusal& refusal : target.refused) {
     const TargetRecord* record = FindTargetRecord(refusal.targetTable);
     if (record == nullptr || refusal.values.empty()) continue;
     SCOPED_TRACE(U8(refusal.statement));
@@ -64,9 +64,7 @@ TEST(SourceTables, EveryRecordIsNamedByColumnsItsStatementsGive) {
     EXPECT_TRUE(GivesA<CString>(refusal, record->madeOutTo));
     named.insert(record->table);
   }
-  // Every record was refused at least once, a zone only by its source row's key: its statement
-  // is a text.
-  described.erase(u"seats_mapping");
+  // Every record was refused at least once.
   EXPECT_EQ(named, described);
 }
 

@@ -25,7 +25,7 @@ namespace {
 class TextStatements : public SQLite::Database {
  public:
   int ExecuteTemplate(SQLite::StatementTemplate sql, std::span<const FormatArg> args) override {
-    return Execute(FormatArgs(sql.Text(), args));
+    return ExecuteText(FormatArgs(sql.Text(), args));
   }
 };
 
@@ -36,6 +36,7 @@ std::vector<std::string> Convert(const std::string& source, SQLite::Database& ta
   std::vector<std::string> told;
   EXPECT_EQ(target.Open(U(targetPath)), 0);
   RunContext run;
+  std::vector<Refusal> refused;
   CDatabase db;
   try {
     db.Open(OpenAccessFile(U(source)));
@@ -44,19 +45,23 @@ std::vector<std::string> Convert(const std::string& source, SQLite::Database& ta
   }
   if (db.IsOpen()) {
     CreateSchema(target);
-    target.BeginTransaction();
-    TargetWriter writer(target, db, run.refused);
+    std::optional<SQLite::Database::Transaction> transaction =
+        SQLite::Database::Transaction::Begin(target);
+    EXPECT_TRUE(transaction);
+    if (!transaction) return told;
+    TargetWriter writer(std::move(*transaction), db);
     try {
       ConvertAll(db, writer, run);
     } catch (const CDBException& e) {
       told.push_back(std::string("stopped: ") + e.what());
     }
     // What was given before a stop is written and compared too.
-    writer.Finish();
+    TargetWriter::Finished written = writer.Finish();
+    refused = std::move(written.refused);
+    written.transaction.Commit();
   }
-  target.CommitTransaction();
   target.Close();
-  for (const Refusal& r : run.refused)
+  for (const Refusal& r : refused)
     told.push_back("refused: " + U8(r.targetTable) + " " + std::to_string(r.code) + " " + r.reason +
                    " from " +
                    (r.source ? U8(r.source->table) + " row " + std::to_string(r.source->row) +

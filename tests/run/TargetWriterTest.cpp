@@ -27,10 +27,10 @@ namespace {
 class HookedTarget : public SQLite::Database {
  public:
   int ExecuteTemplate(SQLite::StatementTemplate sql, std::span<const FormatArg> args) override {
-    if (hook) hook();
+    if (hook) hook(args);
     return Database::ExecuteTemplate(sql, args);
   }
-  std::function<void()> hook;
+  std::function<void(std::span<const FormatArg> args)> hook;
 };
 
 class TargetWriterTest : public ::testing::Test {
@@ -39,11 +39,24 @@ class TargetWriterTest : public ::testing::Test {
     EXPECT_EQ(m_target.Open(U(m_path)), 0);
     EXPECT_EQ(m_target.Execute(u"create table t (id integer PRIMARY KEY, v text)"), 0);
     EXPECT_EQ(m_target.Execute(u"create table link (id integer PRIMARY KEY)"), 0);
-    EXPECT_TRUE(m_target.BeginTransaction());
+  }
+
+  // A transaction for a writer to hold.
+  SQLite::Database::Transaction Begin() {
+    std::optional<SQLite::Database::Transaction> transaction =
+        SQLite::Database::Transaction::Begin(m_target);
+    if (!transaction) throw std::runtime_error(m_target.LastFailure().message);
+    return std::move(*transaction);
+  }
+
+  // Waits for the writer, keeps its refusals and commits what it wrote.
+  void FinishAndCommit(TargetWriter& writer) {
+    TargetWriter::Finished written = writer.Finish();
+    m_refused = std::move(written.refused);
+    EXPECT_TRUE(written.transaction.Commit());
   }
 
   Rows Query(const std::string& sql) {
-    EXPECT_TRUE(m_target.CommitTransaction());
     m_target.Close();
     return QueryRows(m_path, sql);
   }
@@ -73,7 +86,7 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
   m_source.Open(MakeMemorySource({Table("TBsource", {"ID", "text"}, std::move(rows)),
                                   Table("TBinner", {"number"}, {Row({"7"}), Row({"8"})})}));
 
-  TargetWriter writer(m_target, m_source, m_refused);
+  TargetWriter writer(Begin(), m_source);
   CRecordset recordset(&m_source);
   recordset.Open(u"SELECT * FROM TBsource");
   if (!recordset.IsBOF()) recordset.MoveFirst();
@@ -93,7 +106,7 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
   }
   recordset.Close();
   writer.Execute(u"INSERT INTO t (id) VALUES(1)");  // made from no row
-  writer.Finish();
+  FinishAndCommit(writer);
 
   const struct {
     const char* table;
@@ -123,7 +136,7 @@ TEST_F(TargetWriterTest, RefusalsNameTheRowsTheirStatementsWereMadeFrom) {
 // A statement given to run only after a success runs after a statement that succeeded, and
 // after nothing else: a refused one, a skipped one, or none at all.
 TEST_F(TargetWriterTest, ALinkRunsOnlyAfterTheStatementBeforeItSucceeded) {
-  TargetWriter writer(m_target, m_source, m_refused);
+  TargetWriter writer(Begin(), m_source);
   writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 1);  // nothing before
   writer.Execute(u"INSERT INTO t (id) VALUES(%d)", 10);
   writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 2);  // after a success
@@ -131,8 +144,8 @@ TEST_F(TargetWriterTest, ALinkRunsOnlyAfterTheStatementBeforeItSucceeded) {
   writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 3);  // after a refusal
   writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 4);  // after a skip
   writer.Execute(u"INSERT INTO t (id) VALUES(11)");
-  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 5);  // after a text
-  writer.Finish();
+  writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 5);  // after no values
+  FinishAndCommit(writer);
   EXPECT_EQ(m_refused.size(), 1u);
   EXPECT_EQ(Query("SELECT group_concat(id) FROM link"), (Rows{{Cell("2,5")}}));
 }
@@ -145,7 +158,7 @@ TEST_F(TargetWriterTest, RefusalsCarryTheirKind) {
                              u"n integer) STRICT"),
             0);
   const double inf = std::numeric_limits<double>::infinity();
-  TargetWriter writer(m_target, m_source, m_refused);
+  TargetWriter writer(Begin(), m_source);
   writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 1, 10.0);
   writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 1, 20.0);
   writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, %f)", 2, inf);
@@ -153,7 +166,7 @@ TEST_F(TargetWriterTest, RefusalsCarryTheirKind) {
   writer.Execute(u"INSERT INTO m (id, amount) VALUES(%d, NULL)", 4);
   writer.Execute(u"INSERT INTO m (id, amount, n) VALUES(%d, %f, '%s')", 5, 1.0, u"x");
   writer.Execute(u"INSERT INTO nowhere (id) VALUES(%d)", 6);
-  writer.Finish();
+  FinishAndCommit(writer);
   const std::pair<RefusalKind, std::size_t> expected[] = {
       {RefusalKind::kRepeated, 0},     {RefusalKind::kNotANumber, 1}, {RefusalKind::kNotANumber, 1},
       {RefusalKind::kMissingValue, 0}, {RefusalKind::kWrongKind, 0},  {RefusalKind::kOther, 0}};
@@ -169,30 +182,36 @@ TEST_F(TargetWriterTest, RefusalsCarryTheirKind) {
 
 // A converter that throws leaves the writer to its destructor, which drops what waits: what
 // was written is a run of whole batches from the start, and the statements still gathering
-// are never written, the refused one among them neither.
+// are never written, the refused one among them neither. The transaction goes with the
+// writer: the file holds what it held before.
 TEST_F(TargetWriterTest, WhatWaitsWhenAConverterThrowsIsDropped) {
+  std::vector<std::int32_t> written;  // the writing thread's until the writer ends
+  m_target.hook = [&written](std::span<const FormatArg> args) {
+    written.push_back(std::get<std::int32_t>(args[0]));
+  };
   try {
-    TargetWriter writer(m_target, m_source, m_refused);
+    TargetWriter writer(Begin(), m_source);
     for (int id = 1; id <= 1000; ++id) writer.Execute(u"INSERT INTO t (id) VALUES(%d)", id % 999);
     throw std::runtime_error("the source failed");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_TRUE(m_refused.empty());
-  const Rows rows = Query("SELECT count(*), coalesce(max(id), 0) FROM t");
-  EXPECT_EQ(rows[0][0], rows[0][1]);
-  EXPECT_LT(std::stoi(*rows[0][0]), 999);
+  m_target.hook = nullptr;
+  EXPECT_LT(written.size(), 999u);
+  for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], std::int32_t(i + 1));
+  EXPECT_EQ(Query("SELECT count(*) FROM t"), (Rows{{Cell("0")}}));
 }
 
 // A statement that throws on the writing thread (out of memory, say) ends the writing there:
-// the giving thread meets the exception at a later hand-over or at Finish, and the target is
-// the caller's again, its failures no longer the writer's refusals.
+// the giving thread meets the exception at a later hand-over or at Finish, the transaction is
+// rolled back, and the target is the caller's again, its failures no longer the writer's
+// refusals (whose sink would stop the program for a failure on this thread).
 TEST_F(TargetWriterTest, AStatementThatThrowsEndsTheWriting) {
   int run = 0;  // the writing thread's
-  m_target.hook = [&run] {
+  m_target.hook = [&run](std::span<const FormatArg>) {
     if (++run == 300) throw std::bad_alloc();
   };
   {
-    TargetWriter writer(m_target, m_source, m_refused);
+    TargetWriter writer(Begin(), m_source);
     EXPECT_THROW(
         {
           for (int id = 1; id <= 5000; ++id)
@@ -200,13 +219,47 @@ TEST_F(TargetWriterTest, AStatementThatThrowsEndsTheWriting) {
           writer.Finish();
         },
         std::bad_alloc);
+    // Nor does a second Finish hand out what the failed writing left: it meets the failure
+    // again.
+    EXPECT_THROW(writer.Finish(), std::bad_alloc);
   }
   m_target.hook = nullptr;
-  ASSERT_EQ(m_refused.size(), 1u);
-  EXPECT_EQ(m_refused[0].values, (std::vector<std::variant<std::int32_t, double, CString>>{1}));
+  EXPECT_EQ(run, 300);
+  EXPECT_EQ(m_target.Execute(u"INSERT INTO t (id) VALUES(1)"), SQLite::kOk);
   EXPECT_EQ(m_target.Execute(u"INSERT INTO t (id) VALUES(1)"), SQLite::kConstraint);
-  EXPECT_EQ(m_refused.size(), 1u);
-  EXPECT_EQ(Query("SELECT count(*), max(id) FROM t"), (Rows{{Cell("298"), Cell("299")}}));
+  EXPECT_EQ(Query("SELECT count(*), max(id) FROM t"), (Rows{{Cell("1"), Cell("1")}}));
+}
+
+// Finish hands the transaction back once, uncommitted: what is committed is the caller's
+// choice. From then on the writer takes nothing: a statement or a Finish given to it is a fault
+// of the program, told at once, and never written.
+TEST_F(TargetWriterTest, FinishHandsTheTransactionBackOnce) {
+  const unsigned char bytes[] = {0, 0xFF};
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "left");
+    const std::int32_t first = commit ? 1 : 11;
+    TargetWriter writer(Begin(), m_source);
+    writer.Execute(u"INSERT INTO t (id, v) VALUES(%d, '%s')", first, CString(u"it''s"));
+    writer.ExecuteWithBlob(u"INSERT INTO t (id, v) VALUES(%d, ?)", bytes, first + 1);
+    std::optional<TargetWriter::Finished> written = writer.Finish();
+    EXPECT_TRUE(written->refused.empty());
+    EXPECT_EQ(&written->transaction.Connection(), &m_target);
+    if (commit) {
+      EXPECT_TRUE(written->transaction.Commit());
+    }
+    written.reset();
+    EXPECT_THROW(writer.Execute(u"INSERT INTO t (id) VALUES(%d)", 3), std::logic_error);
+    EXPECT_THROW(writer.Execute(u"INSERT INTO t (id) VALUES(4)"), std::logic_error);
+    EXPECT_THROW(writer.ExecuteWithBlob(u"INSERT INTO t (id, v) VALUES(5, ?)", bytes),
+                 std::logic_error);
+    EXPECT_THROW(writer.ExecuteIfLastSucceeded(u"INSERT INTO link (id) VALUES(%d)", 6),
+                 std::logic_error);
+    EXPECT_THROW(writer.Finish(), std::logic_error);
+  }
+  EXPECT_EQ(
+      Query("SELECT id, typeof(v), hex(v) FROM t ORDER BY id"),
+      (Rows{{Cell("1"), Cell("text"), Cell("69742773")}, {Cell("2"), Cell("blob"), Cell("00FF")}}));
+  EXPECT_EQ(Query("SELECT count(*) FROM link"), (Rows{{Cell("0")}}));
 }
 
 // A reading much faster than the writing is held back a few batches ahead of it, however many
@@ -216,13 +269,15 @@ TEST_F(TargetWriterTest, TheReadingWaitsForTheWriting) {
   std::atomic<int> given = 0;
   int written = 0;    // the writing thread's
   int mostAhead = 0;  // the writing thread's
-  m_target.hook = [&] { mostAhead = std::max(mostAhead, given.load() - written++); };
-  TargetWriter writer(m_target, m_source, m_refused);
+  m_target.hook = [&](std::span<const FormatArg>) {
+    mostAhead = std::max(mostAhead, given.load() - written++);
+  };
+  TargetWriter writer(Begin(), m_source);
   for (int id = 1; id <= kStatements; ++id) {
     writer.Execute(u"INSERT INTO t (id, v) VALUES(%d, '%s')", id, U("given " + std::to_string(id)));
     ++given;
   }
-  writer.Finish();
+  FinishAndCommit(writer);
   EXPECT_LE(mostAhead, 4096);  // a few batches, not the run
   EXPECT_TRUE(m_refused.empty());
   const Cell all = std::to_string(kStatements);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,36 +19,48 @@ using namespace testing_support;
 
 namespace {
 
+using Transaction = SQLite::Database::Transaction;
+
+// A connection that runs statements as their texts too, as every statement once went.
+class TextDatabase : public SQLite::Database {
+ public:
+  using Database::ExecuteText;
+};
+
 TEST(Database, ClosedConnectionRefusesEverything) {
   SQLite::Database db;
   EXPECT_FALSE(db.IsOpen());
   EXPECT_EQ(db.LastErrorCode(), 0);
   EXPECT_EQ(db.Execute(u"create table t (a)"), SQLite::kError);
   EXPECT_EQ(db.LastErrorCode(), SQLite::kError);
-  EXPECT_EQ(db.ExecuteWithBlob(u"select ?", "x", 1), SQLite::kError);
-  EXPECT_FALSE(db.BeginTransaction());
-  EXPECT_FALSE(db.CommitTransaction());
+  const unsigned char x[] = {'x'};
+  EXPECT_EQ(db.ExecuteWithBlob(u"select ?", x), SQLite::kError);
+  EXPECT_FALSE(Transaction::Begin(db));
   db.Close();  // nothing to do
 
   TempDir dir;
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
+  std::optional<Transaction> transaction = Transaction::Begin(db);
+  ASSERT_TRUE(transaction);
   db.Close();
   EXPECT_EQ(db.Execute(u"create table t (a)"), SQLite::kError);
   EXPECT_EQ(db.LastErrorCode(), SQLite::kError);
+  EXPECT_FALSE(transaction->Commit());
 }
 
 TEST(Database, RemembersFailuresUntilATransactionOverwritesThem) {
   TempDir dir;
   SQLite::Database db;
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
-  ASSERT_TRUE(db.BeginTransaction());
+  std::optional<Transaction> transaction = Transaction::Begin(db);
+  ASSERT_TRUE(transaction);
   EXPECT_EQ(db.Execute(u"create table t (id integer PRIMARY KEY)"), 0);
   EXPECT_EQ(db.Execute(u"insert into t values(1)"), 0);
   EXPECT_EQ(db.Execute(u"insert into t values(1)"), SQLite::kConstraint);
   EXPECT_EQ(db.Execute(u"insert into t values(2)"), 0);
   EXPECT_EQ(db.LastErrorCode(), SQLite::kConstraint);  // a success does not reset it
   EXPECT_EQ(db.RefusedStatements(), 1);
-  EXPECT_TRUE(db.CommitTransaction());
+  EXPECT_TRUE(transaction->Commit());
   EXPECT_EQ(db.LastErrorCode(), 0);
   db.Close();
   EXPECT_EQ(QueryRows(dir / "a.db", "select id from t").size(), 2u);
@@ -86,7 +100,8 @@ TEST(Database, OpenClosesTheEarlierConnection) {
   SQLite::Database db;
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
   ASSERT_EQ(db.Execute(u"create table t (a)"), 0);
-  ASSERT_TRUE(db.BeginTransaction());
+  std::optional<Transaction> transaction = Transaction::Begin(db);
+  ASSERT_TRUE(transaction);
   ASSERT_EQ(db.Execute(u"insert into t values(1)"), 0);
   ASSERT_EQ(db.Open(U(dir / "b.db")), 0);
   // The first connection's open transaction was discarded with it and its lock released.
@@ -103,20 +118,25 @@ TEST(Database, ExecuteWithBlobBindsTheBytes) {
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
   ASSERT_EQ(db.Execute(u"create table t (name text, hall BLOB)"), 0);
   const unsigned char bytes[] = {0, 1, 2, 0xFF};
-  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('a', ?)", bytes, 4), 0);
-  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('null', ?)", nullptr, 0), 0);
-  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('empty', ?)", bytes, 0), 0);
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('a', ?)", bytes), 0);
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('null', ?)", {}), 0);
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('empty', ?)", std::span(bytes, 0)), 0);
   // No parameter: the bind fails unnoticed and the statement still runs once.
-  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('none', x'00')", bytes, 4), 0);
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('none', x'00')", bytes), 0);
+  // The values go into the statement's text as Format spells them.
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into t values('%s%d', ?)", std::span(bytes, 1),
+                               CString(u"it''s "), 7),
+            0);
   // A statement that cannot be prepared returns and records its code.
-  EXPECT_EQ(db.ExecuteWithBlob(u"insert into nowhere values(?)", bytes, 4), SQLite::kError);
+  EXPECT_EQ(db.ExecuteWithBlob(u"insert into nowhere values(?)", bytes), SQLite::kError);
   EXPECT_EQ(db.LastErrorCode(), SQLite::kError);
   db.Close();
   EXPECT_EQ(QueryRows(dir / "a.db", "select name, typeof(hall), hex(hall) from t"),
             (Rows{{Cell("a"), Cell("blob"), Cell("000102FF")},
                   {Cell("null"), Cell("null"), Cell("")},
                   {Cell("empty"), Cell("blob"), Cell("")},
-                  {Cell("none"), Cell("blob"), Cell("00")}}));
+                  {Cell("none"), Cell("blob"), Cell("00")},
+                  {Cell("it's 7"), Cell("blob"), Cell("00")}}));
 }
 
 // A statement with its bytes bound fails as the same statement with them spelled out: the
@@ -124,10 +144,10 @@ TEST(Database, ExecuteWithBlobBindsTheBytes) {
 TEST(Database, ExecuteWithBlobFailsAsExecuteDoes) {
   const unsigned char bytes[] = {0xAB};
   const struct {
-    const char16_t* withBlob;
+    FormatString<> withBlob;
     const unsigned char* data;
-    std::int32_t size;
-    const char16_t* spelled;
+    std::size_t size;
+    FormatString<> spelled;
     int code;
   } cases[] = {
       {u"insert into t values('a', ?)", bytes, 1, u"insert into t values('a', x'AB')",
@@ -142,19 +162,21 @@ TEST(Database, ExecuteWithBlobFailsAsExecuteDoes) {
     SQLite::Database db;
     ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
     ASSERT_EQ(db.Execute(u"create table t (name text UNIQUE, hall BLOB NOT NULL)"), 0);
-    ASSERT_EQ(db.ExecuteWithBlob(u"insert into t values('a', ?)", bytes, 1), 0);
+    ASSERT_EQ(db.ExecuteWithBlob(u"insert into t values('a', ?)", bytes), 0);
     std::vector<std::string> told;
     const SQLite::Database::FailureSink sink(
         db, [&told](std::u16string_view sql, const SQLite::Database::Failure& failure) {
           told.push_back(std::to_string(failure.code) + " " + failure.message + " in " +
                          U8(CString(sql)));
         });
-    EXPECT_EQ(db.ExecuteWithBlob(c.withBlob, c.data, c.size), c.code) << U8(c.withBlob);
-    EXPECT_EQ(db.LastErrorCode(), c.code) << U8(c.withBlob);
-    EXPECT_EQ(db.Execute(c.spelled), c.code) << U8(c.spelled);
+    const std::string withBlob = U8(CString(c.withBlob.Text()));
+    const std::string spelled = U8(CString(c.spelled.Text()));
+    EXPECT_EQ(db.ExecuteWithBlob(c.withBlob, std::span(c.data, c.size)), c.code) << withBlob;
+    EXPECT_EQ(db.LastErrorCode(), c.code) << withBlob;
+    EXPECT_EQ(db.Execute(c.spelled), c.code) << spelled;
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].substr(0, told[0].find(" in ")) + " in " + U8(c.spelled), told[1]);
-    EXPECT_EQ(told[0].substr(told[0].find(" in ") + 4), U8(c.withBlob));
+    EXPECT_EQ(told[0].substr(0, told[0].find(" in ")) + " in " + spelled, told[1]);
+    EXPECT_EQ(told[0].substr(told[0].find(" in ") + 4), withBlob);
     EXPECT_EQ(db.RefusedStatements(), 2);
   }
 }
@@ -180,7 +202,7 @@ TEST(Database, QueriesTellAFailureFromNoRows) {
 }
 
 // A transaction not committed is rolled back as it ends: left by an exception, or after a
-// commit that failed (which leaves it open).
+// commit that failed (which leaves it open). It commits once: a second commit runs nothing.
 TEST(Database, TransactionsNotCommittedAreRolledBack) {
   const struct {
     const char* name;
@@ -201,11 +223,17 @@ TEST(Database, TransactionsNotCommittedAreRolledBack) {
     ASSERT_EQ(db.Execute(u"create table c (p REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)"), 0);
     ASSERT_EQ(db.Execute(u"insert into p values(1)"), 0);
     {
-      SQLite::Database::Transaction transaction(db);
+      std::optional<Transaction> transaction = Transaction::Begin(db);
+      ASSERT_TRUE(transaction);
       ASSERT_EQ(db.Execute(u"insert into p values(2)"), 0);
-      ASSERT_EQ(db.Execute(c.violate ? u"insert into c values(9)" : u"insert into c values(2)"), 0);
+      ASSERT_EQ(c.violate ? db.Execute(u"insert into c values(9)")
+                          : db.Execute(u"insert into c values(2)"),
+                0);
       if (c.commit) {
-        EXPECT_EQ(transaction.Commit(), c.committed) << c.name;
+        EXPECT_EQ(transaction->Commit(), c.committed) << c.name;
+        const long long refused = db.RefusedStatements();
+        EXPECT_THROW(transaction->Commit(), std::logic_error) << c.name;
+        EXPECT_EQ(db.RefusedStatements(), refused) << c.name;
       }
       if (c.violate) {
         EXPECT_EQ(db.LastErrorCode(), SQLite::kConstraint) << c.name;
@@ -217,6 +245,41 @@ TEST(Database, TransactionsNotCommittedAreRolledBack) {
     EXPECT_EQ(QueryRows(dir / "a.db", "select group_concat(id) from p"),
               (Rows{{Cell(c.committed ? "1,2,3" : "1,3")}}))
         << c.name;
+  }
+}
+
+// A transaction exists only when its BEGIN succeeded. One begun inside another gives none, so
+// nothing can commit the outer one on its behalf; and a transaction committed already, or
+// moved from, commits no later one. The outer transaction is left as it was, to commit or not.
+TEST(Database, ATransactionCommitsItsOwnRowsOnly) {
+  for (const bool commitOuter : {true, false}) {
+    SCOPED_TRACE(commitOuter ? "outer committed" : "outer left");
+    TempDir dir;
+    SQLite::Database db;
+    ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
+    ASSERT_EQ(db.Execute(u"create table t (id integer PRIMARY KEY)"), 0);
+    {
+      std::optional<Transaction> first = Transaction::Begin(db);
+      ASSERT_TRUE(first);
+      ASSERT_EQ(db.Execute(u"insert into t values(1)"), 0);
+      ASSERT_TRUE(first->Commit());
+
+      std::optional<Transaction> outer = Transaction::Begin(db);
+      ASSERT_TRUE(outer);
+      ASSERT_EQ(db.Execute(u"insert into t values(2)"), 0);
+      EXPECT_FALSE(Transaction::Begin(db));
+      EXPECT_EQ(db.LastFailure().message, "cannot start a transaction within a transaction");
+      EXPECT_THROW(first->Commit(), std::logic_error);
+      const Transaction moved(std::move(*first));
+      EXPECT_THROW(first->Commit(), std::logic_error);
+      ASSERT_EQ(db.Execute(u"insert into t values(3)"), 0);
+      if (commitOuter) {
+        EXPECT_TRUE(outer->Commit());
+      }
+    }
+    db.Close();
+    EXPECT_EQ(QueryRows(dir / "a.db", "select group_concat(id) from t"),
+              (Rows{{Cell(commitOuter ? "1,2,3" : "1")}}));
   }
 }
 
@@ -238,17 +301,18 @@ TEST(DatabaseDeathTest, AFailureOnAnotherThreadThanTheSinksStopsTheProgram) {
 
 TEST(Database, TextArrivesAsUtf8) {
   TempDir dir;
-  SQLite::Database db;
+  TextDatabase db;
   ASSERT_EQ(db.Open(U(dir / "a.db")), 0);
   ASSERT_EQ(db.Execute(u"create table t (id integer PRIMARY KEY, s text)"), 0);
   ASSERT_EQ(db.Execute(u"insert into t values(7, 'שלום 😀')"), 0);
-  // An unpaired surrogate cannot be UTF-8: it arrives as U+FFFD.
-  CString lone = u"insert into t values(8, 'a";
-  lone += static_cast<char16_t>(0xD800);
-  lone += u"b')";
-  ASSERT_EQ(db.Execute(lone), 0);
+  // An unpaired surrogate cannot be UTF-8: it arrives as U+FFFD, in a text and as a value.
+  const CString lone = CString(u"a") + static_cast<char16_t>(0xD800) + u"b";
+  ASSERT_EQ(db.ExecuteText(u"insert into t values(8, '" + lone + u"')"), 0);
+  ASSERT_EQ(db.Execute(u"insert into t values(9, '%s')", lone), 0);
   db.Close();
   EXPECT_EQ(QueryRows(dir / "a.db", "select s from t order by id"), (Rows{{Cell("שלום 😀")},
+                                                                          {Cell("a\xEF\xBF\xBD"
+                                                                                "b")},
                                                                           {Cell("a\xEF\xBF\xBD"
                                                                                 "b")}}));
 }
@@ -258,7 +322,7 @@ TEST(Database, TextArrivesAsUtf8) {
 class BoundAndText {
  public:
   BoundAndText() {
-    for (SQLite::Database* db : {&m_bound, &m_text}) {
+    for (SQLite::Database* db : {&m_bound, static_cast<SQLite::Database*>(&m_text)}) {
       EXPECT_EQ(db->Open(U(m_dir / (db == &m_bound ? "bound.db" : "text.db"))), 0);
       // A column of each affinity, and one that refuses a repeated key.
       EXPECT_EQ(db->Execute(u"create table t (i integer, r real, x text, n numeric, b)"), 0);
@@ -276,7 +340,7 @@ class BoundAndText {
   template <typename... Args>
   void Run(FormatString<std::type_identity_t<Args>...> sql, const Args&... args) {
     const std::string text = U8(Format(sql, args...));
-    EXPECT_EQ(m_bound.Execute(sql, args...), m_text.Execute(Format(sql, args...))) << text;
+    EXPECT_EQ(m_bound.Execute(sql, args...), m_text.ExecuteText(Format(sql, args...))) << text;
     EXPECT_EQ(m_bound.LastErrorCode(), m_text.LastErrorCode()) << text;
     EXPECT_EQ(m_bound.QueryColumn(u"SELECT last_insert_rowid()"),
               m_text.QueryColumn(u"SELECT last_insert_rowid()"))
@@ -304,7 +368,7 @@ class BoundAndText {
  private:
   TempDir m_dir;
   SQLite::Database m_bound;
-  SQLite::Database m_text;
+  TextDatabase m_text;
   std::vector<std::string> m_boundFailures;
   std::vector<std::string> m_textFailures;
   std::optional<SQLite::Database::FailureSink> m_boundSink;

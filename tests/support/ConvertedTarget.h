@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,26 +32,32 @@ class ConvertedTarget {
     Convert(source, converters);
   }
   void Convert(CDatabase& source, const std::vector<Converter>& converters) {
-    EXPECT_TRUE(m_target.BeginTransaction());
-    TargetWriter writer(m_target, source, run.refused);
+    std::optional<SQLite::Database::Transaction> transaction =
+        SQLite::Database::Transaction::Begin(m_target);
+    ASSERT_TRUE(transaction);
+    TargetWriter writer(std::move(*transaction), source);
     try {
       for (Converter convert : converters) convert(source, writer, run);
     } catch (...) {
-      writer.Finish();
-      m_target.CommitTransaction();
+      Keep(writer.Finish());
       throw;
     }
-    writer.Finish();
-    EXPECT_TRUE(m_target.CommitTransaction());
+    EXPECT_TRUE(Keep(writer.Finish()));
   }
 
   Rows Query(const std::string& sql) { return QueryRows(m_path, sql); }
   const std::string& Path() const { return m_path; }
   long long RefusedStatements() const { return m_target.RefusedStatements(); }
 
-  RunContext run;  // the context every conversion of this target shares
+  RunContext run;                // the context every conversion of this target shares
+  std::vector<Refusal> refused;  // what the new file refused, in the order of the statements
 
  private:
+  bool Keep(TargetWriter::Finished finished) {
+    refused.insert(refused.end(), finished.refused.begin(), finished.refused.end());
+    return finished.transaction.Commit();
+  }
+
   TempDir m_dir;
   std::string m_path = m_dir / "Kolvex2.dat";
   SQLite::Database m_target;
