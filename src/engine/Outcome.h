@@ -52,7 +52,7 @@ enum class Reason {
   kOutOfMemory,
   kProcessLimit,
   kException,
-  kNoCheckFolder,  // the command line's check had no folder of its own to convert into
+  kNoCheckFolder,  // a check had no folder of its own to convert into
   // Aborted.
   kNotVersion1,
   kSourceMissing,  // the old database lacks a table or column the conversion reads

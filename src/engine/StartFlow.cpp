@@ -340,6 +340,8 @@ constexpr Words kWords[] = {
     {Reason::kProcessLimit, MB_ICONERROR,
      [](const Telling& t) { return t.Failed(kMsgProcessLimit.Get(t.english)); }},
     {Reason::kException, MB_ICONERROR, [](const Telling& t) { return t.Failed(t.stop.detail); }},
+    {Reason::kNoCheckFolder, MB_ICONERROR,
+     [](const Telling& t) { return CString(kMsgNoCheckFolder.Get(t.english)); }},
     {Reason::kNotVersion1, MB_ICONSTOP,
      [](const Telling& t) {
        return kMsgNotVersion1.Get(t.english) + (u"\n" + CString(kMsgChooseVersion1.Get(t.english)));
@@ -371,9 +373,14 @@ bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
 
 LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   StartAttempt attempt;
+  // Let go after everything the run held in it.
+  std::optional<TemporaryFolder> checkFolder;
+  if (m_check) checkFolder.emplace();
   const StartStop stop = Caught([&] {
+    if (checkFolder && !checkFolder->Made()) return StartStop{Reason::kNoCheckFolder};
     StartHeld held;
-    if (std::optional<StartStop> refused = Validate(sourceText, targetText, held, attempt))
+    const CString target = checkFolder ? FromUtf8(checkFolder->Path()) : targetText;
+    if (std::optional<StartStop> refused = Validate(sourceText, target, held, attempt))
       return *refused;
     Run(held, attempt);
     return Swap(held, attempt);
@@ -385,6 +392,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     attempt.run.outcome = OutcomeOf(failed.reason);
     Present(attempt, failed);
   }
+  // Nothing of a check is kept.
+  if (m_check) attempt.run.targetPath.clear();
   return std::move(attempt.run);
 }
 
