@@ -57,8 +57,18 @@ enum class Reason {
   kNotVersion1,
   kSourceMissing,  // the old database lacks a table or column the conversion reads
   // Interrupted.
-  kStopRequested,
+  kStopRequested,  // the last: kLastReason
 };
+inline constexpr Reason kLastReason = Reason::kStopRequested;
+
+// Whether a table keyed by reason holds a row for each, in their order: it is read by index.
+template <class Row, std::size_t N>
+constexpr bool OneRowPerReason(const Row (&rows)[N]) {
+  if (N != static_cast<std::size_t>(kLastReason) + 1) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (rows[i].reason != static_cast<Reason>(i)) return false;
+  return true;
+}
 
 struct Classified {
   Outcome outcome;

@@ -352,11 +352,9 @@ constexpr Words kWords[] = {
      [](const Telling& t) { return CString(kMsgStopped.Get(t.english)); }},
 };
 
-const Words& WordsOf(Reason reason) {
-  for (const Words& words : kWords)
-    if (words.reason == reason) return words;
-  return WordsOf(Reason::kException);  // not reached: every reason is listed
-}
+static_assert(OneRowPerReason(kWords), "every reason has its words, in order");
+
+const Words& WordsOf(Reason reason) { return kWords[static_cast<std::size_t>(reason)]; }
 
 }  // namespace
 
