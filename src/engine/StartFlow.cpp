@@ -83,6 +83,7 @@ bool CannotRename(int error) {
          error == EXDEV;
 }
 
+// A name in the target folder, set apart whole.
 CString Named(const std::string& name, bool english) {
   return Isolate(FromUtf8(name), Embedded::kLeftToRight, english);
 }
@@ -483,8 +484,7 @@ std::optional<StartStop> StartFlow::Recover(const TargetFolder& folder,
   if (!recovery.removed.empty()) {
     CString names;
     for (const std::string& name : recovery.removed)
-      names += (names.empty() ? u"" : u", ") +
-               Isolate(FromUtf8(name), Embedded::kLeftToRight, m_english);
+      names += (names.empty() ? u"" : u", ") + Named(name, m_english);
     tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
                           static_cast<std::int32_t>(recovery.removed.size()), names));
   }
@@ -523,8 +523,7 @@ std::optional<StartStop> StartFlow::Ask(const StartHeld& held, const StartAttemp
     // Yes keeps the earlier file under a backup name, which the question names.
     CString question = kMsgOverwrite.Get(m_english);
     if (const std::optional<std::string> backup = FreeBackupName(*held.folder))
-      question += u"\n" + Format(kMsgOverwriteKeeps.Get(m_english),
-                                 Isolate(FromUtf8(*backup), Embedded::kLeftToRight, m_english));
+      question += u"\n" + Format(kMsgOverwriteKeeps.Get(m_english), Named(*backup, m_english));
     const int answer = Show(question, MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
     if (!StopAsked() && answer != IDYES) return StartStop{Reason::kDeclined};
   }
