@@ -3,6 +3,8 @@
 // whoever ran the program: its exit code and its word in a report, the same for every way the
 // program ends.
 
+#include <cstddef>
+
 #include "engine/Run.h"
 #include "engine/TargetFiles.h"
 

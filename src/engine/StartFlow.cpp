@@ -372,7 +372,7 @@ bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
 
 LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   StartAttempt attempt;
-  // Let go after everything the run held in it.
+  // A check's folder, removed with all it holds once the run has let go of everything in it.
   std::optional<TemporaryFolder> checkFolder;
   if (m_check) checkFolder.emplace();
   const StartStop stop = Caught([&] {
@@ -391,7 +391,7 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     attempt.run.outcome = OutcomeOf(failed.reason);
     Present(attempt, failed);
   }
-  // Nothing of a check is kept.
+  // Nothing of a check is kept, so its outcome names no file.
   if (m_check) attempt.run.targetPath.clear();
   return std::move(attempt.run);
 }
