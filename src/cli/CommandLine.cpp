@@ -25,9 +25,6 @@ namespace {
 constexpr Message kMsgSeeHelp{u"; see kolvexconv --help", u"; לעזרה: kolvexconv --help"};
 constexpr Message kMsgDumpArguments{u"--dump takes SOURCE and at most OUT.json",
                                     u"--dump מקבל SOURCE ולכל היותר OUT.json"};
-constexpr Message kMsgNoCheckFolder{
-    u"No temporary folder could be made for the check; nothing was converted.",
-    u"לא ניתן היה ליצור תיקיה זמנית לבדיקה; דבר לא הומר."};
 constexpr Message kMsgWarning{u"Warning: ", u"אזהרה: "};
 constexpr MessageFormat<CString, CString> kMsgReportNotWritten{
     u"The report could not be written to %s: %s", u"לא ניתן היה לכתוב את הדוח אל %s: %s"};
@@ -79,9 +76,8 @@ bool RefusePaths(const Options& options, const std::string& source, const std::s
   return refusal.has_value();
 }
 
-// The start flow, with messages on the terminal. A check converts into a folder of its own,
-// removed with all it holds when it ends.
-LastRun Start(const Options& options, const std::string& source, std::string targetFolder,
+// The start flow, with messages on the terminal.
+LastRun Start(const Options& options, const std::string& source, const std::string& targetFolder,
               TerminalMessages& messages, const Console& console) {
   RowProgress onSourceRow;
   if (!options.quiet && console.errIsTerminal) {
@@ -89,25 +85,11 @@ LastRun Start(const Options& options, const std::string& source, std::string tar
       if (at.rowsRead % 500 == 0) messages.ShowProgress(at.table, at.rowsRead, at.catalogRows);
     };
   }
-  std::optional<TemporaryFolder> checkFolder;
-  if (options.check) {
-    checkFolder.emplace();
-    if (!checkFolder->Made()) {
-      messages.Show({kMsgNoCheckFolder.Get(options.english), MB_ICONERROR, MessageKind::kProblem});
-      LastRun run;
-      run.outcome = OutcomeOf(Reason::kNoCheckFolder);
-      return run;
-    }
-    targetFolder = checkFolder->Path();
-  }
   // INT, TERM and HUP ask the run to stop at its next source row instead of ending the
   // program, so that its new file is thrown away and the outcome told.
   StartFlow flow(
       messages, options.english, onSourceRow, [] { return StopSignal() != 0; }, {}, options.check);
-  LastRun run = flow.Start(FromUtf8(source), FromUtf8(targetFolder));
-  // Nothing of a check is kept, so its report names no file.
-  if (options.check) run.targetPath.clear();
-  return run;
+  return flow.Start(FromUtf8(source), FromUtf8(targetFolder));
 }
 
 // Writes the --report file, as JSON or as the printable report; a failure is told on err.

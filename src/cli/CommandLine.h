@@ -19,5 +19,10 @@ struct Console {
   std::ostream* terminal = nullptr;
 };
 
+// The words for memory run out, in both languages: bytes as they are written, so that telling
+// them takes no memory.
+inline constexpr char kOutOfMemoryLine[] =
+    "kolvexconv: there was not enough memory to go on. / אין די זיכרון כדי להמשיך.\n";
+
 // args are the arguments after the program name (at least one).
 int RunCommandLine(const std::vector<std::string>& args, Console& console);

@@ -94,38 +94,94 @@ const OptionWord* FindShort(char letter) {
   return nullptr;
 }
 
+// The options read so far, and the first error among them.
+struct Parsing {
+  Options& options;
+  std::optional<OptionError> error;
+  void Fail(OptionError e) {
+    if (!error) error = std::move(e);
+  }
+};
+
+// One option with its value, if it takes one.
+void Apply(Parsing& parsing, const OptionWord& option, const std::optional<std::string>& value) {
+  Options& options = parsing.options;
+  const std::string_view name = option.name;
+  if (name == "--help") {
+    options.help = true;
+  } else if (name == "--version") {
+    options.version = true;
+  } else if (name == "--lang") {
+    if (*value != "he" && *value != "en")
+      return parsing.Fail(Both(kMsgLangValue, FromUtf8(*value)));
+    options.english = *value == "en";
+  } else if (name == "--yes" || name == "--no") {
+    const bool yes = name == "--yes";
+    if (options.overwrite && *options.overwrite != yes) parsing.Fail(Both(kMsgYesAndNo));
+    options.overwrite = yes;
+  } else if (name == "--report") {
+    if (value->empty()) return parsing.Fail(Both(kMsgReportNeedsName));
+    options.reportPath = *value;
+  } else if (name == "--quiet") {
+    options.quiet = true;
+  } else if (name == "--check") {
+    options.check = true;
+  } else {
+    parsing.Fail(Both(kMsgDumpFirst));
+  }
+}
+
+// The long option args[i], as --name or --name=value; a value it needs and lacks is the next
+// argument, and i moves past it.
+void ApplyLong(Parsing& parsing, const std::vector<std::string>& args, std::size_t& i) {
+  const std::string& word = args[i];
+  const std::size_t equals = word.find('=');
+  const OptionWord* option = Find(std::string_view(word).substr(0, equals));
+  if (option == nullptr) return parsing.Fail(Unknown(word));
+  std::optional<std::string> value;
+  if (equals != std::string::npos) value = word.substr(equals + 1);
+  if (!option->takesValue && value)
+    return parsing.Fail(Both(kMsgTakesNoValue, FromUtf8(option->name)));
+  if (option->takesValue && !value) {
+    if (i + 1 >= args.size()) {
+      return parsing.Fail(option->name == "--lang" ? Both(kMsgLangNeeded)
+                          : option->name == "--report"
+                              ? Both(kMsgReportNeedsName)
+                              : Both(kMsgNeedsValue, FromUtf8(option->name)));
+    }
+    value = args[++i];
+  }
+  Apply(parsing, *option, value);
+}
+
+// Short options, alone or together (-yq).
+void ApplyShort(Parsing& parsing, const std::string& word) {
+  std::vector<const OptionWord*> found;
+  for (const char letter : std::string_view(word).substr(1)) found.push_back(FindShort(letter));
+  if (std::find(found.begin(), found.end(), nullptr) != found.end())
+    return parsing.Fail(Unknown(word));
+  for (const OptionWord* option : found) Apply(parsing, *option, std::nullopt);
+}
+
+// SOURCE alone for a check, else SOURCE and TARGET_FOLDER.
+void TakePaths(Parsing& parsing, const std::vector<std::string>& paths) {
+  Options& options = parsing.options;
+  if (options.check && paths.size() == 1) {
+    options.source = paths[0];
+  } else if (options.check) {
+    parsing.Fail(Both(kMsgCheckSourceAlone));
+  } else if (paths.size() == 2) {
+    options.source = paths[0];
+    options.targetFolder = paths[1];
+  } else {
+    parsing.Fail(Both(kMsgGivePaths));
+  }
+}
+
 }  // namespace
 
 std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Options& options) {
-  std::optional<OptionError> error;
-  const auto fail = [&error](OptionError e) {
-    if (!error) error = std::move(e);
-  };
-  // One option with its value, if it takes one.
-  const auto apply = [&](const OptionWord& option, const std::optional<std::string>& value) {
-    const std::string_view name = option.name;
-    if (name == "--help") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--lang") {
-      if (*value != "he" && *value != "en") return fail(Both(kMsgLangValue, FromUtf8(*value)));
-      options.english = *value == "en";
-    } else if (name == "--yes" || name == "--no") {
-      const bool yes = name == "--yes";
-      if (options.overwrite && *options.overwrite != yes) fail(Both(kMsgYesAndNo));
-      options.overwrite = yes;
-    } else if (name == "--report") {
-      if (value->empty()) return fail(Both(kMsgReportNeedsName));
-      options.reportPath = *value;
-    } else if (name == "--quiet") {
-      options.quiet = true;
-    } else if (name == "--check") {
-      options.check = true;
-    } else {
-      fail(Both(kMsgDumpFirst));
-    }
-  };
+  Parsing parsing{options, std::nullopt};
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -133,53 +189,15 @@ std::optional<OptionError> ParseOptions(const std::vector<std::string>& args, Op
       paths.insert(paths.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     }
-    if (a.starts_with("--")) {
-      const std::size_t equals = a.find('=');
-      const OptionWord* option = Find(std::string_view(a).substr(0, equals));
-      if (option == nullptr) {
-        fail(Unknown(a));
-        continue;
-      }
-      std::optional<std::string> value;
-      if (equals != std::string::npos) value = a.substr(equals + 1);
-      if (!option->takesValue && value) {
-        fail(Both(kMsgTakesNoValue, FromUtf8(option->name)));
-        continue;
-      }
-      if (option->takesValue && !value) {
-        if (i + 1 >= args.size()) {
-          fail(option->name == "--lang"     ? Both(kMsgLangNeeded)
-               : option->name == "--report" ? Both(kMsgReportNeedsName)
-                                            : Both(kMsgNeedsValue, FromUtf8(option->name)));
-          continue;
-        }
-        value = args[++i];
-      }
-      apply(*option, value);
-    } else if (a.size() > 1 && a[0] == '-') {
-      // Short options, alone or together (-yq).
-      std::vector<const OptionWord*> found;
-      for (const char letter : std::string_view(a).substr(1)) found.push_back(FindShort(letter));
-      if (std::find(found.begin(), found.end(), nullptr) != found.end()) {
-        fail(Unknown(a));
-        continue;
-      }
-      for (const OptionWord* option : found) apply(*option, std::nullopt);
-    } else {
+    if (a.starts_with("--"))
+      ApplyLong(parsing, args, i);
+    else if (a.size() > 1 && a[0] == '-')
+      ApplyShort(parsing, a);
+    else
       paths.push_back(a);
-    }
   }
-  if (options.check && paths.size() == 1) {
-    options.source = paths[0];
-  } else if (options.check) {
-    fail(Both(kMsgCheckSourceAlone));
-  } else if (paths.size() == 2) {
-    options.source = paths[0];
-    options.targetFolder = paths[1];
-  } else {
-    fail(Both(kMsgGivePaths));
-  }
-  return error;
+  TakePaths(parsing, paths);
+  return parsing.error;
 }
 
 namespace {

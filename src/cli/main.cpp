@@ -26,16 +26,6 @@ std::string Variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-const char kNoDesktop[] =
-    "kolvexconv: the conversion dialog needs a desktop, and none was found. From the command "
-    "line: kolvexconv [--lang he|en] [--yes] SOURCE TARGET_FOLDER (kolvexconv --help tells "
-    "more).\n"
-    "kolvexconv: חלון ההמרה זקוק לשולחן עבודה, ולא נמצא כזה. משורת הפקודה: kolvexconv "
-    "[--lang he|en] [--yes] SOURCE TARGET_FOLDER (kolvexconv --help מפרט עוד).\n";
-
-const char kOutOfMemory[] =
-    "kolvexconv: there was not enough memory to go on. / אין די זיכרון כדי להמשיך.\n";
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +44,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
       if (DesktopSettings().empty()) {
-        std::cerr << kNoDesktop;
+        std::cerr << NoDesktopText();
         return ExitCodeOf(Outcome::kRefused);
       }
       ReleaseStopSignals();
@@ -71,7 +61,7 @@ int main(int argc, char** argv) {
     }
     return RunCommandLine(args, console);
   } catch (const std::bad_alloc&) {
-    std::cerr << kOutOfMemory;
+    std::cerr << kOutOfMemoryLine;
     return ExitCodeOf(OutcomeOf(Reason::kOutOfMemory));
   }
 }

@@ -26,9 +26,6 @@ const char kNoArguments[] =
     "kolvexconv: kolvexconv-cli [--lang he|en] [--yes] SOURCE TARGET_FOLDER (kolvexconv-cli --help "
     "מפרט עוד).\n";
 
-const char kOutOfMemory[] =
-    "kolvexconv: there was not enough memory to go on. / אין די זיכרון כדי להמשיך.\n";
-
 // Whether the standard handle is a console (a file or a pipe is not, nor the NUL device).
 bool IsConsole(DWORD which) {
   DWORD mode = 0;
@@ -66,7 +63,7 @@ int main() {
     }
     return RunCommandLine(args, console);
   } catch (const std::bad_alloc&) {
-    std::cerr << kOutOfMemory;
+    std::cerr << kOutOfMemoryLine;
     return ExitCodeOf(OutcomeOf(Reason::kOutOfMemory));
   }
 }

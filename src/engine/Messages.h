@@ -58,6 +58,9 @@ inline constexpr Message kMsgSourceIsTarget{
     u"מסד הנתונים הישן הוא הקובץ 'Kolvex2.dat' של תיקית היעד, שההמרה הייתה מחליפה. יש לבחור "
     u"תיקית יעד אחרת; דבר לא נעשה."};
 inline constexpr Message kMsgNothingConverted{u"Nothing was converted.", u"שום דבר לא הומר."};
+inline constexpr Message kMsgNoCheckFolder{
+    u"No temporary folder could be made for the check; nothing was converted.",
+    u"לא ניתן היה ליצור תיקיה זמנית לבדיקה; דבר לא הומר."};
 inline constexpr MessageFormat<std::int32_t, std::int32_t> kMsgTargetPathTooLong{
     u"The path of the new file is too long (%d bytes; at most %d). Choose a target folder with "
     u"a shorter path. Nothing was done.",

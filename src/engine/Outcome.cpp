@@ -46,6 +46,7 @@ constexpr ReasonOutcome kReasonOutcomes[] = {
     {Reason::kSourceMissing, Outcome::kAborted},
     {Reason::kStopRequested, Outcome::kInterrupted},
 };
+static_assert(OneRowPerReason(kReasonOutcomes), "every reason has its outcome, in order");
 
 // Every way the program ends, with its code and its word in a report. kAnySignal and an output
 // of either kind match whatever the run had.
@@ -112,9 +113,7 @@ Reason ReasonOf(const RunReport& report) {
 }  // namespace
 
 Outcome OutcomeOf(Reason reason) {
-  for (const ReasonOutcome& row : kReasonOutcomes)
-    if (row.reason == reason) return row.outcome;
-  return Outcome::kFailed;  // not reached: every reason is listed
+  return kReasonOutcomes[static_cast<std::size_t>(reason)].outcome;
 }
 
 Classified Classify(const RunReport& report) { return ClassifiedAs(ReasonOf(report)); }

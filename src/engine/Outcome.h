@@ -3,6 +3,8 @@
 // whoever ran the program: its exit code and its word in a report, the same for every way the
 // program ends.
 
+#include <cstddef>
+
 #include "engine/Run.h"
 #include "engine/TargetFiles.h"
 
@@ -52,13 +54,23 @@ enum class Reason {
   kOutOfMemory,
   kProcessLimit,
   kException,
-  kNoCheckFolder,  // the command line's check had no folder of its own to convert into
+  kNoCheckFolder,  // a check had no folder of its own to convert into
   // Aborted.
   kNotVersion1,
   kSourceMissing,  // the old database lacks a table or column the conversion reads
   // Interrupted.
-  kStopRequested,
+  kStopRequested,  // the last: kLastReason
 };
+inline constexpr Reason kLastReason = Reason::kStopRequested;
+
+// Whether a table keyed by reason holds a row for each, in their order: it is read by index.
+template <class Row, std::size_t N>
+constexpr bool OneRowPerReason(const Row (&rows)[N]) {
+  if (N != static_cast<std::size_t>(kLastReason) + 1) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (rows[i].reason != static_cast<Reason>(i)) return false;
+  return true;
+}
 
 struct Classified {
   Outcome outcome;

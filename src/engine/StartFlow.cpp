@@ -83,6 +83,7 @@ bool CannotRename(int error) {
          error == EXDEV;
 }
 
+// A name in the target folder, set apart whole.
 CString Named(const std::string& name, bool english) {
   return Isolate(FromUtf8(name), Embedded::kLeftToRight, english);
 }
@@ -340,6 +341,8 @@ constexpr Words kWords[] = {
     {Reason::kProcessLimit, MB_ICONERROR,
      [](const Telling& t) { return t.Failed(kMsgProcessLimit.Get(t.english)); }},
     {Reason::kException, MB_ICONERROR, [](const Telling& t) { return t.Failed(t.stop.detail); }},
+    {Reason::kNoCheckFolder, MB_ICONERROR,
+     [](const Telling& t) { return CString(kMsgNoCheckFolder.Get(t.english)); }},
     {Reason::kNotVersion1, MB_ICONSTOP,
      [](const Telling& t) {
        return kMsgNotVersion1.Get(t.english) + (u"\n" + CString(kMsgChooseVersion1.Get(t.english)));
@@ -350,11 +353,9 @@ constexpr Words kWords[] = {
      [](const Telling& t) { return CString(kMsgStopped.Get(t.english)); }},
 };
 
-const Words& WordsOf(Reason reason) {
-  for (const Words& words : kWords)
-    if (words.reason == reason) return words;
-  return WordsOf(Reason::kException);  // not reached: every reason is listed
-}
+static_assert(OneRowPerReason(kWords), "every reason has its words, in order");
+
+const Words& WordsOf(Reason reason) { return kWords[static_cast<std::size_t>(reason)]; }
 
 }  // namespace
 
@@ -371,9 +372,14 @@ bool StartFlow::StopAsked() const { return m_shouldStop && m_shouldStop(); }
 
 LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
   StartAttempt attempt;
+  // A check's folder, removed with all it holds once the run has let go of everything in it.
+  std::optional<TemporaryFolder> checkFolder;
+  if (m_check) checkFolder.emplace();
   const StartStop stop = Caught([&] {
+    if (checkFolder && !checkFolder->Made()) return StartStop{Reason::kNoCheckFolder};
     StartHeld held;
-    if (std::optional<StartStop> refused = Validate(sourceText, targetText, held, attempt))
+    const CString target = checkFolder ? FromUtf8(checkFolder->Path()) : targetText;
+    if (std::optional<StartStop> refused = Validate(sourceText, target, held, attempt))
       return *refused;
     Run(held, attempt);
     return Swap(held, attempt);
@@ -385,6 +391,8 @@ LastRun StartFlow::Start(const CString& sourceText, const CString& targetText) {
     attempt.run.outcome = OutcomeOf(failed.reason);
     Present(attempt, failed);
   }
+  // Nothing of a check is kept, so its outcome names no file.
+  if (m_check) attempt.run.targetPath.clear();
   return std::move(attempt.run);
 }
 
@@ -476,8 +484,7 @@ std::optional<StartStop> StartFlow::Recover(const TargetFolder& folder,
   if (!recovery.removed.empty()) {
     CString names;
     for (const std::string& name : recovery.removed)
-      names += (names.empty() ? u"" : u", ") +
-               Isolate(FromUtf8(name), Embedded::kLeftToRight, m_english);
+      names += (names.empty() ? u"" : u", ") + Named(name, m_english);
     tail.push_back(Format(kMsgLeftoversRemoved.Get(m_english),
                           static_cast<std::int32_t>(recovery.removed.size()), names));
   }
@@ -516,8 +523,7 @@ std::optional<StartStop> StartFlow::Ask(const StartHeld& held, const StartAttemp
     // Yes keeps the earlier file under a backup name, which the question names.
     CString question = kMsgOverwrite.Get(m_english);
     if (const std::optional<std::string> backup = FreeBackupName(*held.folder))
-      question += u"\n" + Format(kMsgOverwriteKeeps.Get(m_english),
-                                 Isolate(FromUtf8(*backup), Embedded::kLeftToRight, m_english));
+      question += u"\n" + Format(kMsgOverwriteKeeps.Get(m_english), Named(*backup, m_english));
     const int answer = Show(question, MB_ICONINFORMATION | MB_YESNO, MessageKind::kQuestion);
     if (!StopAsked() && answer != IDYES) return StartStop{Reason::kDeclined};
   }

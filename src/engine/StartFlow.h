@@ -38,8 +38,9 @@ class StartFlow {
  public:
   // shouldStop: asked after the overwrite question, before the run and at each source row (may
   // stay empty). writeReport: offered with the outcome of a conversion, so that the user may
-  // save its printable report (may stay empty). check: the run is a check into a folder of its
-  // own that is removed afterwards, so its outcome names no file.
+  // save its printable report (may stay empty). check: the run is a check into a temporary
+  // folder of its own, removed with all it holds as the start ends: the target text is not
+  // read, and the outcome names no file.
   StartFlow(MessageService& messages, bool english, RowProgress onSourceRow = {},
             std::function<bool()> shouldStop = {}, ReportWriter writeReport = {},
             bool check = false)

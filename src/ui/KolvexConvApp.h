@@ -21,6 +21,9 @@ class CKolvexConvApp {
 // The windowed program: starts the application on screen and returns its exit code.
 int RunKolvexConvApp(int argc, char** argv);
 
+// The words for no desktop named, in both languages, a line each.
+std::string NoDesktopText();
+
 // The environment's settings that name where Qt shows windows (a display, or a platform chosen
 // by hand), each as "NAME=value"; none when nothing is named.
 std::vector<std::string> DesktopSettings();
