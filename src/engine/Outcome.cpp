@@ -73,13 +73,30 @@ constexpr Exit kExits[] = {
     {Outcome::kInterrupted, kAnySignal, true, kExitInterrupted, "interrupted"},
 };
 
-const Exit& ExitOf(Outcome outcome, int stopSignal, Output output) {
+constexpr const Exit* FindExit(Outcome outcome, int stopSignal, Output output) {
   for (const Exit& exit : kExits)
     if (exit.outcome == outcome &&
         (exit.stopSignal == kAnySignal || exit.stopSignal == stopSignal) &&
         (exit.anyOutput || output == Output::kNotWritten))
-      return exit;
-  return kExits[5];  // not reached: every outcome has a row for any signal and output
+      return &exit;
+  return nullptr;
+}
+
+// Every outcome has its row for every stop and either output, so that the lookup below always
+// finds one.
+constexpr bool EveryEndHasAnExit() {
+  constexpr Outcome kOutcomes[] = {Outcome::kRefused, Outcome::kFailed,  Outcome::kSuccess,
+                                   Outcome::kErrors,  Outcome::kAborted, Outcome::kInterrupted};
+  for (const Outcome outcome : kOutcomes)
+    for (const int stopSignal : {0, kStopHangUp, kStopInterrupt, kStopTerminate})
+      for (const Output output : {Output::kWritten, Output::kNotWritten})
+        if (FindExit(outcome, stopSignal, output) == nullptr) return false;
+  return true;
+}
+static_assert(EveryEndHasAnExit());
+
+const Exit& ExitOf(Outcome outcome, int stopSignal, Output output) {
+  return *FindExit(outcome, stopSignal, output);
 }
 
 bool Balanced(const std::vector<Ledger>& ledgers) {
