@@ -1,6 +1,5 @@
 #include "run/TargetWriter.h"
 
-#include <new>
 #include <stdexcept>
 #include <utility>
 
