@@ -216,7 +216,7 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   // A new context for every run: fresh counters.
   RunContext run{.english = settings.english, .onSourceRow = settings.onSourceRow};
   RunReport report;
-  const long long runCatalogRows = source.IsOpen() ? CatalogRowsOfRun(source) : 0;
+  const long long runCatalogRows = CatalogRowsOfRun(source);
   long long runRowsRead = 0;
   const RowCallback onRow(
       source, [&run, &settings, runCatalogRows, &runRowsRead](
