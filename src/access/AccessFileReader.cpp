@@ -136,6 +136,9 @@ class TableDef {
     if (m_table->usage_map == nullptr || m_table->map_sz < 1)
       Damaged("table " + name + " has no usage map");
   }
+  // The library's definition points at m_entry: the object stays where it was made.
+  TableDef(const TableDef&) = delete;
+  TableDef& operator=(const TableDef&) = delete;
   MdbTableDef* operator->() const { return m_table.get(); }
   MdbTableDef* Get() const { return m_table.get(); }
   MdbColumn* Column(unsigned i) const {

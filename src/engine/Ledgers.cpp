@@ -94,9 +94,10 @@ std::optional<CString> TextOf(const Refusal& refusal, const char16_t* column) {
   return plain;
 }
 
-// The record of the table that a refused statement was, when it was one.
+// The record of the table that a refused statement was, when it was one. The source row names
+// its table as the file spells it.
 const TargetRecord* RecordOf(const SourceTable& table, const Refusal& refusal) {
-  if (!refusal.source || refusal.source->table != table.name) return nullptr;
+  if (!refusal.source || FindSourceTable(refusal.source->table) != &table) return nullptr;
   for (const TargetRecord& record : table.records)
     if (refusal.targetTable == record.table) return &record;
   return nullptr;
@@ -262,7 +263,7 @@ std::optional<std::vector<Ledger>> ComputeLedgers(
   for (const SourceTable* table : kSourceTables) {
     const CDatabase::TableCount* read = nullptr;
     for (const CDatabase::TableCount& count : rowsRead)
-      if (count.table == table->name) read = &count;
+      if (FindSourceTable(count.table) == table) read = &count;
     if (read == nullptr) continue;
     Ledger ledger;
     ledger.sourceTable = table->name;

@@ -21,15 +21,13 @@ std::vector<const char16_t*> PartTables() {
 }
 
 CString PartName(const CString& table, bool english) {
-  for (const SourceTable* part : kSourceTables) {
-    if (table != part->name) continue;
-    // The name heads its line: a capital in English, as Hebrew has none.
-    CString name = part->kind.Get(english);
-    if (!name.empty() && name.front() >= u'a' && name.front() <= u'z')
-      name.front() = static_cast<char16_t>(name.front() - u'a' + u'A');
-    return name;
-  }
-  return table;
+  const SourceTable* part = FindSourceTable(table);
+  if (part == nullptr) return table;
+  // The name heads its line: a capital in English, as Hebrew has none.
+  CString name = part->kind.Get(english);
+  if (!name.empty() && name.front() >= u'a' && name.front() <= u'z')
+    name.front() = static_cast<char16_t>(name.front() - u'a' + u'A');
+  return name;
 }
 
 CString PartProgress(const CString& table, long long rowsRead, std::optional<long long> catalogRows,

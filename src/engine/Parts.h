@@ -10,7 +10,8 @@
 // Every source table a run reads, in the order it reads them.
 std::vector<const char16_t*> PartTables();
 
-// The part a source table holds ("Donations and pledges"); a table not known here by its name.
+// The part a source table holds ("Donations and pledges"), letter case ignored as Access ignores
+// it; a table not known here by its name.
 CString PartName(const CString& table, bool english);
 
 // A part's rows so far, of the count the old database's catalog holds when it holds one:

@@ -62,6 +62,16 @@ void ConvertAll(CDatabase& source, TargetWriter& writer, RunContext& run) {
 
 namespace {
 
+// A name read from the file, as SQL quotes a name: whatever it holds stays one name.
+CString QuotedName(const std::string& name) {
+  CString quoted = u"\"";
+  for (const char16_t c : FromUtf8(name)) {
+    quoted += c;
+    if (c == u'"') quoted += u'"';
+  }
+  return quoted + u'"';
+}
+
 // The rows of one query of the check; one that fails is a check that could not be made.
 std::vector<std::string> CheckQuery(SQLite::Database& target, const CString& sql,
                                     RunReport& report) {
@@ -90,7 +100,7 @@ void CheckFromDisk(const CString& path, RunReport& report, bool english) {
              u"ORDER BY rowid",
              report)) {
       const std::vector<std::string> rows =
-          CheckQuery(target, u"SELECT count(*) FROM \"" + FromUtf8(table) + u"\"", report);
+          CheckQuery(target, u"SELECT count(*) FROM " + QuotedName(table), report);
       report.written.push_back({table, rows.empty() ? 0 : std::stoll(rows.front())});
     }
     for (const std::string& line : CheckQuery(target, u"PRAGMA integrity_check", report))
@@ -206,7 +216,7 @@ RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSe
   // A new context for every run: fresh counters.
   RunContext run{.english = settings.english, .onSourceRow = settings.onSourceRow};
   RunReport report;
-  const long long runCatalogRows = source.IsOpen() ? CatalogRowsOfRun(source) : 0;
+  const long long runCatalogRows = CatalogRowsOfRun(source);
   long long runRowsRead = 0;
   const RowCallback onRow(
       source, [&run, &settings, runCatalogRows, &runRowsRead](

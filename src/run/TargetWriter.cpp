@@ -1,6 +1,5 @@
 #include "run/TargetWriter.h"
 
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -54,7 +53,8 @@ TargetWriter::~TargetWriter() { Stop(Closing::kDrop); }
 
 void TargetWriter::Give(SQLite::StatementTemplate sqlTemplate, std::span<const FormatArg> args,
                         bool onlyAfterSuccess, std::optional<std::span<const unsigned char>> blob) {
-  if (!m_transaction) throw std::logic_error("a statement given to a finished writer");
+  // Finish stops the writing thread, whether it hands the transaction back or throws.
+  if (!m_thread.joinable()) throw std::logic_error("a statement given to a finished writer");
   Batch& batch = Filling();
   Statement statement{.sqlTemplate = sqlTemplate,
                       .firstArg = batch.args.size(),
@@ -128,7 +128,13 @@ void TargetWriter::Stop(Closing closing) noexcept {
 
 TargetWriter::Finished TargetWriter::Finish() {
   if (!m_transaction) throw std::logic_error("a writer finished twice");
-  if (m_thread.joinable() && !Filling().statements.empty()) HandOver();
+  // The thread is stopped whatever the last hand-over meets: the writer takes nothing after.
+  try {
+    if (m_thread.joinable() && !Filling().statements.empty()) HandOver();
+  } catch (...) {
+    Stop(Closing::kDrop);
+    throw;
+  }
   Stop(Closing::kWriteAll);
   if (m_failure) std::rethrow_exception(m_failure);
   Finished finished{std::move(m_refused), std::move(*m_transaction)};

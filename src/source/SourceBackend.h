@@ -3,9 +3,9 @@
 // the database classes (SourceDatabase.h) and the Access file's client (access/AccessFile.h),
 // which provides one.
 
+#include <exception>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

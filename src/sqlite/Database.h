@@ -2,7 +2,6 @@
 // A thin wrapper over the SQLite C library for the new database: statements go in as checked
 // templates with their values, failures come back as SQLite result codes.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "engine/Ledgers.h"
+#include "engine/Parts.h"
 #include "engine/Run.h"
 #include "engine/StartFlow.h"
 
@@ -479,4 +480,39 @@ TEST(Ledgers, AmountsTooLargeToAddUpAreNotAFailedCheck) {
   ASSERT_NE(receipts, report.ledgers.end());
   EXPECT_FALSE(receipts->amountsCountable);
   EXPECT_TRUE(receipts->Balanced());
+}
+
+// Access ignores the letter case of a table's name, and so does the run: a file that spells
+// its tables otherwise is accounted for, and its parts named, as the usual spelling is.
+TEST(Ledgers, ATableSpelledInOtherLetterCaseIsAccountedFor) {
+  const auto run = [](bool lowerCase, const fs::path& target) {
+    std::vector<MemoryTable> tables = TablesFromJson(LoadJson(TestData("v1-sample.json")));
+    for (MemoryTable& table : tables)
+      if (lowerCase)
+        for (char16_t& c : table.name)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    CDatabase source;
+    source.Open(MakeMemorySource(std::move(tables)));
+    return RunConversion(source, U(target.string()), {.english = true});
+  };
+  TempDir dir;
+  const RunReport usual = run(false, dir / "usual.dat");
+  const RunReport lower = run(true, dir / "lower.dat");
+  ASSERT_FALSE(usual.ledgers.empty());
+  ASSERT_EQ(lower.ledgers.size(), usual.ledgers.size());
+  for (std::size_t i = 0; i < usual.ledgers.size(); ++i) {
+    const Ledger& expected = usual.ledgers[i];
+    const Ledger& ledger = lower.ledgers[i];
+    SCOPED_TRACE(U8(expected.sourceTable));
+    EXPECT_EQ(ledger.sourceTable, expected.sourceTable);
+    EXPECT_EQ(ledger.rowsRead, expected.rowsRead);
+    EXPECT_EQ(ledger.rowsWritten, expected.rowsWritten);
+    EXPECT_EQ(ledger.rowsRefused, expected.rowsRefused);
+    EXPECT_EQ(ledger.rowsRefusedWithOther, expected.rowsRefusedWithOther);
+    EXPECT_EQ(ledger.amountRefused, expected.amountRefused);
+    EXPECT_TRUE(ledger.Balanced());
+  }
+  ASSERT_EQ(lower.rowsRead.size(), usual.rowsRead.size());
+  for (std::size_t i = 0; i < usual.rowsRead.size(); ++i)
+    EXPECT_EQ(PartName(lower.rowsRead[i].table, true), PartName(usual.rowsRead[i].table, true));
 }

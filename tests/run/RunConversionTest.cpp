@@ -2,7 +2,9 @@
 // and what its report keeps, however it ends.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,35 @@ TEST(RunConversion, AFileThatCannotBeWrittenKeepsTheCounts) {
   EXPECT_EQ(report.counters.LetterBodyErrors, 1);
   EXPECT_EQ(report.counters.FinalDbErrorCode, 0);  // no commit was tried
   EXPECT_FALSE(report.rowsRead.empty());
+}
+
+// The check reads back every table the new file holds by its name, even a name with a quote
+// in it that another program made there during the run.
+TEST(RunConversion, TheCheckCountsATableWhateverItsName) {
+  TempDir dir;
+  const std::string path = dir / "Kolvex2.dat";
+  CDatabase source;
+  source.Open(MakeMemorySource(Version1Tables("a letter", true)));
+  RunSettings settings;
+  settings.onSourceRow = [&path](const SourceProgress&) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE TABLE \"odd\"\"name\" (x); INSERT INTO \"odd\"\"name\" VALUES (1)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const RunReport report = RunConversion(source, U(path), settings);
+  ASSERT_TRUE(report.reachedEnd);
+  EXPECT_FALSE(report.checkFailure) << report.checkFailure->message;
+  const auto odd =
+      std::find_if(report.written.begin(), report.written.end(),
+                   [](const RunReport::TableRows& t) { return t.table == "odd\"name"; });
+  ASSERT_NE(odd, report.written.end());
+  EXPECT_EQ(odd->rows, 1);
 }
 
 }  // namespace

@@ -220,8 +220,9 @@ TEST_F(TargetWriterTest, AStatementThatThrowsEndsTheWriting) {
         },
         std::bad_alloc);
     // Nor does a second Finish hand out what the failed writing left: it meets the failure
-    // again.
+    // again. A statement given after it is a fault as after any Finish.
     EXPECT_THROW(writer.Finish(), std::bad_alloc);
+    EXPECT_THROW(writer.Execute(u"INSERT INTO t (id) VALUES(%d)", 1), std::logic_error);
   }
   m_target.hook = nullptr;
   EXPECT_EQ(run, 300);
