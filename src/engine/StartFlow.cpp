@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <system_error>
