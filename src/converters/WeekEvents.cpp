@@ -128,15 +128,17 @@ constexpr std::array<std::size_t, kTargetSources.size()> TargetReadingIndexes() 
 }
 constexpr auto kTargetIndexes = TargetReadingIndexes();
 
+// One name for the schedule and for each of its weeks, as the progress window shows it.
+constexpr Message kWeeklySchedule{u"weekly schedule", u"לוח הזמנים השבועי"};
+
 constexpr TargetRecord kWeekRecords[] = {
-    {.table = u"week_events", .kind = {u"weekly schedule", u"לוח שבועי"}, .date = u"date"},
+    {.table = u"week_events", .kind = kWeeklySchedule, .date = u"date"},
 };
 
 }  // namespace
 
-const SourceTable kWeekEventsTable{.name = u"TBeroeihashboa",
-                                   .kind = {u"weekly schedule", u"לוח הזמנים השבועי"},
-                                   .records = kWeekRecords};
+const SourceTable kWeekEventsTable{
+    .name = u"TBeroeihashboa", .kind = kWeeklySchedule, .records = kWeekRecords};
 
 // Each week of the schedule goes under the civil date of its Shabbat; a later week that comes
 // to the same date replaces the earlier one.
