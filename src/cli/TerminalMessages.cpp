@@ -13,14 +13,6 @@
 namespace {
 
 constexpr Message kMsgCheckPrefix{u"Check: ", u"בדיקה: "};
-constexpr Message kMsgCheckSucceeds{
-    u"The conversion would succeed: the new database was made, checked and removed again, since "
-    u"this was a check.",
-    u"ההמרה תצליח: המסד החדש נוצר, נבדק ונמחק, כי זו הייתה בדיקה."};
-constexpr Message kMsgCheckSucceedsWithErrors{
-    u"The conversion would succeed, with errors to report; the new database was made, checked "
-    u"and removed again, since this was a check.",
-    u"ההמרה תצליח, עם שגיאות לדיווח; המסד החדש נוצר, נבדק ונמחק, כי זו הייתה בדיקה."};
 constexpr Message kMsgNoTerminalAnswer{
     u"No answer could be given here, so the existing file was left as it is. Run again with "
     u"--yes to move it to a backup name and convert.",
@@ -58,8 +50,10 @@ int TerminalMessages::Show(const ShownMessage& message) {
   const CString& text = message.text;
   ClearProgress();
   if (message.kind == MessageKind::kQuestion) return Ask(ToUtf8(text));
-  if (message.kind == MessageKind::kOutcome && m_check) return ShowCheckOutcome(text);
-  m_lastMessage = (m_check ? Utf8(kMsgCheckPrefix, m_english) : std::string()) + ToUtf8(text);
+  // A check's outcome says itself what a conversion would do; its other messages say they are
+  // of a check.
+  const bool prefixed = m_check && message.kind != MessageKind::kOutcome;
+  m_lastMessage = (prefixed ? Utf8(kMsgCheckPrefix, m_english) : std::string()) + ToUtf8(text);
   if (message.kind != MessageKind::kProblem) {
     m_console.out << ForTerminal(m_lastMessage, true) << std::endl;
     return IDOK;
@@ -73,20 +67,6 @@ int TerminalMessages::Show(const ShownMessage& message) {
   else
     subject += ": ";
   m_console.err << "kolvexconv: " << ForTerminal(subject + m_lastMessage, true) << std::endl;
-  return IDOK;
-}
-
-// A check converted nothing it keeps: its outcome says what a conversion would do, and the
-// errors to report as they are.
-int TerminalMessages::ShowCheckOutcome(const CString& text) {
-  const CString success = kMsgSuccess.Get(m_english);
-  CString told;
-  if (text.starts_with(success))
-    told = kMsgCheckSucceeds.Get(m_english) + text.substr(success.size());
-  else
-    told = kMsgCheckSucceedsWithErrors.Get(m_english) + (u"\n" + text);
-  m_lastMessage = ToUtf8(told);
-  m_console.out << ForTerminal(m_lastMessage, true) << std::endl;
   return IDOK;
 }
 

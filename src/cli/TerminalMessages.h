@@ -39,7 +39,6 @@ class TerminalMessages : public MessageService {
 
  private:
   int Ask(const std::string& question);
-  int ShowCheckOutcome(const CString& text);
 
   Console& m_console;
   bool m_english;

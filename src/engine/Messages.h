@@ -21,6 +21,15 @@ inline constexpr MessageFormat<std::int32_t, std::int32_t, std::int32_t> kMsgErr
     u"שגיאות לדיווח: %d, %d, %d\nנא לדווח שגיאות אלו אל כתובת "};
 inline constexpr Message kMsgSuccess{u"Database convereted successfully!",
                                      u"מסד הנתונים הומר בהצלחה!"};
+// A check's outcome in the command line: what a conversion would do, its file made and removed.
+inline constexpr Message kMsgCheckSucceeds{
+    u"The conversion would succeed: the new database was made, checked and removed again, since "
+    u"this was a check.",
+    u"ההמרה תצליח: המסד החדש נוצר, נבדק ונמחק, כי זו הייתה בדיקה."};
+inline constexpr Message kMsgCheckSucceedsWithErrors{
+    u"The conversion would succeed, with errors to report; the new database was made, checked "
+    u"and removed again, since this was a check.",
+    u"ההמרה תצליח, עם שגיאות לדיווח; המסד החדש נוצר, נבדק ונמחק, כי זו הייתה בדיקה."};
 inline constexpr MessageFormat<std::int32_t> kMsgRefusedNote{
     u"Note: %d records could not be written to the new database (for example, a repeated number).",
     u"שים לב: %d רשומות לא נכתבו למסד הנתונים החדש (למשל, מספר שחוזר פעמיים)."};

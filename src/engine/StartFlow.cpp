@@ -226,12 +226,18 @@ struct Telling {
   const StartStop& stop;
   const StartAttempt& attempt;
   bool english;
+  bool check;  // the run was a check: its outcome says what a conversion would do
 
   const RunReport& Report() const { return attempt.run.report; }
   CString CauseOf(const SQLite::Database::Failure& failure) const {
     return Cause(failure, attempt.folderPath, english);
   }
   CString Failed(const CString& cause) const { return RunFailed(cause, english); }
+  CString Converted() const { return (check ? kMsgCheckSucceeds : kMsgSuccess).Get(english); }
+  CString ConvertedWithErrors() const {
+    const CString errors = ErrorsText(Report().counters, english);
+    return check ? kMsgCheckSucceedsWithErrors.Get(english) + (u"\n" + errors) : errors;
+  }
 };
 
 // Each reason's icon and words; none for a start that ends without a word.
@@ -242,13 +248,11 @@ struct Words {
 };
 
 constexpr Words kWords[] = {
-    {Reason::kConverted, MB_ICONINFORMATION,
-     [](const Telling& t) { return CString(kMsgSuccess.Get(t.english)); }},
+    {Reason::kConverted, MB_ICONINFORMATION, [](const Telling& t) { return t.Converted(); }},
     {Reason::kConvertedWithErrors, MB_ICONWARNING,
-     [](const Telling& t) { return ErrorsText(t.Report().counters, t.english); }},
+     [](const Telling& t) { return t.ConvertedWithErrors(); }},
     // The steps that failed after the new file took its name follow.
-    {Reason::kConvertedUnfinished, MB_ICONWARNING,
-     [](const Telling& t) { return CString(kMsgSuccess.Get(t.english)); }},
+    {Reason::kConvertedUnfinished, MB_ICONWARNING, [](const Telling& t) { return t.Converted(); }},
     {Reason::kEmptyPaths, MB_ICONINFORMATION,
      [](const Telling& t) { return CString(kMsgEmptyPaths.Get(t.english)); }},
     {Reason::kSourceNotFound, MB_ICONINFORMATION,
@@ -612,7 +616,7 @@ StartStop StartFlow::Swap(StartHeld& held, StartAttempt& attempt) const {
 StartStop StartFlow::Present(const StartAttempt& attempt, const StartStop& stop) {
   const Words& words = WordsOf(stop.reason);
   if (words.text == nullptr) return stop;
-  const CString text = words.text({stop, attempt, m_english});
+  const CString text = words.text({stop, attempt, m_english, m_check});
   if (IsConversion(attempt.run.outcome)) {
     PresentConversion(attempt, text, words.icon);
   } else {

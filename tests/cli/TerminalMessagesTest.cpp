@@ -1,6 +1,6 @@
 // Messages on a terminal go where their kind sends them, whatever icon they carry: information
 // and outcomes to standard output, problems and the question to standard error; a check's
-// outcome says what a conversion would do.
+// messages but its outcome are told as a check's.
 
 #include <gtest/gtest.h>
 
@@ -46,11 +46,10 @@ TEST(TerminalMessages, EachKindGoesToItsStream) {
        U8(success) + "\n",
        "",
        IDOK},
-      {"a check's outcome",
-       {success + u"\nmore", MB_ICONINFORMATION, MessageKind::kOutcome},
+      {"a check's outcome, which says itself that it is one",
+       {u"would succeed\nmore", MB_ICONINFORMATION, MessageKind::kOutcome},
        true,
-       "The conversion would succeed: the new database was made, checked and removed again, "
-       "since this was a check.\nmore\n",
+       "would succeed\nmore\n",
        "",
        IDOK},
       {"a question answered by --yes",

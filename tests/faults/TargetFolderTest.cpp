@@ -280,8 +280,8 @@ TEST(TargetFolder, StopSignalsLeaveNothingBehind) {
   }
 }
 
-// A check says it was one, and writes its report whatever its outcome, a temporary folder that
-// cannot be made included.
+// A check says it was one and what a conversion would come to, and writes its report whatever
+// its outcome, a temporary folder that cannot be made included.
 TEST(TargetFolder, ACheckSaysSoAndAlwaysReports) {
   TempDir dir;
   ChildOptions options;
@@ -301,6 +301,18 @@ TEST(TargetFolder, ACheckSaysSoAndAlwaysReports) {
   EXPECT_TRUE(run.exited && run.exitCode == 0) << Describe(run);
   EXPECT_EQ(run.output.rfind("The conversion would succeed: ", 0), 0u) << run.output;
   EXPECT_EQ(LoadJson(report)["outcome"], "success");
+
+  // With errors to report: said first, the errors after it.
+  run = RunChild({"--check", "--quiet", "--lang", "en", "--report", report,
+                  TestData("v1-members-missing-obligation-column.mdb")});
+  EXPECT_TRUE(run.exited && run.exitCode == 1) << Describe(run);
+  EXPECT_EQ(run.output.rfind("The conversion would succeed, with errors to report; the new "
+                             "database was made, checked and removed again, since this was a "
+                             "check.\nErrors to report: ",
+                             0),
+            0u)
+      << run.output;
+  EXPECT_EQ(LoadJson(report)["outcome"], "errors");
 }
 
 // What runs that died left is removed by the next run, and said, when the run's record names
