@@ -190,6 +190,9 @@ bool IsLinkNotFollowed(const std::string& /*path*/) {
   return false;
 }
 
+// A folder here holds no marker file: a run that died leaves its folder to the system's cleanup.
+struct TemporaryFolder::Marker {};
+
 TemporaryFolder::TemporaryFolder() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
