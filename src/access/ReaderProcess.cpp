@@ -125,8 +125,8 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   const rlimit noCore{0, 0};
 
   int pipeFds[2] = {-1, -1};
-  int inputFds[2] = {-1,
-                     -1};  // a socket, so that sending to a process that ended raises no SIGPIPE
+  // A socket, so that sending to a process that ended raises no SIGPIPE.
+  int inputFds[2] = {-1, -1};
   const Descriptor devNullFile(open("/dev/null", O_RDWR | O_CLOEXEC));
   const bool made = devNullFile.Get() >= 0 &&
                     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) == 0 &&
