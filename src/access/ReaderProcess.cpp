@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "access/ReaderProtocol.h"
+#include "platform/Descriptor.h"
 #include "source/SourceBackend.h"
 
 // AddressSanitizer and ThreadSanitizer reserve terabytes of address space.
@@ -67,30 +69,31 @@ CDBException NotStarted(int number) {
 
 struct ReaderProcess::System {
   pid_t pid = -1;
-  int fd = -1;
-  int input = -1;  // the program's end of the process's standard input
+  Descriptor fd;
+  Descriptor input;  // the program's end of the process's standard input
+};
+
+struct ReaderSource::System {
+  Descriptor file;
 };
 
 ReaderSource::ReaderSource(const std::string& path)
-    // Non-blocking, so that a pipe at the path cannot hold up the open.
-    : m_file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-      m_readerPath(kSourceFdPath) {
-  if (m_file < 0) throw OpenFailure(errno);
-  const int fd = static_cast<int>(m_file);
+    : m_system(std::make_unique<System>()), m_readerPath(kSourceFdPath) {
+  // Non-blocking, so that a pipe at the path cannot hold up the open.
+  m_system->file = Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const int fd = m_system->file.Get();
+  if (fd < 0) throw OpenFailure(errno);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw CDBException::NotAnAccessFile();
-  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw CDBException::NotAnAccessFile();
   char header[kSqliteHeaderSize] = {};
   if (pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-      IsSqliteHeader(header)) {
-    close(fd);
+      IsSqliteHeader(header))
     throw CDBException::Version2File();
-  }
 }
 
-ReaderSource::~ReaderSource() { close(static_cast<int>(m_file)); }
+ReaderSource::~ReaderSource() = default;
+
+NativeFile ReaderSource::File() const { return m_system->file.Get(); }
 
 std::string ReaderExecutable() {
   namespace fs = std::filesystem;
@@ -121,17 +124,20 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
   const rlimit cpu{kCpuSeconds, kCpuSeconds};
   const rlimit noCore{0, 0};
 
-  int pipeFds[2];
-  int inputFds[2] = {-1,
-                     -1};  // a socket, so that sending to a process that ended raises no SIGPIPE
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devNull < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) != 0 ||
-      pipe2(pipeFds, O_CLOEXEC) != 0) {
-    const int number = errno;
-    for (int fd : {devNull, inputFds[0], inputFds[1]})
-      if (fd >= 0) close(fd);
-    throw NotStarted(number);
-  }
+  int pipeFds[2] = {-1, -1};
+  // A socket, so that sending to a process that ended raises no SIGPIPE.
+  int inputFds[2] = {-1, -1};
+  const Descriptor devNullFile(open("/dev/null", O_RDWR | O_CLOEXEC));
+  const bool made = devNullFile.Get() >= 0 &&
+                    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) == 0 &&
+                    pipe2(pipeFds, O_CLOEXEC) == 0;
+  const int number = errno;
+  Descriptor messagesOurs(pipeFds[0]);
+  const Descriptor messagesTheirs(pipeFds[1]);
+  Descriptor inputOurs(inputFds[0]);
+  const Descriptor inputTheirs(inputFds[1]);
+  if (!made) throw NotStarted(number);
+  const int devNull = devNullFile.Get();
   // fork, then only async-signal-safe calls until exec (the program has other threads).
   m_system->pid = fork();
   if (m_system->pid == 0) {
@@ -168,24 +174,17 @@ ReaderProcess::ReaderProcess(const std::vector<std::string>& argv, ReaderLimits 
     execv(args[0], args.data());
     _exit(errno == EMFILE || errno == ENFILE ? kNoDescriptorsStatus : 127);
   }
-  close(pipeFds[1]);
-  close(inputFds[1]);
-  close(devNull);
-  if (m_system->pid < 0) {
-    const int number = errno;
-    close(pipeFds[0]);
-    close(inputFds[0]);
-    throw NotStarted(number);
-  }
-  m_system->fd = pipeFds[0];
-  m_system->input = inputFds[0];
+  // The process's ends and /dev/null are closed here as the constructor ends.
+  if (m_system->pid < 0) throw NotStarted(errno);
+  m_system->fd = std::move(messagesOurs);
+  m_system->input = std::move(inputOurs);
 }
 
 ReaderProcess::~ReaderProcess() { Stop(); }
 
 void ReaderProcess::Send(std::string_view text) {
-  while (!text.empty() && m_system->input >= 0) {
-    const ssize_t n = send(m_system->input, text.data(), text.size(), MSG_NOSIGNAL);
+  while (!text.empty() && m_system->input.Get() >= 0) {
+    const ssize_t n = send(m_system->input.Get(), text.data(), text.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.remove_prefix(static_cast<std::size_t>(n));
@@ -199,11 +198,8 @@ void ReaderProcess::Stop() {
     }
     m_system->pid = -1;
   }
-  for (int* fd : {&m_system->fd, &m_system->input})
-    if (*fd >= 0) {
-      close(*fd);
-      *fd = -1;
-    }
+  m_system->fd.Close();
+  m_system->input.Close();
 }
 
 void ReaderProcess::Fail(bool ending) {
@@ -232,13 +228,13 @@ void ReaderProcess::Fail(bool ending) {
 }
 
 std::ptrdiff_t ReaderProcess::ReadSome() {
-  if (m_system->fd < 0) return 0;
+  if (m_system->fd.Get() < 0) return 0;
   while (true) {
-    pollfd p{m_system->fd, POLLIN, 0};
+    pollfd p{m_system->fd.Get(), POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(m_limits.silence.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return -1;
-    const ssize_t n = read(m_system->fd, m_buffer.get() + m_end, kReaderBufferSize - m_end);
+    const ssize_t n = read(m_system->fd.Get(), m_buffer.get() + m_end, kReaderBufferSize - m_end);
     if (n < 0 && errno == EINTR) continue;
     return n < 0 ? 0 : n;
   }

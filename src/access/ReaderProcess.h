@@ -46,13 +46,14 @@ class ReaderSource {
   ReaderSource(const ReaderSource&) = delete;
   ReaderSource& operator=(const ReaderSource&) = delete;
 
-  NativeFile File() const { return m_file; }
+  NativeFile File() const;
   // What a reader process opens: the inherited file on Linux (kSourceFdPath); on Windows the
   // path itself, which the open file keeps from being renamed, removed or written meanwhile.
   const std::string& ReaderPath() const { return m_readerPath; }
 
  private:
-  NativeFile m_file = kNoFile;
+  struct System;  // the system's owner of the open file
+  std::unique_ptr<System> m_system;
   std::string m_readerPath;
 };
 

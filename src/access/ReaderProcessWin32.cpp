@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "access/ReaderProcess.h"
+#include "platform/HandleWin32.h"
 #include "source/SourceBackend.h"
 #include "text/Wide.h"
 
@@ -12,34 +13,6 @@ namespace {
 constexpr LONGLONG kCpuTime = 3600LL * 10'000'000;  // in 100 ns units
 // How long a process whose pipe has closed has to end.
 constexpr DWORD kEndingWait = 1000;  // ms
-
-// A handle closed when the object ends.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : m_h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() { Close(); }
-  Handle(Handle&& other) noexcept : m_h(other.m_h) { other.m_h = nullptr; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      m_h = other.m_h;
-      other.m_h = nullptr;
-    }
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return m_h; }
-  explicit operator bool() const { return m_h != nullptr; }
-  void Close() {
-    if (m_h != nullptr) CloseHandle(m_h);
-    m_h = nullptr;
-  }
-
- private:
-  HANDLE m_h = nullptr;
-};
 
 // One argument as CommandLineToArgvW and the C runtime take it apart again.
 void AppendQuoted(std::wstring& line, const std::wstring& argument) {
@@ -106,27 +79,29 @@ struct ReaderProcess::System {
   bool reading = false;  // a read is pending on messages
 };
 
-ReaderSource::ReaderSource(const std::string& path) : m_readerPath(path) {
+struct ReaderSource::System {
+  Handle file;
+};
+
+ReaderSource::ReaderSource(const std::string& path)
+    : m_system(std::make_unique<System>()), m_readerPath(path) {
   // Shared for reading only: while the source is open the file cannot be written, renamed or
   // removed, so the path the reader opens stays this file.
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw OpenFailure(GetLastError());
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
-    throw CDBException::NotAnAccessFile();
-  }
+  m_system->file = Handle(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE file = m_system->file.Get();
+  if (!file) throw OpenFailure(GetLastError());
+  if (GetFileType(file) != FILE_TYPE_DISK) throw CDBException::NotAnAccessFile();
   char header[kSqliteHeaderSize] = {};
   DWORD read = 0;
   if (ReadFile(file, header, sizeof header, &read, nullptr) && read == sizeof header &&
-      IsSqliteHeader(header)) {
-    CloseHandle(file);
+      IsSqliteHeader(header))
     throw CDBException::Version2File();
-  }
-  m_file = reinterpret_cast<NativeFile>(file);
 }
 
-ReaderSource::~ReaderSource() { CloseHandle(reinterpret_cast<HANDLE>(m_file)); }
+ReaderSource::~ReaderSource() = default;
+
+NativeFile ReaderSource::File() const { return reinterpret_cast<NativeFile>(m_system->file.Get()); }
 
 std::string ReaderExecutable() {
   namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Descriptor.h"
+
 namespace reader_system {
 
 namespace {
@@ -48,14 +50,13 @@ ReadResult ReadAt(std::FILE* stream, void* out, std::size_t size, std::uint64_t 
 
 ReadResult ProbeFirstPage(const std::string& path, bool& descriptorLimit) {
   descriptorLimit = false;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) {
     descriptorLimit = errno == EMFILE || errno == ENFILE;
     return errno == EIO ? ReadResult::kIoError : ReadResult::kRead;
   }
   char page[4096];
-  const bool failed = pread(fd, page, sizeof page, 0) < 0 && errno == EIO;
-  close(fd);
+  const bool failed = pread(file.Get(), page, sizeof page, 0) < 0 && errno == EIO;
   return failed ? ReadResult::kIoError : ReadResult::kRead;
 }
 

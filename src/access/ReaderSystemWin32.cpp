@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "access/ReaderSystem.h"
+#include "platform/HandleWin32.h"
 #include "text/Win32Text.h"
 
 namespace reader_system {
@@ -16,14 +17,15 @@ Pipe Open(int /*argc*/, char** /*argv*/, std::vector<std::string>& arguments) {
   arguments = CommandLineArguments();
   // The messages come on standard output: the process keeps that pipe for itself, and whatever
   // the library prints goes nowhere.
-  HANDLE messages = nullptr;
+  HANDLE copy = nullptr;
   if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
-                       &messages, 0, FALSE, DUPLICATE_SAME_ACCESS) ||
-      GetFileType(messages) != FILE_TYPE_PIPE)
+                       &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return -1;
+  Handle messages(copy);
+  if (GetFileType(messages.Get()) != FILE_TYPE_PIPE) return -1;
   if (std::freopen("NUL", "w", stdout) == nullptr) return -1;
   SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
-  return reinterpret_cast<Pipe>(messages);
+  return reinterpret_cast<Pipe>(messages.Release());  // kept for the process's life
 }
 
 std::size_t ReadInput(char* data, std::size_t size) {
@@ -61,10 +63,10 @@ ReadResult ReadAt(std::FILE* stream, void* out, std::size_t size, std::uint64_t 
 
 ReadResult ProbeFirstPage(const std::string& path, bool& descriptorLimit) {
   descriptorLimit = false;
-  const HANDLE file =
-      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     const DWORD error = GetLastError();
     descriptorLimit = error == ERROR_TOO_MANY_OPEN_FILES;
     return error == ERROR_CRC || error == ERROR_READ_FAULT ? ReadResult::kIoError
@@ -72,9 +74,8 @@ ReadResult ProbeFirstPage(const std::string& path, bool& descriptorLimit) {
   }
   char page[4096];
   DWORD n = 0;
-  const bool failed = !ReadFile(file, page, sizeof page, &n, nullptr) &&
+  const bool failed = !ReadFile(file.Get(), page, sizeof page, &n, nullptr) &&
                       (GetLastError() == ERROR_CRC || GetLastError() == ERROR_READ_FAULT);
-  CloseHandle(file);
   return failed ? ReadResult::kIoError : ReadResult::kRead;
 }
 

@@ -18,6 +18,8 @@
 
 #include <ext/stdio_filebuf.h>
 
+#include "platform/Descriptor.h"
+
 std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
 std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
 
@@ -47,30 +49,11 @@ bool IsIoError(int systemError) { return systemError == EIO; }
 
 namespace {
 
-// An open descriptor, closed when the object ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(m_fd, other.m_fd);
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
 // Writes through the descriptor, then closes it; the reason when any of it failed.
-std::optional<std::string> WriteAndClose(int fd, bool sync,
+std::optional<std::string> WriteAndClose(Descriptor file, bool sync,
                                          const std::function<void(std::ostream&)>& write) {
-  __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary);
+  const int fd = file.Get();
+  __gnu_cxx::stdio_filebuf<char> buffer(file.Release(), std::ios::out | std::ios::binary);
   std::ostream out(&buffer);
   write(out);
   int error = 0;
@@ -190,8 +173,10 @@ std::string TemporaryStem(int folder, const std::string& name) {
 // single regular files under a temporary name that gives their identity, that no live write
 // holds locked.
 void RemoveDeadTemporaries(int folder) {
-  DIR* listing = fdopendir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* listing = fdopendir(opened.Get());
   if (listing == nullptr) return;
+  opened.Release();  // the listing's from now on
   std::vector<std::string> names;
   // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc's readdir is safe for a stream of one thread
   while (const dirent* entry = readdir(listing))
@@ -239,8 +224,10 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // A descriptor of its own to write through, or -1 (errno says why).
-  int Writer() const { return m_fd.Get() < 0 ? -1 : fcntl(m_fd.Get(), F_DUPFD_CLOEXEC, 0); }
+  // A descriptor of its own to write through, or none (errno says why).
+  Descriptor Writer() const {
+    return Descriptor(m_fd.Get() < 0 ? -1 : fcntl(m_fd.Get(), F_DUPFD_CLOEXEC, 0));
+  }
   bool RenameTo(const std::string& target) {
     if (renameat(m_folder, m_name.c_str(), m_folder, target.c_str()) != 0) return false;
     m_name.clear();
@@ -264,18 +251,19 @@ std::optional<std::string> WriteFileSafely(const std::string& path,
   if (landing.existing && S_ISDIR(landing.existing->st_mode)) return SystemErrorText(EISDIR);
   if (landing.existing && !S_ISREG(landing.existing->st_mode)) {
     // Opened as it is: no O_CREAT, no O_TRUNC.
-    const int fd = openat(folder, landing.name.c_str(),
-                          O_WRONLY | O_NOCTTY | O_CLOEXEC | (landing.throughLink ? 0 : O_NOFOLLOW));
-    if (fd < 0) return SystemErrorText(errno);
-    return WriteAndClose(fd, false, write);
+    Descriptor file(
+        openat(folder, landing.name.c_str(),
+               O_WRONLY | O_NOCTTY | O_CLOEXEC | (landing.throughLink ? 0 : O_NOFOLLOW)));
+    if (file.Get() < 0) return SystemErrorText(errno);
+    return WriteAndClose(std::move(file), false, write);
   }
 
   RemoveDeadTemporaries(folder);
   TemporaryFile temporary(folder, landing.name);
-  const int fd = temporary.Writer();
-  if (fd < 0) return SystemErrorText(errno);
-  if (landing.existing) fchmod(fd, landing.existing->st_mode & 07777);
-  if (std::optional<std::string> error = WriteAndClose(fd, true, write)) return error;
+  Descriptor file = temporary.Writer();
+  if (file.Get() < 0) return SystemErrorText(errno);
+  if (landing.existing) fchmod(file.Get(), landing.existing->st_mode & 07777);
+  if (std::optional<std::string> error = WriteAndClose(std::move(file), true, write)) return error;
   if (!temporary.RenameTo(landing.name)) return SystemErrorText(errno);
   return std::nullopt;
 }
@@ -318,7 +306,11 @@ void RemoveDeadCheckFolders(const std::filesystem::path& temporary) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
+struct TemporaryFolder::Marker {
+  Descriptor fd;
+};
+
+TemporaryFolder::TemporaryFolder() : m_marker(std::make_unique<Marker>()) {
   std::error_code error;
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
   if (error) return;
@@ -327,10 +319,12 @@ TemporaryFolder::TemporaryFolder() {
   if (mkdtemp(pattern.data()) == nullptr) return;
   struct stat st {};
   const std::string marker = pattern + "/" + kCheckMarker;
-  m_marker = open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  m_marker->fd =
+      Descriptor(open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const int fd = m_marker->fd.Get();
   const std::string inode = std::to_string(stat(pattern.c_str(), &st) == 0 ? st.st_ino : 0);
-  if (m_marker < 0 || flock(m_marker, LOCK_EX) != 0 ||
-      write(m_marker, inode.data(), inode.size()) != static_cast<ssize_t>(inode.size())) {
+  if (fd < 0 || flock(fd, LOCK_EX) != 0 ||
+      write(fd, inode.data(), inode.size()) != static_cast<ssize_t>(inode.size())) {
     std::filesystem::remove_all(pattern, error);
     return;
   }
@@ -340,5 +334,4 @@ TemporaryFolder::TemporaryFolder() {
 TemporaryFolder::~TemporaryFolder() {
   std::error_code error;
   if (Made()) std::filesystem::remove_all(m_path, error);
-  if (m_marker >= 0) close(m_marker);
 }

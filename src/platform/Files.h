@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -79,5 +80,6 @@ class TemporaryFolder {
 
  private:
   std::string m_path;
-  int m_marker = -1;  // held locked while the folder is in use
+  struct Marker;  // the system's marker file, held locked while the folder is in use
+  std::unique_ptr<Marker> m_marker;
 };

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <streambuf>
+#include <utility>
 
 #include "platform/Files.h"
+#include "platform/HandleWin32.h"
 #include "text/Wide.h"
 #include "text/Win32Text.h"
 
@@ -16,11 +18,15 @@ DWORD AttributesOf(const CString& path) {
   return GetFileAttributesW(std::wstring(path.begin(), path.end()).c_str());
 }
 
-// Writes an ostream's bytes to a file handle; a failed write fails the stream.
+// Writes an ostream's bytes to a file handle it owns; a failed write fails the stream.
 class HandleBuffer : public std::streambuf {
  public:
-  explicit HandleBuffer(HANDLE file) : m_file(file) { setp(m_buffer, m_buffer + sizeof m_buffer); }
+  explicit HandleBuffer(Handle file) : m_file(std::move(file)) {
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+  }
   DWORD Error() const { return m_error; }
+  HANDLE File() const { return m_file.Get(); }
+  bool Close() { return m_file.Close(); }
 
  protected:
   int_type overflow(int_type c) override {
@@ -35,7 +41,7 @@ class HandleBuffer : public std::streambuf {
     const char* data = pbase();
     while (data < pptr()) {
       DWORD written = 0;
-      if (!WriteFile(m_file, data, static_cast<DWORD>(pptr() - data), &written, nullptr)) {
+      if (!WriteFile(m_file.Get(), data, static_cast<DWORD>(pptr() - data), &written, nullptr)) {
         m_error = GetLastError();
         return -1;
       }
@@ -46,29 +52,23 @@ class HandleBuffer : public std::streambuf {
   }
 
  private:
-  HANDLE m_file;
+  Handle m_file;
   DWORD m_error = 0;
   char m_buffer[64 * 1024];
 };
 
 // Writes through the handle, flushed to the disk when sync, then closes it; the reason when any
 // of it failed.
-std::optional<std::string> WriteAndClose(HANDLE file, bool sync,
+std::optional<std::string> WriteAndClose(Handle file, bool sync,
                                          const std::function<void(std::ostream&)>& write) {
   DWORD error = 0;
-  {
-    HandleBuffer buffer(file);
-    std::ostream out(&buffer);
-    try {
-      write(out);
-    } catch (...) {
-      CloseHandle(file);  // so that the temporary file can be removed
-      throw;
-    }
-    if (!out.flush()) error = buffer.Error() != 0 ? buffer.Error() : ERROR_WRITE_FAULT;
-  }
-  if (error == 0 && sync && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  // An exception from write closes the file with the buffer, so that it can be removed.
+  HandleBuffer buffer(std::move(file));
+  std::ostream out(&buffer);
+  write(out);
+  if (!out.flush()) error = buffer.Error() != 0 ? buffer.Error() : ERROR_WRITE_FAULT;
+  if (error == 0 && sync && !FlushFileBuffers(buffer.File())) error = GetLastError();
+  if (!buffer.Close() && error == 0) error = GetLastError();
   if (error != 0) return Win32ErrorText(error);
   return std::nullopt;
 }
@@ -80,10 +80,10 @@ class TemporaryFile {
     TryRandomNames([&](const std::string& suffix) {
       const fs::path name =
           target.parent_path() / (L"." + target.filename().wstring() + L"." + Wide(suffix));
-      m_file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (m_file != INVALID_HANDLE_VALUE) m_name = name;
-      return m_file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS;
+      m_file = Handle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (m_file) m_name = name;
+      return m_file || GetLastError() != ERROR_FILE_EXISTS;
     });
   }
   ~TemporaryFile() {
@@ -92,7 +92,9 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  HANDLE File() const { return m_file; }  // INVALID_HANDLE_VALUE when it could not be made
+  // The file to write through, given once: none when it could not be made (GetLastError says
+  // why). Whoever writes closes it, before the file is put in place or removed.
+  Handle TakeFile() { return std::move(m_file); }
   // Puts the file at target: in place of the file there, which keeps its attributes and
   // permissions, or under a new name never over anything.
   bool PutAt(const fs::path& target, bool replacing) {
@@ -105,7 +107,7 @@ class TemporaryFile {
   }
 
  private:
-  HANDLE m_file = INVALID_HANDLE_VALUE;  // closed by whoever writes through it
+  Handle m_file;
   fs::path m_name;
 };
 
@@ -129,16 +131,15 @@ bool FolderExists(const CString& path) {
 }
 
 std::optional<WriteRefusal> FolderWriteRefusal(const std::string& folder) {
-  const HANDLE handle = CreateFileW(PathOf(folder).c_str(), FILE_ADD_FILE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return WriteRefusal::kPermission;
+  const Handle handle(CreateFileW(PathOf(folder).c_str(), FILE_ADD_FILE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return WriteRefusal::kPermission;
   DWORD flags = 0;
-  const bool readOnly =
-      GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
-      (flags & FILE_READ_ONLY_VOLUME);
-  CloseHandle(handle);
-  if (readOnly) return WriteRefusal::kReadOnly;
+  if (GetVolumeInformationByHandleW(handle.Get(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                    0) &&
+      (flags & FILE_READ_ONLY_VOLUME))
+    return WriteRefusal::kReadOnly;
   return std::nullopt;
 }
 
@@ -166,20 +167,21 @@ std::optional<std::string> WriteFileSafely(const std::string& path,
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     // A device or a pipe (NUL, CON, \\.\pipe\...) is written straight into, never replaced.
-    const HANDLE file =
-        CreateFileW(given.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
-    if (GetFileType(file) != FILE_TYPE_DISK) return WriteAndClose(file, false, write);
-    CloseHandle(file);
+    Handle file(CreateFileW(given.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Win32ErrorText(GetLastError());
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+      return WriteAndClose(std::move(file), false, write);
+    file.Close();
   }
   // A symbolic link stays one: the file it names is the one replaced.
   std::error_code unresolved;
   fs::path target = fs::canonical(given, unresolved);
   if (!exists || unresolved) target = given;
   TemporaryFile temporary(target);
-  if (temporary.File() == INVALID_HANDLE_VALUE) return Win32ErrorText(GetLastError());
-  if (std::optional<std::string> error = WriteAndClose(temporary.File(), true, write)) return error;
+  Handle file = temporary.TakeFile();
+  if (!file) return Win32ErrorText(GetLastError());
+  if (std::optional<std::string> error = WriteAndClose(std::move(file), true, write)) return error;
   if (!temporary.PutAt(target, exists)) return Win32ErrorText(GetLastError());
   return std::nullopt;
 }
@@ -189,6 +191,9 @@ bool IsLinkNotFollowed(const std::string& /*path*/) {
   // folders are not shared by a sticky bit: a link is followed as every Windows program does.
   return false;
 }
+
+// A check's folder holds no marker file on Windows.
+struct TemporaryFolder::Marker {};
 
 TemporaryFolder::TemporaryFolder() {
   wchar_t base[MAX_PATH + 1];

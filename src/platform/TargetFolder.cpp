@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Descriptor.h"
+
 namespace {
 
 FileIdentity IdentityOfStat(const struct stat& st) { return {st.st_dev, st.st_ino}; }
@@ -69,21 +71,21 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, bool follow) {
 }
 
 struct TargetFolder::System {
-  int fd = -1;
+  Descriptor fd;
 };
 
 TargetFolder::TargetFolder(const CString& folder) : m_system(std::make_unique<System>()) {
   // Reading the folder is needed to open it, and so to lock it: a folder that may only be
   // written into is refused rather than written without the lock.
-  m_system->fd = open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_system->fd < 0) {
+  m_system->fd = Descriptor(open(ToUtf8(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (m_system->fd.Get() < 0) {
     m_openError = errno;
     return;
   }
   struct stat st;
-  fstat(m_system->fd, &st);
+  fstat(m_system->fd.Get(), &st);
   m_identity = IdentityOfStat(st);
-  if (flock(m_system->fd, LOCK_EX | LOCK_NB) == 0) {
+  if (flock(m_system->fd.Get(), LOCK_EX | LOCK_NB) == 0) {
     m_state = State::kHeld;
     return;
   }
@@ -91,22 +93,19 @@ TargetFolder::TargetFolder(const CString& folder) : m_system(std::make_unique<Sy
   if (errno == EWOULDBLOCK)
     m_state =
         HeldByThisProgram(m_identity) ? State::kHeldByAnotherRun : State::kHeldByAnotherProgram;
-  close(m_system->fd);
-  m_system->fd = -1;
+  m_system->fd.Close();
 }
 
-TargetFolder::~TargetFolder() {
-  if (m_system->fd >= 0) close(m_system->fd);
-}
+TargetFolder::~TargetFolder() = default;
 
 std::string TargetFolder::Path() const {
-  return m_system->fd < 0 ? std::string()
-                          : LinkTarget("/proc/self/fd/" + std::to_string(m_system->fd));
+  return m_system->fd.Get() < 0 ? std::string()
+                                : LinkTarget("/proc/self/fd/" + std::to_string(m_system->fd.Get()));
 }
 
 std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
   struct stat st;
-  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(m_system->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::nullopt;
     return Entry{Entry::Kind::kUnknown, {}, 0, false, errno};
   }
@@ -123,30 +122,32 @@ std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
 
 bool TargetFolder::MayMove(const std::string& name) const {
   struct stat folder, entry;
-  if (fstat(m_system->fd, &folder) != 0 ||
-      fstatat(m_system->fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+  if (fstat(m_system->fd.Get(), &folder) != 0 ||
+      fstatat(m_system->fd.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
-  if (faccessat(m_system->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+  if (faccessat(m_system->fd.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
   const uid_t user = geteuid();
   return (folder.st_mode & S_ISVTX) == 0 || user == 0 || entry.st_uid == user ||
          folder.st_uid == user;
 }
 
 Step TargetFolder::Move(const std::string& from, const std::string& to) const {
-  if (renameat2(m_system->fd, from.c_str(), m_system->fd, to.c_str(), RENAME_NOREPLACE) == 0)
+  if (renameat2(m_system->fd.Get(), from.c_str(), m_system->fd.Get(), to.c_str(),
+                RENAME_NOREPLACE) == 0)
     return {};
   if (errno != EINVAL && errno != ENOSYS) return Failed();
   // A file system without a rename that refuses to replace: the name is looked at first, under
   // the folder's lock (a hard link instead would leave a second name of the file on a stop).
   struct stat st;
-  if (fstatat(m_system->fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+  if (fstatat(m_system->fd.Get(), to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     return {Step::Status::kNameTaken, EEXIST};
   if (errno != ENOENT) return Failed();
-  return Checked(renameat(m_system->fd, from.c_str(), m_system->fd, to.c_str()));
+  return Checked(renameat(m_system->fd.Get(), from.c_str(), m_system->fd.Get(), to.c_str()));
 }
 
 Step TargetFolder::Exchange(const std::string& first, const std::string& second) const {
-  if (renameat2(m_system->fd, first.c_str(), m_system->fd, second.c_str(), RENAME_EXCHANGE) == 0)
+  if (renameat2(m_system->fd.Get(), first.c_str(), m_system->fd.Get(), second.c_str(),
+                RENAME_EXCHANGE) == 0)
     return {};
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
     return {Step::Status::kNotSupported, errno};
@@ -154,26 +155,27 @@ Step TargetFolder::Exchange(const std::string& first, const std::string& second)
 }
 
 Step TargetFolder::Remove(const std::string& name) const {
-  return Checked(unlinkat(m_system->fd, name.c_str(), 0));
+  return Checked(unlinkat(m_system->fd.Get(), name.c_str(), 0));
 }
 
 Step TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
   struct stat st;
-  if (fstatat(m_system->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed();
+  if (fstatat(m_system->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed();
   if (S_ISDIR(st.st_mode) || IdentityOfStat(st) != identity) return {Step::Status::kFailed, 0};
   return Remove(name);
 }
 
 Step TargetFolder::Sync() const {
-  if (fsync(m_system->fd) == 0) return {};
+  if (fsync(m_system->fd.Get()) == 0) return {};
   // Some file systems keep no changes of names to sync.
   if (errno == EINVAL || errno == EROFS) return {};
   return Failed();
 }
 
 Step TargetFolder::WriteNew(const std::string& name, const std::string& bytes) const {
-  const int fd = openat(m_system->fd, name.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  Descriptor file(openat(m_system->fd.Get(), name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const int fd = file.Get();
   if (fd < 0) return Failed();
   Step written;
   for (std::size_t done = 0; done < bytes.size() && written.Done();) {
@@ -184,13 +186,16 @@ Step TargetFolder::WriteNew(const std::string& name, const std::string& bytes) c
       written = Failed();
   }
   if (written.Done() && fsync(fd) != 0) written = Failed();
-  if (close(fd) != 0 && written.Done()) written = Failed();
-  if (!written.Done()) unlinkat(m_system->fd, name.c_str(), 0);  // the file it made, of no use
+  if (!file.Close() && written.Done()) written = Failed();
+  if (!written.Done())
+    unlinkat(m_system->fd.Get(), name.c_str(), 0);  // the file it made, of no use
   return written;
 }
 
 std::optional<std::string> TargetFolder::Read(const std::string& name, std::size_t limit) const {
-  const int fd = openat(m_system->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const Descriptor file(
+      openat(m_system->fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const int fd = file.Get();
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   struct stat st;
@@ -202,19 +207,16 @@ std::optional<std::string> TargetFolder::Read(const std::string& name, std::size
       done += static_cast<std::size_t>(n);
     if (n >= 0) bytes = buffer.substr(0, done);
   }
-  close(fd);
   return bytes;
 }
 
 std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& prefix) const {
   std::vector<std::string> names;
-  const int fd = openat(m_system->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return names;
-  }
+  Descriptor opened(openat(m_system->fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened.Get() < 0) return names;
+  DIR* dir = fdopendir(opened.Get());
+  if (dir == nullptr) return names;
+  opened.Release();  // the listing's from now on
   // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc's readdir is safe for a stream of one thread
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/FileIdentityWin32.h"
+#include "platform/HandleWin32.h"
 #include "platform/TargetFolder.h"
 #include "text/Wide.h"
 
@@ -20,10 +21,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, which MinGW lacks
 
 // Opens path to look at it (and with access, to do that), a link at its name not followed.
-HANDLE OpenEntry(const std::wstring& path, DWORD access, bool follow = false) {
-  return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                     nullptr);
+Handle OpenEntry(const std::wstring& path, DWORD access, bool follow = false) {
+  return Handle(CreateFileW(
+      path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
 }
 
 DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
@@ -73,13 +74,13 @@ bool OwnedByUser(HANDLE entry) {
   BOOL member = FALSE;
   bool owned = CheckTokenMembership(nullptr, owner, &member) && member;
   if (!owned) {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    HANDLE opened = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+      const Handle token(opened);
       char buffer[256];
       DWORD length = 0;
-      if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length))
+      if (GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &length))
         owned = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, owner) != 0;
-      CloseHandle(token);
     }
   }
   LocalFree(descriptor);
@@ -105,45 +106,42 @@ std::wstring LockFolder() {
 }  // namespace
 
 struct TargetFolder::System {
-  HANDLE folder = INVALID_HANDLE_VALUE;
-  HANDLE lock = INVALID_HANDLE_VALUE;  // the lock file, locked while the folder is held
-  std::wstring path;                   // the folder's path, fixed while it is open
+  Handle folder;
+  Handle lock;  // the lock file, locked while the folder is held; closed first, which unlocks it
+  std::wstring path;  // the folder's path, fixed while it is open
   std::wstring At(const std::string& name) const { return path + L"\\" + Wide(name); }
 };
 
 std::optional<FileIdentity> IdentityOf(const std::string& path, bool follow) {
-  const HANDLE handle = OpenEntry(Wide(path), 0, follow);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
-  CloseHandle(handle);
-  return identity;
+  const Handle handle = OpenEntry(Wide(path), 0, follow);
+  if (!handle) return std::nullopt;
+  return IdentityOfHandle(handle.Get());
 }
 
 TargetFolder::TargetFolder(const CString& folder) : m_system(std::make_unique<System>()) {
   System& s = *m_system;
   // Shared for reading and writing but not deleting: the folder cannot be renamed or removed.
-  s.folder = CreateFileW(std::wstring(folder.begin(), folder.end()).c_str(),
-                         FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (s.folder == INVALID_HANDLE_VALUE) {
+  s.folder = Handle(CreateFileW(std::wstring(folder.begin(), folder.end()).c_str(),
+                                FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!s.folder) {
     m_openError = ErrnoOf(GetLastError());
     return;
   }
-  const std::optional<FileIdentity> identity = IdentityOfHandle(s.folder);
+  const std::optional<FileIdentity> identity = IdentityOfHandle(s.folder.Get());
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!identity || !GetFileInformationByHandle(s.folder, &info) ||
+  if (!identity || !GetFileInformationByHandle(s.folder.Get(), &info) ||
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     m_openError = identity ? ENOTDIR : EIO;
-    CloseHandle(s.folder);
-    s.folder = INVALID_HANDLE_VALUE;
+    s.folder.Close();
     return;
   }
   m_identity = *identity;
   std::wstring resolved(MAX_PATH, L'\0');
   DWORD length = 0;
   while ((length = GetFinalPathNameByHandleW(
-              s.folder, resolved.data(), static_cast<DWORD>(resolved.size()),
+              s.folder.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) >= resolved.size())
     resolved.resize(length + 1);
   resolved.resize(length);
@@ -151,14 +149,14 @@ TargetFolder::TargetFolder(const CString& folder) : m_system(std::make_unique<Sy
 
   const std::wstring lockName = LockFolder() + L"\\target-" + std::to_wstring(m_identity.device) +
                                 L"-" + std::to_wstring(m_identity.inode) + L".lock";
-  s.lock = CreateFileW(lockName.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (s.lock == INVALID_HANDLE_VALUE)
-    s.lock = CreateFileW(lockName.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  s.lock = Handle(CreateFileW(lockName.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!s.lock)
+    s.lock = Handle(CreateFileW(lockName.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   OVERLAPPED whole{};
-  if (s.lock != INVALID_HANDLE_VALUE &&
-      LockFileEx(s.lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+  if (s.lock && LockFileEx(s.lock.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                           0, &whole)) {
     m_state = State::kHeld;
     return;
   }
@@ -170,17 +168,11 @@ TargetFolder::TargetFolder(const CString& folder) : m_system(std::make_unique<Sy
   } else {
     m_openError = ErrnoOf(error);
   }
-  if (s.lock != INVALID_HANDLE_VALUE) CloseHandle(s.lock);
-  s.lock = INVALID_HANDLE_VALUE;
-  CloseHandle(s.folder);
-  s.folder = INVALID_HANDLE_VALUE;
+  s.lock.Close();
+  s.folder.Close();
 }
 
-TargetFolder::~TargetFolder() {
-  // Closing the lock file's handle releases its lock.
-  for (HANDLE handle : {m_system->lock, m_system->folder})
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-}
+TargetFolder::~TargetFolder() = default;
 
 std::string TargetFolder::Path() const {
   const std::wstring& path = m_system->path;
@@ -191,15 +183,15 @@ std::string TargetFolder::Path() const {
 }
 
 std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
-  const HANDLE handle = OpenEntry(m_system->At(name), READ_CONTROL);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const Handle handle = OpenEntry(m_system->At(name), READ_CONTROL);
+  if (!handle) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
     return Entry{Entry::Kind::kUnknown, {}, 0, false, ErrnoOf(error)};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   std::optional<Entry> entry;
-  if (GetFileInformationByHandle(handle, &info)) {
+  if (GetFileInformationByHandle(handle.Get(), &info)) {
     entry.emplace();
     // A junction or a symbolic link is a link whether it stands for a folder or a file; a
     // folder never holds a pipe or a device.
@@ -209,26 +201,19 @@ std::optional<Entry> TargetFolder::EntryAt(const std::string& name) const {
     entry->identity = {info.dwVolumeSerialNumber,
                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     entry->size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    entry->ownedByUser = OwnedByUser(handle);
+    entry->ownedByUser = OwnedByUser(handle.Get());
   } else {
     entry = Entry{Entry::Kind::kUnknown, {}, 0, false, ErrnoOf(GetLastError())};
   }
-  CloseHandle(handle);
   return entry;
 }
 
 bool TargetFolder::MayMove(const std::string& name) const {
   // The system answers by what it grants: a handle with the right to delete the entry, which
   // renaming it needs too, and write access to the folder.
-  const HANDLE handle = OpenEntry(m_system->At(name), DELETE);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  const HANDLE folder = OpenEntry(m_system->path, FILE_ADD_FILE | FILE_DELETE_CHILD, true);
-  const HANDLE writable =
-      folder != INVALID_HANDLE_VALUE ? folder : OpenEntry(m_system->path, FILE_ADD_FILE, true);
-  if (writable == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(writable);
-  return true;
+  if (!OpenEntry(m_system->At(name), DELETE)) return false;  // closed again at once
+  const Handle folder = OpenEntry(m_system->path, FILE_ADD_FILE | FILE_DELETE_CHILD, true);
+  return folder || OpenEntry(m_system->path, FILE_ADD_FILE, true);
 }
 
 Step TargetFolder::Move(const std::string& from, const std::string& to) const {
@@ -251,17 +236,17 @@ Step TargetFolder::Remove(const std::string& name) const {
 Step TargetFolder::RemoveIf(const std::string& name, const FileIdentity& identity) const {
   // The file is opened, looked at and removed through one handle: what is removed is the file
   // of that identity, whatever took the name meanwhile.
-  const HANDLE handle = OpenEntry(m_system->At(name), DELETE | FILE_READ_ATTRIBUTES);
-  if (handle == INVALID_HANDLE_VALUE) return Failed();
+  const Handle handle = OpenEntry(m_system->At(name), DELETE | FILE_READ_ATTRIBUTES);
+  if (!handle) return Failed();
   BY_HANDLE_FILE_INFORMATION info{};
   Step removed{Step::Status::kFailed, 0};
-  if (GetFileInformationByHandle(handle, &info) &&
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IdentityOfHandle(handle) == identity) {
+  if (GetFileInformationByHandle(handle.Get(), &info) &&
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+      IdentityOfHandle(handle.Get()) == identity) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    removed = Checked(
-        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition));
+    removed = Checked(SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition,
+                                                 sizeof disposition));
   }
-  CloseHandle(handle);
   return removed;
 }
 
@@ -273,42 +258,42 @@ Step TargetFolder::Sync() const { return {}; }
 Step TargetFolder::WriteNew(const std::string& name, const std::string& bytes) const {
   // CREATE_NEW never opens what is there, a link included.
   const std::wstring path = m_system->At(name);
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Failed();
+  Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+  if (!file) return Failed();
   Step written;
   for (std::size_t done = 0; done < bytes.size() && written.Done();) {
     DWORD n = 0;
-    if (WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr))
+    if (WriteFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
+                  nullptr))
       done += n;
     else
       written = Failed();
   }
-  if (written.Done() && !FlushFileBuffers(file)) written = Failed();
-  if (!CloseHandle(file) && written.Done()) written = Failed();
+  if (written.Done() && !FlushFileBuffers(file.Get())) written = Failed();
+  if (!file.Close() && written.Done()) written = Failed();
   if (!written.Done()) DeleteFileW(path.c_str());  // the file it made, of no use
   return written;
 }
 
 std::optional<std::string> TargetFolder::Read(const std::string& name, std::size_t limit) const {
-  const HANDLE file = OpenEntry(m_system->At(name), GENERIC_READ);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const Handle file = OpenEntry(m_system->At(name), GENERIC_READ);
+  if (!file) return std::nullopt;
   std::optional<std::string> bytes;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file, &info) &&
+  if (GetFileInformationByHandle(file.Get(), &info) &&
       !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
     std::string buffer(limit, '\0');
     std::size_t done = 0;
     DWORD n = 0;
     bool ok = true;
     while (done < limit &&
-           (ok = ReadFile(file, buffer.data() + done, static_cast<DWORD>(limit - done), &n,
+           (ok = ReadFile(file.Get(), buffer.data() + done, static_cast<DWORD>(limit - done), &n,
                           nullptr) != 0) &&
            n > 0)
       done += n;
     if (ok) bytes = buffer.substr(0, done);
   }
-  CloseHandle(file);
   return bytes;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/FileIdentityWin32.h"
+#include "platform/HandleWin32.h"
 #include "sqlite/DatabaseFiles.h"
 #include "text/Wide.h"
 #include "text/Win32Text.h"
@@ -25,27 +26,22 @@ std::optional<Made> MakeNewFile(const CString& path, Database::Failure& failure)
   }
   const std::wstring resolved = (folder / given.filename()).wstring();
   // CREATE_NEW never opens what is there, a link included.
-  const HANDLE file =
-      CreateFileW(resolved.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const Handle file(CreateFileW(resolved.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) {
     const DWORD number = GetLastError();
     failure = Database::Failure{SQLITE_CANTOPEN, Win32ErrorText(number), static_cast<int>(number)};
     return std::nullopt;
   }
-  Made made{Utf8(resolved), IdentityOfHandle(file)};
-  CloseHandle(file);
-  return made;
+  return Made{Utf8(resolved), IdentityOfHandle(file.Get())};
 }
 
 int WriteOpenError(const std::string& path) {
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    return 0;
-  }
+  const Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (file) return 0;
   // In the C library's numbers, as the engine tells causes by them.
   switch (GetLastError()) {
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
@@ -57,20 +53,18 @@ int WriteOpenError(const std::string& path) {
 }
 
 bool ByteLocked(const std::string& file, std::uint64_t offset) {
-  const HANDLE handle = CreateFileW(Wide(file).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  const Handle handle(CreateFileW(Wide(file).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle) return false;
   // Windows cannot ask who holds a lock: the byte is locked for an instant, shared (as a reader
   // would), and a lock of another process's refuses it.
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  const bool taken = LockFileEx(handle, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
-  if (taken) UnlockFileEx(handle, 0, 1, 0, &at);
-  const bool locked = !taken && GetLastError() == ERROR_LOCK_VIOLATION;
-  CloseHandle(handle);
-  return locked;
+  const bool taken = LockFileEx(handle.Get(), LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+  if (taken) UnlockFileEx(handle.Get(), 0, 1, 0, &at);
+  return !taken && GetLastError() == ERROR_LOCK_VIOLATION;
 }
 
 }  // namespace SQLite::database_files
