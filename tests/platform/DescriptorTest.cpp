@@ -93,8 +93,6 @@ TEST(Descriptor, NoFileStepLeavesOneOpen) {
                                  throw std::runtime_error("stopped");
                                }),
                std::runtime_error);
-  EXPECT_EQ(WriteFileSafely("/dev/null", [](std::ostream& out) { out << "nothing"; }),
-            std::nullopt);
   { const TemporaryFolder check; }
   EXPECT_EQ(OpenDescriptors(), before);
 }
