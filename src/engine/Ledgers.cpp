@@ -143,8 +143,8 @@ std::optional<long long> CellsWritten(SQLite::Database& file, const SourceTable&
 }
 
 // The amounts of a table's records in agorot, into the ledger; false when a query fails. SQLite
-// fails a sum of integers that overflows, so the sum is taken in units of 10^9 agorot and
-// what is below them, and a total beyond 64 bits is not counted.
+// fails a sum of integers that overflows: then the sum is taken again in units of 10^9 agorot
+// and what is below them, and a total beyond 64 bits is not counted.
 bool AddAmountsWritten(SQLite::Database& file, const SourceTable& table, Ledger& ledger) {
   CString agorot;
   for (const TargetRecord& record : table.records)
@@ -154,12 +154,15 @@ bool AddAmountsWritten(SQLite::Database& file, const SourceTable& table, Ledger&
                  u" * 100) AS INTEGER) AS agorot FROM " + CString(record.table));
   ledger.money = !agorot.empty();
   if (!ledger.money) return true;
-  const std::optional<long long> high =
-      QueryNumber(file, u"SELECT coalesce(sum(agorot / 1000000000), 0) FROM (" + agorot + u")");
-  const std::optional<long long> low =
-      high ? QueryNumber(file,
-                         u"SELECT coalesce(sum(agorot % 1000000000), 0) FROM (" + agorot + u")")
-           : std::nullopt;
+  const auto sum = [&](const CString& of) {
+    return QueryNumber(file, u"SELECT coalesce(sum(" + of + u"), 0) FROM (" + agorot + u")");
+  };
+  if (const std::optional<long long> total = sum(u"agorot")) {
+    ledger.amountWritten = *total;
+    return true;
+  }
+  const std::optional<long long> high = sum(u"agorot / 1000000000");
+  const std::optional<long long> low = high ? sum(u"agorot % 1000000000") : std::nullopt;
   if (!low) return false;
   long long total = 0;
   if (__builtin_mul_overflow(*high, 1000000000LL, &total) ||
