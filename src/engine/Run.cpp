@@ -214,17 +214,17 @@ void WriteTarget(CDatabase& source, SQLite::Database& target, RunContext& run, R
 
 RunReport RunConversion(CDatabase& source, SQLite::Database& target, const RunSettings& settings) {
   // A new context for every run: fresh counters.
-  RunContext run{.english = settings.english, .onSourceRow = settings.onSourceRow};
+  RunContext run{.english = settings.english};
   RunReport report;
   const long long runCatalogRows = CatalogRowsOfRun(source);
   long long runRowsRead = 0;
   const RowCallback onRow(
-      source, [&run, &settings, runCatalogRows, &runRowsRead](
-                  const CString& table, long long rowsRead, std::optional<long long> catalogRows) {
+      source, [&settings, runCatalogRows, &runRowsRead](const CString& table, long long rowsRead,
+                                                        std::optional<long long> catalogRows) {
         // A table read twice, or holding more rows than its count, adds no more than its count.
         if (catalogRows && rowsRead <= *catalogRows) ++runRowsRead;
-        if (run.onSourceRow)
-          run.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
+        if (settings.onSourceRow)
+          settings.onSourceRow({table, rowsRead, catalogRows, runRowsRead, runCatalogRows});
         if (settings.shouldStop && settings.shouldStop()) throw StopRequested{};
       });
   // A run that does not end in its commit throws its file away, so its transaction needs no

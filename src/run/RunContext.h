@@ -1,8 +1,8 @@
 #pragma once
 // What one conversion run carries through its converters: the interface language, the three
-// error counters, the row progress and what each source table's rows came to beside what was
-// written. A new context per run, so nothing of one run shows in the next. The statements the
-// new database refused are not here: they are the writer's (TargetWriter.h) until it finishes.
+// error counters and what each source table's rows came to beside what was written. A new context
+// per run, so nothing of one run shows in the next. The statements the new database refused are not
+// here: they are the writer's (TargetWriter.h) until it finishes.
 
 #include <cmath>
 #include <cstdint>
@@ -103,6 +103,5 @@ struct TableTally {
 struct RunContext {
   bool english = false;  // the interface language; some stored comments follow it
   ErrorCounters counters;
-  RowProgress onSourceRow;                // may stay empty
   std::map<CString, TableTally> tallies;  // by source table
 };
