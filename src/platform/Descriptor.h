@@ -1,9 +1,14 @@
 #pragma once
-// An open descriptor, closed when its owner ends (for the Linux files only).
+// An open descriptor, and a folder's listing, each closed by its owner (for the Linux files only).
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 class Descriptor {
  public:
@@ -30,3 +35,21 @@ class Descriptor {
  private:
   int m_fd = -1;
 };
+
+// The names in the open folder that keep takes; none when it cannot be listed.
+template <typename Keep>
+std::vector<std::string> NamesIn(int folder, Keep keep) {
+  struct Closer {
+    void operator()(DIR* listing) const { closedir(listing); }
+  };
+  std::vector<std::string> names;
+  Descriptor opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened.Get() < 0) return names;
+  const std::unique_ptr<DIR, Closer> listing(fdopendir(opened.Get()));
+  if (!listing) return names;
+  opened.Release();  // the listing's from now on
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc's readdir is safe for a stream of one thread
+  while (const dirent* entry = readdir(listing.get()))
+    if (keep(entry->d_name)) names.emplace_back(entry->d_name);
+  return names;
+}

@@ -1,6 +1,5 @@
 #include "platform/Files.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -173,15 +172,8 @@ std::string TemporaryStem(int folder, const std::string& name) {
 // single regular files under a temporary name that gives their identity, that no live write
 // holds locked.
 void RemoveDeadTemporaries(int folder) {
-  Descriptor opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* listing = fdopendir(opened.Get());
-  if (listing == nullptr) return;
-  opened.Release();  // the listing's from now on
-  std::vector<std::string> names;
-  // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc's readdir is safe for a stream of one thread
-  while (const dirent* entry = readdir(listing))
-    if (TemporaryInode(entry->d_name)) names.emplace_back(entry->d_name);
-  closedir(listing);
+  const std::vector<std::string> names =
+      NamesIn(folder, [](const char* name) { return TemporaryInode(name).has_value(); });
   for (const std::string& name : names) {
     const Descriptor file(
         openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

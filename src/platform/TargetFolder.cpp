@@ -1,6 +1,5 @@
 #include "platform/TargetFolder.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/Descriptor.h"
 
@@ -211,19 +211,8 @@ std::optional<std::string> TargetFolder::Read(const std::string& name, std::size
 }
 
 std::vector<std::string> TargetFolder::NamesStartingWith(const std::string& prefix) const {
-  std::vector<std::string> names;
-  Descriptor opened(openat(m_system->fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (opened.Get() < 0) return names;
-  DIR* dir = fdopendir(opened.Get());
-  if (dir == nullptr) return names;
-  opened.Release();  // the listing's from now on
-  // NOLINTNEXTLINE(concurrency-mt-unsafe): glibc's readdir is safe for a stream of one thread
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.starts_with(prefix)) names.push_back(name);
-  }
-  closedir(dir);
-  return names;
+  return NamesIn(m_system->fd.Get(),
+                 [&](const char* name) { return std::string_view(name).starts_with(prefix); });
 }
 
 bool OpenFilesCanBeRenamed() { return true; }
